@@ -1,0 +1,173 @@
+#include "preslikanadatoteka.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+// Growing past RLIMIT_FSIZE would otherwise kill the process; a failed write is enough.
+const bool gSigxfszPrezrt = [] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    return true;
+}();
+
+QString sistemska(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
+} // namespace
+
+TPreslikanaDatoteka::~TPreslikanaDatoteka() { zapri(); }
+
+TPreslikanaDatoteka::Rezultat TPreslikanaDatoteka::odpri(const QString& pot) {
+    (void)gSigxfszPrezrt;
+    zapri();
+    const QByteArray p = pot.toLocal8Bit();
+    fPisljiva = true;
+    fFd = ::open(p.constData(), O_RDWR | O_CLOEXEC);
+    if (fFd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        fPisljiva = false;
+        fFd = ::open(p.constData(), O_RDONLY | O_CLOEXEC);
+    }
+    if (fFd < 0) {
+        const int e = errno;
+        fNapaka = sistemska(e);
+        return e == ENOENT ? Rezultat::NiDatoteke : Rezultat::Napaka;
+    }
+    // Deny other writers: a second writer, in this process or another, is refused.
+    if (fPisljiva && ::flock(fFd, LOCK_EX | LOCK_NB) != 0) {
+        const int e = errno;
+        ::close(fFd);
+        fFd = -1;
+        fNapaka = e == EWOULDBLOCK ? QStringLiteral("the file is open for writing elsewhere")
+                                   : sistemska(e);
+        return e == EWOULDBLOCK ? Rezultat::Zaklenjena : Rezultat::Napaka;
+    }
+    struct stat st {};
+    if (::fstat(fFd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        fNapaka = S_ISREG(st.st_mode) ? sistemska(errno) : QStringLiteral("not a regular file");
+        ::close(fFd);
+        fFd = -1;
+        return Rezultat::Napaka;
+    }
+    fVelikost = fNaDisku = fIzvorna = static_cast<std::uint64_t>(st.st_size);
+    if (fVelikost > 0 && !preslikaj(fVelikost)) {
+        ::close(fFd);
+        fFd = -1;
+        return Rezultat::Napaka;
+    }
+    return Rezultat::Ok;
+}
+
+bool TPreslikanaDatoteka::preslikaj(std::uint64_t dolzina) {
+    const int prot = PROT_READ | (fPisljiva ? PROT_WRITE : 0);
+    void* m;
+    if (fMapa)
+        m = ::mremap(fMapa, fPreslikano, dolzina, MREMAP_MAYMOVE);
+    else
+        m = ::mmap(nullptr, dolzina, prot, MAP_SHARED, fFd, 0);
+    if (m == MAP_FAILED) {
+        fNapaka = sistemska(errno);
+        return false;
+    }
+    fMapa = static_cast<char*>(m);
+    fPreslikano = dolzina;
+    return true;
+}
+
+bool TPreslikanaDatoteka::zapri() {
+    if (fFd < 0)
+        return true;
+    bool ok = true;
+    if (fMapa) {
+        ok = ::munmap(fMapa, fPreslikano) == 0 && ok;
+        fMapa = nullptr;
+        fPreslikano = 0;
+    }
+    // The reserved tail goes; bytes that were there before we opened the file stay.
+    const std::uint64_t cilj = std::max(fVelikost, fIzvorna);
+    if (fPisljiva && fNaDisku > cilj)
+        ok = ::ftruncate(fFd, static_cast<off_t>(cilj)) == 0 && ok;
+    ok = ::close(fFd) == 0 && ok;
+    fFd = -1;
+    fVelikost = fNaDisku = fIzvorna = 0;
+    return ok;
+}
+
+bool TPreslikanaDatoteka::beri(std::uint64_t odmik, void* kam, std::uint64_t n) const {
+    const char* p = pogled(odmik, n);
+    if (!p)
+        return false;
+    std::memcpy(kam, p, n);
+    return true;
+}
+
+const char* TPreslikanaDatoteka::pogled(std::uint64_t odmik, std::uint64_t n) const {
+    if (fFd < 0 || odmik > fVelikost || n > fVelikost - odmik)
+        return nullptr;
+    return n == 0 ? fMapa + 0 : fMapa + odmik;
+}
+
+bool TPreslikanaDatoteka::zagotovi(std::uint64_t konec) {
+    if (konec <= fNaDisku)
+        return true;
+    // Reserve ahead: an eighth of the file, at least 1 MiB, so appends stay memory copies.
+    std::uint64_t cilj = std::max<std::uint64_t>(konec, fNaDisku + std::max<std::uint64_t>(
+                                                                        1 << 20, fNaDisku / 8));
+    auto rezerviraj = [this](std::uint64_t do_) {
+        const int r = ::posix_fallocate(fFd, static_cast<off_t>(fNaDisku),
+                                        static_cast<off_t>(do_ - fNaDisku));
+        if (r != 0) {
+            fNapaka = sistemska(r);
+            // A refused reservation may still have grown the file part way.
+            if (::ftruncate(fFd, static_cast<off_t>(fNaDisku)) != 0) {
+                // Nothing more to do: the logical size still describes only whole records.
+            }
+            return false;
+        }
+        return true;
+    };
+    if (!rezerviraj(cilj)) {
+        cilj = konec; // near a limit: take only what this write needs
+        if (!rezerviraj(cilj))
+            return false;
+    }
+    fNaDisku = cilj;
+    return true;
+}
+
+bool TPreslikanaDatoteka::pisi(std::uint64_t odmik, const void* kaj, std::uint64_t n) {
+    if (fFd < 0 || !fPisljiva) {
+        fNapaka = QStringLiteral("the file is read-only");
+        return false;
+    }
+    const std::uint64_t konec = odmik + n;
+    if (konec < odmik)
+        return false;
+    if (!zagotovi(konec))
+        return false;
+    if (konec > fPreslikano && !preslikaj(fNaDisku))
+        return false;
+    std::memcpy(fMapa + odmik, kaj, n);
+    fVelikost = std::max(fVelikost, konec);
+    return true;
+}
+
+bool TPreslikanaDatoteka::skrajsaj(std::uint64_t nova) {
+    if (fFd < 0 || !fPisljiva)
+        return false;
+    if (fMapa) {
+        if (::munmap(fMapa, fPreslikano) != 0)
+            return false;
+        fMapa = nullptr;
+        fPreslikano = 0;
+    }
+    if (::ftruncate(fFd, static_cast<off_t>(nova)) != 0) {
+        fNapaka = sistemska(errno);
+        return false;
+    }
+    fVelikost = fNaDisku = fIzvorna = nova;
+    return nova == 0 || preslikaj(nova);
+}

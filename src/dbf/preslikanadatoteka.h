@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// A DBF file seen through a shared memory mapping. Reads and writes of records are plain
+// memory copies, so walking or filling a table costs no system call per record, while other
+// processes still see every write at once (the header's record count included).
+// The file grows in chunks whose blocks are reserved up front, so that a full disk or a
+// file-size limit shows up as a failed grow here and never as a fault on a mapped page.
+class TPreslikanaDatoteka {
+public:
+    TPreslikanaDatoteka() = default;
+    ~TPreslikanaDatoteka();
+    TPreslikanaDatoteka(const TPreslikanaDatoteka&) = delete;
+    TPreslikanaDatoteka& operator=(const TPreslikanaDatoteka&) = delete;
+
+    enum class Rezultat { Ok, NiDatoteke, Zaklenjena, Napaka };
+    // Opens for reading and writing and denies other writers; a file that may only be read is
+    // opened read-only, and its writes then fail.
+    Rezultat odpri(const QString& pot);
+    // Trims the reserved tail and closes; false when the trim or the close failed.
+    bool zapri();
+
+    bool odprta() const { return fFd >= 0; }
+    bool pisljiva() const { return fPisljiva; }
+    QString napaka() const { return fNapaka; }
+
+    // Logical size: the bytes the table owns (the reserved tail not counted).
+    std::uint64_t velikost() const { return fVelikost; }
+
+    // Copies n bytes from offset; false when they are not all in the file.
+    bool beri(std::uint64_t odmik, void* kam, std::uint64_t n) const;
+    // Writes n bytes at offset, growing the file when needed; false on any failure.
+    bool pisi(std::uint64_t odmik, const void* kaj, std::uint64_t n);
+    // Direct view of bytes that are inside the file, or null.
+    const char* pogled(std::uint64_t odmik, std::uint64_t n) const;
+    // Sets the logical and the real size (used to cut a table).
+    bool skrajsaj(std::uint64_t nova);
+
+private:
+    bool zagotovi(std::uint64_t konec);
+    bool preslikaj(std::uint64_t dolzina);
+
+    int fFd = -1;
+    bool fPisljiva = false;
+    char* fMapa = nullptr;
+    std::uint64_t fPreslikano = 0; // bytes mapped
+    std::uint64_t fVelikost = 0;   // logical size
+    std::uint64_t fNaDisku = 0;    // real size, reserved tail included
+    std::uint64_t fIzvorna = 0;    // size at opening: never trimmed below it
+    QString fNapaka;
+};

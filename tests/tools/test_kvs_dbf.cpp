@@ -1,0 +1,95 @@
+// kvs-dbf as operators run it: field list, dumps in text and JSON, code pages, bad files.
+#include "pomoc.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+namespace {
+
+struct Izid {
+    int koda;
+    QString izhod, napake;
+};
+
+Izid kvsDbf(const QStringList& args) {
+    QProcess p;
+    p.start(KVS_DBF_ORODJE, args);
+    EXPECT_TRUE(p.waitForFinished(30000));
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+class KvsDbfTest : public DbfTest {
+protected:
+    void SetUp() override {
+        DbfTest::SetUp();
+        TXBase t;
+        ustvari(t, "T.DBF", {"SIFRA=C5", "OPIS=C20", "CENA=N8,2", "TEKST=M"});
+        t.AppendBlank();
+        t.PutFieldByName("SIFRA", "A1");
+        t.PutFieldByName("OPIS", QStringLiteral("Čaj \"zeleni\""));
+        t.UpdFieldNum("CENA", 2.5);
+        t.UpdateMemoData(4, QStringLiteral("vrstica 1\r\nvrstica 2 – ž"));
+        t.AppendBlank();
+        t.PutFieldByName("SIFRA", "B2");
+        t.setDeleted(true);
+        t.Close();
+    }
+};
+
+TEST_F(KvsDbfTest, StructListsTheFields) {
+    const Izid i = kvsDbf({"struct", pot("T.DBF")});
+    EXPECT_EQ(i.koda, 0);
+    EXPECT_EQ(i.izhod, "SIFRA=C5,0\nOPIS=C20,0\nCENA=N8,2\nTEKST=M10,0\n");
+}
+
+TEST_F(KvsDbfTest, JsonDumpHasEveryFieldAsText) {
+    const Izid i = kvsDbf({"dump", "--json", pot("T.DBF")});
+    ASSERT_EQ(i.koda, 0) << i.napake.toStdString();
+    QJsonParseError napaka;
+    const QJsonArray a = QJsonDocument::fromJson(i.izhod.toUtf8(), &napaka).array();
+    ASSERT_EQ(napaka.error, QJsonParseError::NoError) << i.izhod.toStdString();
+    ASSERT_EQ(a.size(), 2);
+    const QJsonObject prvi = a[0].toObject();
+    EXPECT_EQ(prvi["_deleted"], false);
+    EXPECT_EQ(prvi["SIFRA"], "A1");
+    EXPECT_EQ(prvi["OPIS"], QStringLiteral("Čaj \"zeleni\""));
+    EXPECT_EQ(prvi["CENA"], "    2.50");
+    EXPECT_EQ(prvi["TEKST"], QStringLiteral("vrstica 1\r\nvrstica 2 – ž"));
+    EXPECT_EQ(a[1].toObject()["_deleted"], true);
+    EXPECT_EQ(a[1].toObject()["TEKST"], "");
+    // Fields in table order, "_deleted" first.
+    EXPECT_LT(i.izhod.indexOf("\"_deleted\""), i.izhod.indexOf("\"SIFRA\""));
+    EXPECT_LT(i.izhod.indexOf("\"CENA\""), i.izhod.indexOf("\"TEKST\""));
+}
+
+TEST_F(KvsDbfTest, TextDumpAndCodePage) {
+    Izid i = kvsDbf({"dump", pot("T.DBF")});
+    ASSERT_EQ(i.koda, 0);
+    const QStringList vrstice = i.izhod.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(vrstice.size(), 2);
+    EXPECT_TRUE(vrstice[0].contains(QStringLiteral("OPIS=Čaj \"zeleni\"")));
+    EXPECT_TRUE(vrstice[0].contains(QStringLiteral("TEKST=vrstica 1\\r\\nvrstica 2 – ž")));
+    EXPECT_TRUE(vrstice[1].startsWith("2 *"));
+    i = kvsDbf({"--codepage", "ISO-8859-2", "dump", "--json", pot("T.DBF")});
+    ASSERT_EQ(i.koda, 0);
+    EXPECT_FALSE(i.izhod.contains(QStringLiteral("Čaj")));
+    i = kvsDbf({"--codepage", "ni-take-strani", "dump", pot("T.DBF")});
+    EXPECT_EQ(i.koda, 2);
+}
+
+TEST_F(KvsDbfTest, UnreadableFileGivesTheTableError) {
+    Izid i = kvsDbf({"dump", pot("NI.DBF")});
+    EXPECT_EQ(i.koda, 1);
+    EXPECT_TRUE(i.napake.contains("DBF FILE NOT EXISTING")) << i.napake.toStdString();
+    zapisiDatoteko(pot("K.DBF"), QByteArray(10, 'x'));
+    i = kvsDbf({"struct", pot("K.DBF")});
+    EXPECT_EQ(i.koda, 1);
+    EXPECT_TRUE(i.napake.contains("HEADER Read Fail")) << i.napake.toStdString();
+    EXPECT_EQ(kvsDbf({"dump"}).koda, 2);
+    EXPECT_EQ(kvsDbf({"izbrisi", pot("T.DBF")}).koda, 2);
+}
+
+} // namespace
