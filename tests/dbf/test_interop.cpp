@@ -142,7 +142,8 @@ TEST_F(InteropTest, WeReadWhatShapelibWrites) {
         DBFWriteStringAttribute(h, i, 0, cp->kodiraj(v.sifra).constData());
         DBFWriteStringAttribute(h, i, 1, cp->kodiraj(v.opis).constData());
         DBFWriteDoubleAttribute(h, i, 2, v.znesek);
-        DBFWriteStringAttribute(h, i, 3, v.datum.toLatin1().constData());
+        QByteArray datum = v.datum.toLatin1();
+        DBFWriteAttributeDirectly(h, i, 3, datum.data());
         DBFWriteLogicalAttribute(h, i, 4, v.aktiven ? 'T' : 'F');
     }
     DBFMarkRecordDeleted(h, 1, 1);

@@ -30,8 +30,10 @@ protected:
     int preberiVse(const QString& ime, QStringList* vrednosti = nullptr) {
         TXBase t;
         t.setFilename(pot(ime));
+        bool odprta = false;
         try {
             t.Open();
+            odprta = true;
             for (; !t.Eof(); t.GotoNext())
                 for (int i = 1; i <= t.FieldCount(); ++i) {
                     QString v = t.GetFieldByNumber(i);
@@ -42,7 +44,9 @@ protected:
                 }
             t.Close();
         } catch (const EXBaseException& e) {
-            EXPECT_FALSE(t.Active()) << "a table that failed to open stays closed";
+            if (!odprta) {
+                EXPECT_FALSE(t.Active()) << "a table that failed to open stays closed";
+            }
             return e.koda();
         }
         return 0;

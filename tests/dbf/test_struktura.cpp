@@ -189,8 +189,9 @@ TEST_F(StrukturaTest, PackDropsDeletedRecords) {
         t.PutFieldByName("SIFRA", QString::number(i));
         t.setDeleted(i % 3 == 2); // 2 and 5
     }
-    t.Post();
+    t.Close();
     const qint64 dolzina = QFileInfo(pot("P.DBF")).size();
+    t.Open();
     EXPECT_EQ(t.DBFPack(0), 6);
     EXPECT_EQ(t.RecordCount(), 4u);
     EXPECT_EQ(t.Recno(), 0u);

@@ -234,7 +234,7 @@ TEST_F(XBaseTest, CodePageAtTheInterfaceOnly) {
     t.Close();
     const QByteArray b = beriDatoteko(pot("T.DBF"));
     const int odmik = le16(b, 8) + 1 + 10;
-    EXPECT_EQ(b.mid(odmik, 14), QByteArray("\xC8\x9E\x9A \xC8\x8E\x8A \xE6\xF0 \x8D"));
+    EXPECT_EQ(b.mid(odmik, 12), QByteArray("\xC8\x9E\x9A \xC8\x8E\x8A \xE6\xF0 \x8D"));
     t.Open();
     EXPECT_EQ(t.GetFieldByName("OPIS"), besedilo);
     // The same bytes through another code page.

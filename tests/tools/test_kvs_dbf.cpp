@@ -75,7 +75,8 @@ TEST_F(KvsDbfTest, TextDumpAndCodePage) {
     EXPECT_TRUE(vrstice[1].startsWith("2 *"));
     i = kvsDbf({"--codepage", "ISO-8859-2", "dump", "--json", pot("T.DBF")});
     ASSERT_EQ(i.koda, 0);
-    EXPECT_FALSE(i.izhod.contains(QStringLiteral("Čaj")));
+    EXPECT_TRUE(i.izhod.contains(QStringLiteral("Čaj"))); // the same byte in both
+    EXPECT_FALSE(i.izhod.contains(QStringLiteral("– ž")));  // not these
     i = kvsDbf({"--codepage", "ni-take-strani", "dump", pot("T.DBF")});
     EXPECT_EQ(i.koda, 2);
 }
