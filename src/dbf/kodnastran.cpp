@@ -34,6 +34,9 @@ std::shared_ptr<const TKodnaStran> TKodnaStran::najdi(const QString& ime) {
         }
         ks->fVZnak[b] = s.at(0).unicode();
     }
+    ks->fAsciiIsti = true;
+    for (int b = 0; b < 0x80; ++b)
+        ks->fAsciiIsti = ks->fAsciiIsti && ks->fVZnak[b] == b;
     if (ks->fEnobajtna) {
         ks->fVBajt = std::make_unique<std::array<unsigned char, 65536>>();
         ks->fVBajt->fill(0);
@@ -70,8 +73,16 @@ QString TKodnaStran::dekodiraj(const char* podatki, qsizetype dolzina) const {
     QString s(dolzina, Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(s.data());
     const auto* in = reinterpret_cast<const unsigned char*>(podatki);
-    for (qsizetype i = 0; i < dolzina; ++i)
-        out[i] = fVZnak[in[i]];
+    // Most text is ASCII, which every code page here maps to itself: widen it in a loop the
+    // compiler vectorises, then look up only the bytes above 0x7F.
+    unsigned char visoki = 0;
+    for (qsizetype i = 0; i < dolzina; ++i) {
+        out[i] = in[i];
+        visoki |= in[i];
+    }
+    if (visoki & 0x80 || !fAsciiIsti)
+        for (qsizetype i = 0; i < dolzina; ++i)
+            out[i] = fVZnak[in[i]];
     return s;
 }
 
@@ -81,19 +92,27 @@ QByteArray TKodnaStran::kodiraj(const QString& besedilo) const {
         return e.encode(besedilo);
     }
     QByteArray b(besedilo.size(), Qt::Uninitialized);
-    char* out = b.data();
-    const char16_t* in = reinterpret_cast<const char16_t*>(besedilo.constData());
-    const auto& tabela = *fVBajt;
-    for (qsizetype i = 0; i < besedilo.size(); ++i) {
-        const char16_t z = in[i];
-        if (z < 0x80 && fVZnak[z] == z) {
-            out[i] = static_cast<char>(z);
-            continue;
-        }
-        const unsigned char v = tabela[z];
-        out[i] = (v != 0 || z == 0) ? static_cast<char>(v) : '?';
-    }
+    kodirajV(besedilo.constData(), besedilo.size(), b.data());
     return b;
+}
+
+void TKodnaStran::kodirajV(const QChar* besedilo, qsizetype n, char* cilj) const {
+    const char16_t* in = reinterpret_cast<const char16_t*>(besedilo);
+    char16_t visoki = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        cilj[i] = static_cast<char>(in[i]);
+        visoki |= in[i];
+    }
+    if (visoki < 0x80 && fAsciiIsti)
+        return;
+    const auto& tabela = *fVBajt;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t z = in[i];
+        if (z < 0x80 && fAsciiIsti)
+            continue;
+        const unsigned char v = tabela[z];
+        cilj[i] = (v != 0 || z == 0) ? static_cast<char>(v) : '?';
+    }
 }
 
 bool TKodnaStran::zapisljivo(const QString& besedilo) const {

@@ -28,6 +28,9 @@ public:
     }
     // Characters the code page cannot hold become '?'.
     QByteArray kodiraj(const QString& besedilo) const;
+    // Single-byte code pages only: n characters into n bytes at cilj, with no allocation.
+    bool enobajtna() const { return fEnobajtna; }
+    void kodirajV(const QChar* besedilo, qsizetype n, char* cilj) const;
     // True when the text survives a trip through the code page unchanged.
     bool zapisljivo(const QString& besedilo) const;
 
@@ -36,6 +39,7 @@ private:
 
     QString fIme;
     bool fEnobajtna = false;
+    bool fAsciiIsti = false; // bytes below 0x80 are the ASCII characters
     std::array<char16_t, 256> fVZnak{};
     std::unique_ptr<std::array<unsigned char, 65536>> fVBajt; // 0 = no byte (except U+0000)
 };

@@ -183,7 +183,11 @@ void TXBase::DBFSetDateAMJ(std::uint8_t* ZAMJ3) {
 // ---------------------------------------------------------------------------------------------
 // Life
 
-TXBase::TXBase(QObject* owner) : QObject(owner), fKodnaStran(TKodnaStran::privzeta()) {
+TXBase::TXBase(QObject* owner)
+    : QObject(owner), fKodnaStran(TKodnaStran::privzeta()), fIndeks([this](std::uint32_t r) {
+          const char* z = DBFile.pogled(odmikZapisa(r), Header.RecordLen);
+          return z ? kljucIz(z) : std::string_view();
+      }) {
     RecordBuffer.fill(' ');
 }
 
@@ -200,11 +204,14 @@ TXBase::~TXBase() {
 void TXBase::setKodnaStran(std::shared_ptr<const TKodnaStran> ks) {
     if (ks)
         fKodnaStran = std::move(ks);
+    dekodirajImena();
     fImenaPolj.clear();
     zavrziIndeks();
 }
 
 void TXBase::DBFError(int koda, std::int64_t stevilka, const QString& podrobnost) {
+    if (koda < 50 && !FDebugErr)
+        return; // silent: not worth building the message
     QString besedilo = besediloNapake(koda);
     if (besedilo.endsWith(QLatin1String("# ")))
         besedilo += podrobnost.isEmpty() ? QString::number(stevilka) : podrobnost;
@@ -398,7 +405,15 @@ bool TXBase::FillHeaderInfo() {
         return false;
     }
     NumFields = n;
+    dekodirajImena();
     return true;
+}
+
+void TXBase::dekodirajImena() {
+    for (Polje& p : fPolja) {
+        p.imeQ = fKodnaStran->dekodiraj(p.ime);
+        p.imeBrezPresledka = !p.ime.contains(' ');
+    }
 }
 
 QString TXBase::potMemo() const { return potMemoZa(FFileName); }
@@ -456,20 +471,28 @@ void TXBase::ReadARecord() {
 void TXBase::WriteARecord() {
     if (FCurrentRecord >= 1 && FCurrentRecord <= Header.NumRecords) {
         const std::uint64_t odmik = odmikZapisa(FCurrentRecord);
-        std::string stari, novi;
+        // The index follows the search field's value from what is on disk to the buffer's.
+        std::string stari;
+        std::string_view novi;
+        bool premik = false;
         if (fIndeksVeljaven && FCurrentRecord <= fIndeksDo) {
             const char* naDisku = DBFile.pogled(odmik, Header.RecordLen);
-            stari = naDisku ? kljucIz(naDisku) : std::string();
+            stari = naDisku ? std::string(kljucIz(naDisku)) : std::string();
             novi = kljucIz(RecordBuffer.data());
+            premik = stari != novi;
+            if (premik)
+                fIndeks.odstrani(FCurrentRecord, stari);
         }
         FModified = false;
         if (!DBFile.pisi(odmik, RecordBuffer.data(), Header.RecordLen)) {
+            if (premik)
+                fIndeks.dodaj(FCurrentRecord, stari);
             DBFError(54, FCurrentRecord);
             return;
         }
         FDBFUpdated = true;
-        if (stari != novi)
-            popraviIndeks(FCurrentRecord, stari, novi);
+        if (premik)
+            fIndeks.dodaj(FCurrentRecord, novi);
     } else {
         DBFError(4, FCurrentRecord);
     }
@@ -558,7 +581,7 @@ void TXBase::AppendBlank() {
     FModified = false;
     FDBFUpdated = true;
     if (fIndeksVeljaven && fIndeksDo == prej) {
-        fIndeks[kljucIz(RecordBuffer.data())].push_back(FCurrentRecord);
+        fIndeks.dodaj(FCurrentRecord, kljucIz(RecordBuffer.data()));
         fIndeksDo = FCurrentRecord;
     }
     if (FOnAppended)
@@ -585,6 +608,14 @@ int TXBase::DBFReadRecordToBuffer(char* buffer, int n) const {
 // Fields
 
 int TXBase::poljePoImenu(const QString& ime, bool javi) {
+    // Names are mostly spelled as stored; such a name needs none of the rules below, and
+    // comparing it directly is cheaper than hashing it.
+    for (int i = 0; i < NumFields; ++i) {
+        const Polje& p = fPolja[i];
+        if (p.imeQ.size() == ime.size() && p.imeBrezPresledka &&
+            std::memcmp(p.imeQ.constData(), ime.constData(), ime.size() * sizeof(QChar)) == 0)
+            return i + 1;
+    }
     const auto it = fImenaPolj.constFind(ime);
     int najdeno = 0;
     if (it != fImenaPolj.constEnd()) {
@@ -745,12 +776,39 @@ void TXBase::postaviVrednost(int FieldNo, QByteArray podatki) {
     FModified = true;
 }
 
+// The usual case, a single-byte code page, encodes straight into the record buffer.
+void TXBase::postaviBesedilo(int FieldNo, const QString& besedilo) {
+    if (!fKodnaStran->enobajtna()) {
+        postaviVrednost(FieldNo, fKodnaStran->kodiraj(besedilo));
+        return;
+    }
+    const Polje& p = fPolja[FieldNo - 1];
+    const qsizetype w = p.dolzina;
+    const qsizetype n = besedilo.size();
+    char* cilj = RecordBuffer.data() + p.pozicija - 1;
+    if (p.tip == 'N' || p.tip == 'M') {
+        if (n >= w) {
+            fKodnaStran->kodirajV(besedilo.constData() + (n - w), w, cilj);
+        } else {
+            std::memset(cilj, ' ', w - n);
+            fKodnaStran->kodirajV(besedilo.constData(), n, cilj + (w - n));
+        }
+    } else {
+        const qsizetype k = std::min(n, w);
+        fKodnaStran->kodirajV(besedilo.constData(), k, cilj);
+        std::memset(cilj + k, ' ', w - k);
+    }
+    if (p.tip == 'N' && p.decimalk > 0 && (w - p.decimalk < 1 || cilj[w - p.decimalk - 1] != '.'))
+        DBFError(21, FieldNo);
+    FModified = true;
+}
+
 void TXBase::PutFieldByNumber(int FieldNo, const QString& Data) {
     if (FieldNo < 1 || FieldNo > NumFields) {
         DBFError(14, FieldNo);
         return;
     }
-    postaviVrednost(FieldNo, fKodnaStran->kodiraj(Data));
+    postaviBesedilo(FieldNo, Data);
 }
 
 void TXBase::PutFieldByName(const QString& FieldName, const QString& Data) {
@@ -759,7 +817,7 @@ void TXBase::PutFieldByName(const QString& FieldName, const QString& Data) {
         DBFError(17, 0);
         return;
     }
-    postaviVrednost(n, fKodnaStran->kodiraj(Data));
+    postaviBesedilo(n, Data);
 }
 
 void TXBase::PutFieldByName(const QString& FieldName, int Data) {
@@ -922,17 +980,17 @@ void TXBase::UpdateMemoData(int FieldNo, const QString& Text) {
 // ---------------------------------------------------------------------------------------------
 // Seek and its index
 
-std::string TXBase::kljucIz(const char* zapis) const {
+std::string_view TXBase::kljucIz(const char* zapis) const {
     if (fIndeksPolje == 0)
-        return std::string();
+        return std::string_view();
     const Polje& p = fPolja[fIndeksPolje - 1];
     const char* z = zapis + p.pozicija - 1;
-    return std::string(z, static_cast<size_t>(brezKoncnihPresledkov(z, p.dolzina)));
+    return std::string_view(z, static_cast<size_t>(brezKoncnihPresledkov(z, p.dolzina)));
 }
 
 void TXBase::zavrziIndeks() {
     fIndeksVeljaven = false;
-    fIndeks.clear();
+    fIndeks.pocisti();
     fIndeksDo = 0;
 }
 
@@ -945,26 +1003,10 @@ void TXBase::zgradiIndeks() {
         const char* z = DBFile.pogled(odmikZapisa(r), Header.RecordLen);
         if (!z)
             break; // the file ends early: a scan would fail on this record
-        fIndeks[kljucIz(z)].push_back(r);
+        fIndeks.dodaj(r, kljucIz(z));
     }
     fIndeksDo = r - 1;
     fIndeksVeljaven = true;
-}
-
-void TXBase::popraviIndeks(std::uint32_t zapis, const std::string& stari, const std::string& novi) {
-    if (!fIndeksVeljaven)
-        return;
-    auto it = fIndeks.find(stari);
-    if (it != fIndeks.end()) {
-        auto& v = it->second;
-        const auto p = std::lower_bound(v.begin(), v.end(), zapis);
-        if (p != v.end() && *p == zapis)
-            v.erase(p);
-        if (v.empty())
-            fIndeks.erase(it);
-    }
-    auto& v = fIndeks[novi];
-    v.insert(std::lower_bound(v.begin(), v.end(), zapis), zapis);
 }
 
 void TXBase::setSearchField(const QString& polje) {
@@ -993,14 +1035,10 @@ std::int64_t TXBase::Seek(const QString& key, bool fromstart) {
         zgradiIndeks();
     const std::uint32_t od = FCurrentRecord + 1;
     if (mogoc) {
-        const auto it = fIndeks.find(std::string(kljuc.constData(), kljuc.size()));
-        if (it != fIndeks.end()) {
-            const auto& v = it->second;
-            const auto p = std::lower_bound(v.begin(), v.end(), od);
-            if (p != v.end()) {
-                GotoRecord(*p);
-                return *p;
-            }
+        const std::uint32_t r = fIndeks.najdi(std::string_view(kljuc.constData(), kljuc.size()), od);
+        if (r != 0) {
+            GotoRecord(r);
+            return r;
         }
     }
     // Not found: a scan would have stopped on the first record the file does not hold.

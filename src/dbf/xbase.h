@@ -1,5 +1,6 @@
 #pragma once
 
+#include "indekspolja.h"
 #include "kodnastran.h"
 #include "preslikanadatoteka.h"
 
@@ -184,6 +185,8 @@ public:
 private:
     struct Polje {
         QByteArray ime; // upper-cased, up to the first 0x00
+        QString imeQ;   // the same, decoded: what callers usually pass
+        bool imeBrezPresledka = true;
         char tip = ' ';
         int pozicija = 0; // 1-based position in RecordBuffer (the deleted flag is position 1)
         int dolzina = 0;
@@ -203,14 +206,15 @@ private:
     int poljePoImenu(const QString& ime, bool javi);
     QByteArray vrednost(int polje) const; // trailing spaces removed
     void postaviVrednost(int polje, QByteArray podatki);
+    void postaviBesedilo(int polje, const QString& besedilo);
+    void dekodirajImena();
     void zahtevajOdprto();
     std::uint64_t odmikZapisa(std::uint32_t zapis) const {
         return Header.HeaderLen + std::uint64_t(Header.RecordLen) * (zapis - 1);
     }
     // Seek's index of the search field: key → sorted record numbers.
     void zgradiIndeks();
-    void popraviIndeks(std::uint32_t zapis, const std::string& stari, const std::string& novi);
-    std::string kljucIz(const char* zapis) const;
+    std::string_view kljucIz(const char* zapis) const;
     void zavrziIndeks();
 
     QString FFileName;
@@ -243,7 +247,7 @@ private:
     bool fIndeksVeljaven = false;
     int fIndeksPolje = 0;
     std::uint32_t fIndeksDo = 0; // records the index covers (fewer when the file is short)
-    std::unordered_map<std::string, std::vector<std::uint32_t>> fIndeks;
+    TIndeksPolja fIndeks;
 };
 
 // The type code (TFieldType) of a field by name; 0 when the table has no such field.
