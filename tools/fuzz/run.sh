@@ -24,5 +24,5 @@ prazna = bytearray(dbf[:hl]); struct.pack_into('<I', prazna, 4, 0)
 for ime, d, m in (('vzorec', dbf, dbt), ('prazna', bytes(prazna), dbt[:512])):
     open(os.path.join(korpus, ime), 'wb').write(struct.pack('<H', len(d)) + d + m)
 PY
-ASAN_OPTIONS=detect_leaks=0 build-fuzz/tools/fuzz_dbf "$korpus" -max_total_time="$sekund" \
+ASAN_OPTIONS=detect_leaks=1 build-fuzz/tools/fuzz_dbf "$korpus" -max_total_time="$sekund" \
     -max_len=8192 -artifact_prefix=build-fuzz/najdbe/ -print_final_stats=1
