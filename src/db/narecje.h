@@ -1,0 +1,53 @@
+#pragma once
+
+#include "zetoni.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+// What kind of work a statement text asks for, once translated.
+enum class TVrstaStavka { Poizvedba, Dml, Ddl, Blok, ProzilecAlter, SekvencaNova, SekvencaBrisi, Commit, Rollback };
+
+struct TPrevod;
+
+// One step of an anonymous block: an assignment to a bind variable, a call of one of the
+// installation's procedures, an SQL statement, or NULL.
+struct TKorak {
+    enum Vrsta { Prirejanje, Klic, Stavek, Nic } vrsta = Nic;
+    QString spremenljivka;            // upper case, without the colon
+    QString shema, postopek;          // for calls: schema and routine (upper case)
+    std::shared_ptr<TPrevod> izraz;   // SELECT of the expression or of the arguments; or the statement
+};
+
+// A statement in the embedded engine's SQL, with what the engine must do around it.
+struct TPrevod {
+    TVrstaStavka vrsta = TVrstaStavka::Poizvedba;
+    QString sql;
+    // select … for update: the table whose row the dataset can delete, found by a hidden rowid
+    bool zaPosodobitev = false;
+    QString tabelaVrstice;
+    // insert/update … returning col into :var
+    QString tabelaVracanja;
+    QStringList stolpciVracanja, spremenljivkeVracanja;
+    // ALTER TRIGGER, CREATE/DROP SEQUENCE
+    QString shema, ime;
+    bool vklopi = false;
+    qint64 zacetek = 1, korak = 1;
+    std::vector<TKorak> koraki;
+};
+
+// Translates the system's Oracle dialect into the embedded engine's SQL, token by token.
+// `uporabnik` is the session's own schema, used where a name carries none.
+std::shared_ptr<TPrevod> prevediOracle(const QString& besedilo, const QString& uporabnik);
+
+// Upper-cased parts of the Oracle data type a column was declared with.
+struct TOracleTip {
+    QString tip;
+    qint64 dolzina = 0;
+    qint64 natancnost = -1;  // -1: null
+    qint64 decimalke = -1;
+};
+TOracleTip razcleniOracleTip(const QString& deklaracija);

@@ -1,0 +1,167 @@
+#include "poizvedba.h"
+
+#include "napaka.h"
+
+#include <cmath>
+
+QString TPolje::tekst() const { return besediloVrednosti(fV); }
+
+qint64 TPolje::celo() const
+{
+    if (fV.isNull()) return 0;
+    switch (fV.typeId()) {
+    case QMetaType::LongLong: return fV.toLongLong();
+    case QMetaType::Double: return std::llround(fV.toDouble());
+    default: break;
+    }
+    const QString t = fV.toString().trimmed();
+    bool ok = false;
+    const qint64 i = t.toLongLong(&ok);
+    if (ok) return i;
+    double d = 0;
+    if (steviloIzBesedila(t, d)) return std::llround(d);
+    throw EBazaNapaka(QStringLiteral("ORA-01722: invalid number (%1: %2)").arg(fIme, t));
+}
+
+double TPolje::realno() const
+{
+    if (fV.isNull()) return 0;
+    if (fV.typeId() == QMetaType::LongLong || fV.typeId() == QMetaType::Double) return fV.toDouble();
+    double d = 0;
+    if (steviloIzBesedila(fV.toString(), d)) return d;
+    throw EBazaNapaka(QStringLiteral("ORA-01722: invalid number (%1: %2)").arg(fIme, fV.toString()));
+}
+
+QDateTime TPolje::datum() const
+{
+    if (fV.isNull()) return {};
+    if (fV.typeId() == QMetaType::QDateTime) return fV.toDateTime();
+    const QDateTime d = datumIzBesedila(fV.toString());
+    if (!d.isValid()) throw EBazaNapaka(QStringLiteral("ORA-01858: not a valid date (%1: %2)").arg(fIme, fV.toString()));
+    return d;
+}
+
+TPoizvedba::TPoizvedba(TSeja* seja) { nastaviSejo(seja); }
+
+TPoizvedba::~TPoizvedba()
+{
+    sprostiStavek();
+    if (fSeja) fSeja->fPoizvedbe.erase(this);
+}
+
+void TPoizvedba::nastaviSejo(TSeja* seja)
+{
+    sprostiStavek();
+    if (fSeja) fSeja->fPoizvedbe.erase(this);
+    fSeja = seja;
+    if (fSeja) fSeja->fPoizvedbe.insert(this);
+}
+
+void TPoizvedba::sprostiStavek()
+{
+    fOdprta = false;
+    fStavek.reset();
+    fPripravljeno.clear();
+    fStolpci.clear();
+}
+
+void TPoizvedba::deklariraj(const QString& ime, TTipSpremenljivke tip) { fSprem.dodaj(ime.toUpper(), tip); }
+
+void TPoizvedba::nastavi(const QString& ime, const QVariant& vrednost)
+{
+    const QString v = ime.toUpper();
+    TSpremenljivka* s = fSprem.najdi(v);
+    if (!s) s = &fSprem.dodaj(v, TTipSpremenljivke::Niz);
+    s->vrednost = vrednost;
+    s->lokator.reset();
+}
+
+void TPoizvedba::nastaviNull(const QString& ime) { nastavi(ime, QVariant()); }
+
+void TPoizvedba::izbrisiSpremenljivko(const QString& ime) { fSprem.odstrani(ime.toUpper()); }
+
+void TPoizvedba::izbrisiSpremenljivke() { fSprem.pocisti(); }
+
+bool TPoizvedba::imaSpremenljivko(const QString& ime) const { return fSprem.najdi(ime.toUpper()) != nullptr; }
+
+QVariant TPoizvedba::spremenljivka(const QString& ime) const
+{
+    const TSpremenljivka* s = fSprem.najdi(ime.toUpper());
+    if (!s) throw EBazaNapaka(QStringLiteral("Variable %1 is not declared").arg(ime.toUpper()), sqlBesedilo());
+    return s->vrednost;
+}
+
+TLokator& TPoizvedba::lokator(const QString& ime)
+{
+    TSpremenljivka* s = fSprem.najdi(ime.toUpper());
+    if (!s) throw EBazaNapaka(QStringLiteral("Variable %1 is not declared").arg(ime.toUpper()), sqlBesedilo());
+    if (!s->lokator) throw EBazaNapaka(QStringLiteral("ORA-22275: invalid LOB locator specified (%1)").arg(s->ime), sqlBesedilo());
+    return *s->lokator;
+}
+
+TStavekZaledja& TPoizvedba::pripravljen()
+{
+    if (!fSeja || !fSeja->odprta()) throw EBazaNapaka(QStringLiteral("ORA-03114: not connected to ORACLE"), sqlBesedilo());
+    const QString besedilo = sqlBesedilo();
+    if (!fStavek || fGeneracija != fSeja->generacija() || besedilo != fPripravljeno) {
+        fStavek.reset();
+        fStolpci.clear();
+        fStavek = fSeja->zaledje()->pripravi(besedilo);
+        fPripravljeno = besedilo;
+        fGeneracija = fSeja->generacija();
+        for (int i = 0; i < fStavek->stolpcev(); ++i) fStolpci.insert(fStavek->imeStolpca(i), i);
+    }
+    return *fStavek;
+}
+
+void TPoizvedba::odpri()
+{
+    zapri();
+    TStavekZaledja& s = pripravljen();
+    s.izvedi(fSprem);
+    fOdprta = true;
+}
+
+bool TPoizvedba::eof() const { return !fOdprta || !fStavek || !fStavek->naVrstici(); }
+
+void TPoizvedba::naslednja()
+{
+    if (fOdprta && fStavek) fStavek->naslednja();
+}
+
+void TPoizvedba::zapri()
+{
+    if (fOdprta && fStavek) fStavek->zapri();
+    fOdprta = false;
+}
+
+TPolje TPoizvedba::polje(const QString& ime) const
+{
+    const auto i = fStolpci.constFind(ime.toUpper());
+    if (!fOdprta || i == fStolpci.constEnd())
+        throw EBazaNapaka(QStringLiteral("Field '%1' not found").arg(ime.toUpper()), sqlBesedilo());
+    return TPolje(i.key(), fStavek->vrednost(i.value()));
+}
+
+bool TPoizvedba::imaPolje(const QString& ime) const { return fStolpci.contains(ime.toUpper()); }
+
+int TPoizvedba::steviloPolj() const { return fStavek ? fStavek->stolpcev() : 0; }
+
+QString TPoizvedba::imePolja(int i) const { return fStavek ? fStavek->imeStolpca(i) : QString(); }
+
+void TPoizvedba::izbrisiVrstico()
+{
+    if (!fOdprta || !fStavek) throw EBazaNapaka(QStringLiteral("ORA-01002: fetch out of sequence"), sqlBesedilo());
+    fStavek->izbrisiTrenutno();
+}
+
+void TPoizvedba::izvedi()
+{
+    zapri();
+    TStavekZaledja& s = pripravljen();
+    s.izvedi(fSprem);
+    // a SELECT run as a statement stays readable, as a dataset would be
+    fOdprta = s.stolpcev() > 0;
+}
+
+qint64 TPoizvedba::spremenjenih() const { return fStavek ? fStavek->spremenjenih() : 0; }

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "zaledje.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+
+class TPoizvedba;
+
+// Where an alias leads: the kind of back end ("embedded", "oci", "odbc") and its target.
+struct TCiljAliasa {
+    QString vrsta;
+    QString cilj;
+};
+
+// The aliases the login offers, and what each one means.
+class TAliasi {
+public:
+    // `[BAZE]` lines: ALIAS=embedded:<directory>, ALIAS=oci:<tns name>, ALIAS=odbc:<data source>.
+    void nastavi(const QString& alias, const QString& vrednost);
+    void pocisti() { fAliasi.clear(); }
+    // An alias not listed that names an installation's directory is that installation.
+    TCiljAliasa razresi(const QString& alias) const;
+    QStringList imena() const;
+    // Sorted and free of duplicates (without regard to case); empty names dropped.
+    static QStringList zdruzi(const QStringList& a);
+    static TAliasi& globalni();
+
+private:
+    std::map<QString, TCiljAliasa> fAliasi;  // key upper case
+};
+
+// The database session (the run context's `osOracle`): user, password and alias, open and
+// close, commit and rollback. Statements and datasets are TPoizvedba objects on it.
+class TSeja {
+public:
+    using TTovarna = std::function<std::unique_ptr<TZaledje>()>;
+
+    TSeja();
+    ~TSeja();
+    TSeja(const TSeja&) = delete;
+    TSeja& operator=(const TSeja&) = delete;
+
+    QString uporabnik, geslo, baza;
+
+    void odpri();  // with uporabnik, geslo, baza; raises EBazaNapaka
+    void zapri();
+    bool odprta() const;
+    void commit();
+    void rollback();
+
+    TZaledje* zaledje() const { return fZaledje.get(); }
+    quint64 generacija() const { return fGeneracija; }
+
+    // Back ends by the kind an alias names; the embedded one is always there.
+    static void registrirajZaledje(const QString& vrsta, TTovarna tovarna);
+
+private:
+    friend class TPoizvedba;
+    std::unique_ptr<TZaledje> fZaledje;
+    std::set<TPoizvedba*> fPoizvedbe;
+    quint64 fGeneracija = 0;
+};

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "narecje.h"
+#include "zaledje.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+#include <set>
+
+struct sqlite3;
+struct sqlite3_stmt;
+class TVgrajenStavek;
+
+// The embedded back end: an installation is a directory with one SQLite file per database
+// user. A session opens an empty main database and attaches every schema file under its own
+// name (the logged-in user's first, so that unqualified names resolve to it as on Oracle).
+class TVgrajenoZaledje : public TZaledje {
+public:
+    TVgrajenoZaledje();
+    ~TVgrajenoZaledje() override;
+
+    void prijava(const QString& uporabnik, const QString& geslo, const QString& imenik) override;
+    void odjava() override;
+    bool povezano() const override { return fDb != nullptr; }
+    std::unique_ptr<TStavekZaledja> pripravi(const QString& sql) override;
+    void commit() override;
+    void rollback() override;
+    QString uporabnik() const override { return fUporabnik; }
+
+    // For building installations: runs engine SQL as it stands, outside the dialect.
+    void izvediSurovo(const QString& sql);
+    QStringList sheme() const { return fSheme; }
+    QString imenik() const { return fImenik; }
+    QString initParam() const { return fInitParam; }
+
+    // --- used by the statements and the engine functions ---
+    sqlite3* db() const { return fDb; }
+    std::shared_ptr<TPrevod> prevedi(const QString& sql);
+    void zacniTransakcijo();  // the first write opens the transaction, as on Oracle
+    void potrdiZaDdl();       // a definition commits what went before
+    void izvediKlic(const QString& shema, const QString& postopek, const QVariantList& argumenti);
+    void preklopiProzilec(const QString& shema, const QString& ime, bool vklopi);
+    void sekvenca(const TPrevod& p);
+    qint64 naslednjaSekvenca(const QString& shema, const QString& tabela);
+    qint64 naslednjiNextval(const QString& shema, const QString& ime, bool samoTrenutna);
+    bool jeShema(const QString& shema) const { return fSheme.contains(shema); }
+    void prijavi(TVgrajenStavek* s) { fOdprti.insert(s); }
+    void odjavi(TVgrajenStavek* s) { fOdprti.erase(s); }
+    [[noreturn]] void napaka(const QString& sql) const;
+
+private:
+    void izvediInterno(const char* sql);
+    void ustvariPoglede();
+
+    sqlite3* fDb = nullptr;
+    QString fUporabnik, fImenik, fInitParam;
+    QStringList fSheme;
+    QHash<QString, std::shared_ptr<TPrevod>> fPrevodi;
+    std::set<TVgrajenStavek*> fOdprti;
+    std::map<QString, qint64> fStevci;
+    sqlite3_stmt* fBegin = nullptr;
+    sqlite3_stmt* fCommit = nullptr;
+    sqlite3_stmt* fRollback = nullptr;
+};
+
+// Installations on disk.
+namespace vgrajeno {
+// Creates (or opens) the installation directory and a schema user with its password.
+void ustvariUporabnika(const QString& imenik, const QString& uporabnik, const QString& geslo);
+// The schema users of an installation, upper case, sorted.
+QStringList uporabniki(const QString& imenik);
+// A trigger on one of the schema's tables, switchable with ALTER TRIGGER. `dogodek` is the
+// engine's event ("AFTER INSERT", "AFTER UPDATE", …); `telo` the engine statements it runs.
+void ustvariProzilec(TVgrajenoZaledje& z, const QString& shema, const QString& ime, const QString& tabela,
+                     const QString& dogodek, const QString& telo);
+}  // namespace vgrajeno

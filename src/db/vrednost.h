@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+// Types a bind variable can be declared with.
+enum class TTipSpremenljivke { Niz, Celo, Realno, Datum, Clob };
+
+// The client text forms: integers in decimal, other numbers in their shortest exact form with
+// the locale's decimal separator, dates DD.MM.YYYY (with HH:MM:SS when the time is not
+// midnight), null as the empty text.
+QString besediloVrednosti(const QVariant& v);
+QString besediloStevila(double d);
+QString besediloDatuma(const QDateTime& d);
+
+// Reads a date the way the client writes it (DD.MM.YYYY [HH:MM[:SS]]), also the engine's own
+// form (YYYY-MM-DD HH:MM:SS). Invalid QDateTime when the text is none of these.
+QDateTime datumIzBesedila(const QString& s);
+// Engine's storage form of a date.
+QString iso(const QDateTime& d);
+// Reads a number with "." or "," as its decimal separator.
+bool steviloIzBesedila(const QString& s, double& d);

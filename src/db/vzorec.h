@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class TSeja;
+
+// The sample schema and its deterministic data, for the tests, the demo and the benchmarks.
+namespace vzorec {
+
+struct TProzilecVzorca {
+    const char* ime;
+    const char* tabela;
+};
+
+const char* ddlShema();       // homa. and rareri. tables
+const char* ddlPripomocki();  // zevo_util. tables
+const std::vector<TProzilecVzorca>& prozilci();
+
+// Rewrites the prefixes homa., rareri. and zevo_util. of a text of this module to the given users.
+QString preimenuj(const QString& besedilo, const QString& homa, const QString& rareri,
+                  const QString& zevo = QStringLiteral("ZEVO_UTIL"));
+
+// Creates the tables and triggers of one installation (its main and second schema) on an open
+// embedded session that has both schemas attached.
+void ustvariShemo(TSeja& seja, const QString& homa, const QString& rareri);
+void ustvariPripomocke(TSeja& seja, const QString& zevo = QStringLiteral("ZEVO_UTIL"));
+
+// Fills an installation's main schema with `velikost` code lists and the other families in
+// proportion. The same size always gives the same rows.
+void napolni(TSeja& seja, const QString& homa, int velikost);
+
+struct TNastavitveNamestitve {
+    QString imenik;
+    QString geslo;             // every schema user's password
+    int namestitev = 1;        // installations: HOMA/RARERI, then HOMA2/RARERI2, …
+    int velikost = 0;          // sample data per installation; 0 for empty tables
+};
+// Creates an embedded installation directory: ZEVO_UTIL and the schema users of every
+// installation, the schema, the installations table and, when asked, sample data.
+void ustvariNamestitev(const TNastavitveNamestitve& n);
+QString homaNamestitve(int i);    // HOMA, HOMA2, …
+QString rareriNamestitve(int i);  // RARERI, RARERI2, …
+
+}  // namespace vzorec

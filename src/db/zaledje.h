@@ -1,0 +1,95 @@
+#pragma once
+
+#include "vrednost.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+// The seam between the statements the transfers use and the engine behind them. The embedded
+// back end (SQLite files that speak the Oracle dialect) and the Oracle back end both sit
+// behind these three interfaces; nothing above them knows which one runs.
+
+// A CLOB locator handed back by `returning … into :var`.
+class TLokator {
+public:
+    virtual ~TLokator() = default;
+    virtual void pisi(const QString& besedilo) = 0;
+    virtual QString beri() = 0;
+};
+
+struct TSpremenljivka {
+    QString ime;  // upper case, without the colon
+    TTipSpremenljivke tip = TTipSpremenljivke::Niz;
+    QVariant vrednost;  // null until set
+    std::shared_ptr<TLokator> lokator;
+};
+
+// Bind variables of one statement, found by name without regard to case.
+class TSpremenljivke {
+public:
+    TSpremenljivka* najdi(const QString& imeVelike)
+    {
+        for (auto& s : fSeznam)
+            if (s.ime == imeVelike) return &s;
+        return nullptr;
+    }
+    const TSpremenljivka* najdi(const QString& imeVelike) const
+    {
+        return const_cast<TSpremenljivke*>(this)->najdi(imeVelike);
+    }
+    TSpremenljivka& dodaj(const QString& imeVelike, TTipSpremenljivke tip)
+    {
+        if (TSpremenljivka* s = najdi(imeVelike)) {
+            s->tip = tip;
+            return *s;
+        }
+        fSeznam.push_back({imeVelike, tip, {}, {}});
+        return fSeznam.back();
+    }
+    void odstrani(const QString& imeVelike)
+    {
+        for (auto i = fSeznam.begin(); i != fSeznam.end(); ++i)
+            if (i->ime == imeVelike) {
+                fSeznam.erase(i);
+                return;
+            }
+    }
+    void pocisti() { fSeznam.clear(); }
+    const std::vector<TSpremenljivka>& seznam() const { return fSeznam; }
+
+private:
+    std::vector<TSpremenljivka> fSeznam;
+};
+
+// One prepared statement text on a back end; re-executed with new values.
+class TStavekZaledja {
+public:
+    virtual ~TStavekZaledja() = default;
+    // Runs the statement with the variables' values; output variables are written back. A
+    // statement that returns rows stands on its first row afterwards (or at the end).
+    virtual void izvedi(TSpremenljivke& s) = 0;
+    virtual bool naVrstici() const = 0;
+    virtual void naslednja() = 0;
+    virtual int stolpcev() const = 0;
+    virtual QString imeStolpca(int i) const = 0;  // upper case
+    virtual QVariant vrednost(int i) const = 0;   // null, qint64, double, QString, QDateTime
+    virtual void zapri() = 0;
+    virtual void izbrisiTrenutno() = 0;  // the current row of a `for update` dataset
+    virtual qint64 spremenjenih() const = 0;
+};
+
+class TZaledje {
+public:
+    virtual ~TZaledje() = default;
+    // Opens the connection; wrong user or password raises EBazaNapaka.
+    virtual void prijava(const QString& uporabnik, const QString& geslo, const QString& cilj) = 0;
+    virtual void odjava() = 0;
+    virtual bool povezano() const = 0;
+    virtual std::unique_ptr<TStavekZaledja> pripravi(const QString& sql) = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+    virtual QString uporabnik() const = 0;
+};
