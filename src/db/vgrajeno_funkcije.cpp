@@ -264,6 +264,19 @@ void fLength(sqlite3_context* c, int, sqlite3_value** a)
     sqlite3_result_int64(c, s.size());
 }
 
+// upper and lower for every letter, not only ASCII (č, š, ž)
+void fUpper(sqlite3_context* c, int, sqlite3_value** a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(c);
+    vrniTekst(c, tekst(a[0]).toUpper());
+}
+
+void fLower(sqlite3_context* c, int, sqlite3_value** a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(c);
+    vrniTekst(c, tekst(a[0]).toLower());
+}
+
 TVgrajenoZaledje* zaledje(sqlite3_context* c) { return static_cast<TVgrajenoZaledje*>(sqlite3_user_data(c)); }
 
 void fGetSequence(sqlite3_context* c, int, sqlite3_value** a)
@@ -338,7 +351,8 @@ void registrirajFunkcije(sqlite3* db, TVgrajenoZaledje* z)
         {"kvs_substr", 3, fSubstr, true},     {"kvs_length", 1, fLength, true},
         {"kvs_getsequence", 2, fGetSequence, false}, {"kvs_nextval", 2, fNextval, false},
         {"kvs_currval", 2, fCurrval, false},  {"kvs_getuser", 1, fGetUser, false},
-        {"kvs_tip", 2, fTip, true},
+        {"kvs_tip", 2, fTip, true},           {"upper", 1, fUpper, true},
+        {"lower", 1, fLower, true},
     };
     for (const F& f : funkcije)
         sqlite3_create_function_v2(db, f.ime, f.argumentov, SQLITE_UTF8 | (f.determ ? SQLITE_DETERMINISTIC : 0), z,

@@ -166,7 +166,6 @@ const std::vector<TProzilecVzorca>& prozilci()
         {"BTKA062NHC", "KA062NHC"}, {"BTKA055HC0", "KA055HC0"}, {"BTPO065HC0", "PO065HC0"},
         {"BT055SHC", "PO055SHC"},   {"BTKA055LAB", "KA055LAB"}, {"BTKA062NHH", "KA062NHH"},
         {"BTKA007PAR", "KA007PAR"}, {"BTPR107PAR", "PR107PAR"}, {"BTPR207EXT", "PR207EXT"},
-        {"BTKA000HED", "KA000HED"}, {"BTKG000SS0", "KG000SS0"},
     };
     return p;
 }

@@ -1,0 +1,2 @@
+// Placeholder replaced below
+#include "pomoc_db.h"
