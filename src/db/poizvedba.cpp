@@ -65,13 +65,17 @@ void TPoizvedba::sprostiStavek()
     fStolpci.clear();
 }
 
-void TPoizvedba::deklariraj(const QString& ime, TTipSpremenljivke tip) { fSprem.dodaj(ime.toUpper(), tip); }
+void TPoizvedba::deklariraj(const QString& ime, TTipSpremenljivke tip)
+{
+    if (TSpremenljivka* s = fSprem.najdi(ime)) s->tip = tip;
+    else fSprem.dodaj(ime.toUpper(), tip);
+}
 
 void TPoizvedba::nastavi(const QString& ime, const QVariant& vrednost)
 {
-    const QString v = ime.toUpper();
-    TSpremenljivka* s = fSprem.najdi(v);
-    if (!s) s = &fSprem.dodaj(v, TTipSpremenljivke::Niz);
+    TSpremenljivka* s = fSprem.najdi(ime);
+    if (!s) s = &fSprem.dodaj(ime.toUpper(), TTipSpremenljivke::Niz);
+    s->zapis = ime;
     s->vrednost = vrednost;
     s->lokator.reset();
 }
@@ -102,12 +106,12 @@ TLokator& TPoizvedba::lokator(const QString& ime)
 TStavekZaledja& TPoizvedba::pripravljen()
 {
     if (!fSeja || !fSeja->odprta()) throw EBazaNapaka(QStringLiteral("ORA-03114: not connected to ORACLE"), sqlBesedilo());
-    const QString besedilo = sqlBesedilo();
-    if (!fStavek || fGeneracija != fSeja->generacija() || besedilo != fPripravljeno) {
+    // Prepared once; re-executed while the lines stay the same.
+    if (!fStavek || fGeneracija != fSeja->generacija() || fSql != fPripravljeno) {
         fStavek.reset();
         fStolpci.clear();
-        fStavek = fSeja->zaledje()->pripravi(besedilo);
-        fPripravljeno = besedilo;
+        fStavek = fSeja->zaledje()->pripravi(sqlBesedilo());
+        fPripravljeno = fSql;
         fGeneracija = fSeja->generacija();
         for (int i = 0; i < fStavek->stolpcev(); ++i) fStolpci.insert(fStavek->imeStolpca(i), i);
     }
@@ -137,7 +141,8 @@ void TPoizvedba::zapri()
 
 TPolje TPoizvedba::polje(const QString& ime) const
 {
-    const auto i = fStolpci.constFind(ime.toUpper());
+    auto i = fStolpci.constFind(ime);
+    if (i == fStolpci.constEnd()) i = fStolpci.constFind(ime.toUpper());
     if (!fOdprta || i == fStolpci.constEnd())
         throw EBazaNapaka(QStringLiteral("Field '%1' not found").arg(ime.toUpper()), sqlBesedilo());
     return TPolje(i.key(), fStavek->vrednost(i.value()));

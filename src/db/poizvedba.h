@@ -83,7 +83,7 @@ private:
     QStringList fSql;
     TSpremenljivke fSprem;
     std::unique_ptr<TStavekZaledja> fStavek;
-    QString fPripravljeno;
+    QStringList fPripravljeno;
     quint64 fGeneracija = 0;
     bool fOdprta = false;
     QHash<QString, int> fStolpci;

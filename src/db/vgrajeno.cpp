@@ -141,6 +141,7 @@ public:
     TVgrajenStavek(TVgrajenoZaledje* z, std::shared_ptr<TPrevod> p, QString izvirnik)
         : fZ(z), fP(std::move(p)), fIzvirnik(std::move(izvirnik))
     {
+        fZ->prijavi(this);
         if (fP->vrsta == TVrstaStavka::Blok) {
             for (const TKorak& k : fP->koraki)
                 fKoraki.push_back(k.izraz ? std::make_unique<TVgrajenStavek>(z, k.izraz, fIzvirnik) : nullptr);
@@ -210,7 +211,6 @@ public:
         fPred.clear();
         if (fSt && fOdprt) sqlite3_reset(fSt);
         fOdprt = false;
-        fZ->odjavi(this);
     }
 
     void izbrisiTrenutno() override
@@ -294,14 +294,18 @@ private:
         const QVariant& x = v.vrednost;
         if (x.isNull()) return;  // bindings were cleared: null
         auto besedilo = [&](const QString& t) {
-            const QByteArray b = t.toUtf8();
-            sqlite3_bind_text(fSt, k, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text16(fSt, k, t.utf16(), static_cast<int>(t.size() * 2), SQLITE_TRANSIENT);
         };
         switch (v.tip) {
         case TTipSpremenljivke::Niz:
         case TTipSpremenljivke::Clob: {
+            if (x.typeId() == QMetaType::QString) {
+                const QString& t = *static_cast<const QString*>(x.constData());
+                if (!t.isEmpty()) besedilo(t);  // an empty string is null, as on Oracle
+                return;
+            }
             const QString t = besediloVrednosti(x);
-            if (!t.isEmpty()) besedilo(t);  // an empty string is null, as on Oracle
+            if (!t.isEmpty()) besedilo(t);
             return;
         }
         case TTipSpremenljivke::Celo: {
@@ -355,7 +359,6 @@ private:
     {
         poveziParametre(s);
         fOdprt = true;
-        fZ->prijavi(this);
         korak();
         // A dataset that may delete its rows reads them all first.
         if (fP->zaPosodobitev) predpomni();
@@ -614,7 +617,6 @@ void TVgrajenoZaledje::odjava()
 {
     if (!fDb) return;
     for (TVgrajenStavek* s : std::set<TVgrajenStavek*>(fOdprti)) s->zapri();
-    fOdprti.clear();
     for (sqlite3_stmt** s : {&fBegin, &fCommit, &fRollback}) {
         sqlite3_finalize(*s);
         *s = nullptr;

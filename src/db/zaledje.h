@@ -25,15 +25,20 @@ struct TSpremenljivka {
     TTipSpremenljivke tip = TTipSpremenljivke::Niz;
     QVariant vrednost;  // null until set
     std::shared_ptr<TLokator> lokator;
+    QString zapis;  // the name as the caller last spelled it
 };
 
 // Bind variables of one statement, found by name without regard to case.
 class TSpremenljivke {
 public:
-    TSpremenljivka* najdi(const QString& imeVelike)
+    // Names are compared without regard to case, so callers need not upper-case them.
+    TSpremenljivka* najdi(const QString& ime)
     {
+        // exact spellings first: the per-row path finds its names without folding case
         for (auto& s : fSeznam)
-            if (s.ime == imeVelike) return &s;
+            if (s.ime == ime || s.zapis == ime) return &s;
+        for (auto& s : fSeznam)
+            if (s.ime.compare(ime, Qt::CaseInsensitive) == 0) return &s;
         return nullptr;
     }
     const TSpremenljivka* najdi(const QString& imeVelike) const
@@ -46,7 +51,7 @@ public:
             s->tip = tip;
             return *s;
         }
-        fSeznam.push_back({imeVelike, tip, {}, {}});
+        fSeznam.push_back({imeVelike, tip, {}, {}, {}});
         return fSeznam.back();
     }
     void odstrani(const QString& imeVelike)
