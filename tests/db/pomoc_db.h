@@ -2,6 +2,7 @@
 // A real embedded installation per test: ZEVO_UTIL and two installations (HOMA/RARERI and
 // HOMA2/RARERI2) with sample data of size 10.
 
+#include "pomoc.h"
 #include "napaka.h"
 #include "poizvedba.h"
 #include "seja.h"
@@ -13,7 +14,6 @@
 
 #include <memory>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
 inline std::ostream& operator<<(std::ostream& os, const QString& s) { return os << s.toStdString(); }
 
 class NamestitevTest : public ::testing::Test {
