@@ -141,14 +141,14 @@ public:
     TVgrajenStavek(TVgrajenoZaledje* z, std::shared_ptr<TPrevod> p, QString izvirnik)
         : fZ(z), fP(std::move(p)), fIzvirnik(std::move(izvirnik))
     {
-        fZ->prijavi(this);
         if (fP->vrsta == TVrstaStavka::Blok) {
             for (const TKorak& k : fP->koraki)
                 fKoraki.push_back(k.izraz ? std::make_unique<TVgrajenStavek>(z, k.izraz, fIzvirnik) : nullptr);
-            return;
+        } else if (!fP->sql.isEmpty() && (fP->vrsta == TVrstaStavka::Poizvedba || fP->vrsta == TVrstaStavka::Dml)) {
+            pripravi();
         }
-        if (fP->sql.isEmpty()) return;
-        if (fP->vrsta == TVrstaStavka::Poizvedba || fP->vrsta == TVrstaStavka::Dml) pripravi();
+        // only a statement that exists is known to the session (a failed preparation throws above)
+        fZ->prijavi(this);
     }
     ~TVgrajenStavek() override
     {

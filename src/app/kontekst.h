@@ -1,0 +1,164 @@
+#pragma once
+
+#include "poizvedba.h"
+#include "seja.h"
+#include "strani.h"
+#include "uistoritve.h"
+#include "xbase.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+// The last successful refresh of one kind (run registry).
+struct aCharChar {
+    QString vrsta;
+    QString datum;
+};
+
+struct tipKljuc {
+    QString imePolja;
+    QString tipPolja;
+};
+
+struct tipKolone {
+    QString imePolja;
+    QString update;
+    QString tipPolja;
+    int dolzina = 0;
+    int decMest = 0;
+    int pozOd = 0;
+    QString mKolona;
+    QString mTabela;
+    TXBase* taDBF = nullptr;
+    TPoizvedba* quOra = nullptr;
+};
+
+// The run context: everything that lives longer than one action. The window shows it, batch
+// mode runs it without a window, the tests drive it directly. Field names are the system's own.
+class TKVS {
+public:
+    static constexpr int MaxNamestitev = 200;
+
+    explicit TKVS(TUIStoritve& ui);
+    ~TKVS();
+    TKVS(const TKVS&) = delete;
+    TKVS& operator=(const TKVS&) = delete;
+
+    TUIStoritve& ui;
+
+    // --- settings ---
+    QString currUser, currServer, currPassword;
+    QString currSaveDir, currDirLog, currReplSaveDir, currReplDirLog, currOwner;
+    bool currSamoPreverjanje = false, currTrigers = false, currReplikacija = false;
+    QString currLargeRBName, currShrani, currInitParam;
+
+    // --- connection and installations ---
+    TSeja osOracle;
+    bool currMoreInstall = false;
+    int currUserIndex = -1;
+    QString currInstanceAs;
+    QString currUserAsHoma = QStringLiteral("HOMA"), currPassAsHoma;
+    QString currUserAsRareri = QStringLiteral("RARERI"), currPassAsRareri;
+    int p_iMUStevecVseh = 0;
+    std::array<std::array<QString, 2>, MaxNamestitev + 1> bUserHoma{}, bUserRareri{};
+    std::array<QString, MaxNamestitev + 1> bInstance{}, bScriptStatus{};
+    std::array<int, MaxNamestitev + 1> bUserIndex{};
+    bool p_autoConnect = false, pautoG = false;
+
+    // --- run parameters and the automated run ---
+    bool declRunParam = false;
+    QString runParamType, runParamvalue1, runParamvalue2, runParamvalue3, runParamvalue4, runParamvalue5;
+    QStringList p_sl;
+    QString p_sourceBase, p_destBase, currInclude;
+    bool pAutomatika = false, p_autoPrepare = false, p_prvicNaFormi = true, pKonec = false;
+    bool p_replikacija = false, p_kvsShrani = false;
+    QDateTime p_startniCas;
+    int p_refrZadnji = 0;
+    std::array<aCharChar, MaxNamestitev + 1> p_aRefrZadnji{};
+    bool p_largeRBObnovi = false;  // LargeRB restore mark of the automated run
+
+    // --- general-table state (structure files) ---
+    QString tabela;
+    std::array<tipKljuc, 6> aKljuc{};
+    std::array<tipKolone, 101> aKolone{};
+    QString poljeAuto, sekAuto, currTabela;
+
+    // --- captions and others ---
+    QString p_nizMain = QStringLiteral("OSVEŽEVANJE TABEL");
+    QString pOrgMainCaption, currMainCaption, caption;
+    const QString p_crlf = QStringLiteral("\r\n");
+    std::unique_ptr<QStringList> FFileStringList;  // the long-text store, made on first use
+    QHash<QString, int> FFileIndeks;                // its keys (upper case) to their lines
+
+    // --- owned objects ---
+    TXBase taDBF, taDBF1, taDBF2, taDBF3, taDBF4, taDBF5, taDBF6, taDBF7, taDBF8, taDBF9;
+    TPoizvedba quDyn, quDyn1, quDyn2, quDyn3, quDyn4, quDyn5, quDyn6, quDyn7, quDyn8, quDyn9, quDyn10, quDyn11;
+    TPoizvedba quSeq, quSeq1, quSeq2, quSeq3, quSeq4, quTmp, quCol, quZEVO_KVS;
+    TPoizvedba quInsert, quInsert1, quInsert2, quUpdate, quUpdate1, quUpdate2, quTemporary, quSQL, quUpdateZevo_kvs;
+    QStringList meDyn, meMU, mePopr;
+
+    // --- dialogs ---
+    std::unique_ptr<TfmConnectOn> fmConnectOn;  // the login dialog created last
+    bool zagonNeuspel = false;                   // the start-up sequence stopped on an error
+
+    // --- menus and pages ---
+    bool mmOsvezevanjeEnabled = false, mmPripravaEnabled = false;
+    bool mmActivateLargeRBChecked = false;
+    QString aktivnaStran = QStringLiteral("TabNull");
+    TabNull tabNull;
+    TabNastavi tabNastavi;
+    TabOsveziSKS tabOsveziSKS;
+    TabOsveziOBR tabOsveziOBR;
+    TabOsSplosno tabOsSplosno;
+
+    // --- operations of this subsystem ---
+    void FormCreate(const QStringList& parametri);  // steps 1 and 2
+    void FormActivate();                             // step 3 (the start-up sequence once)
+    bool zacniTimer = false;                         // step 3.7: start the auto-start timer
+    void tiAutoStartTimer();                         // step 4
+    void izvediAvtomatiko();                         // steps 5 to 8
+    void izvediVrstico(const QString& vrstica);      // step 7
+    void omogociMeni(bool povezano);
+    void mmKonecClick() { ui.zapriGlavnoOkno(); }
+    void FormDestroy();
+
+    // Program version and the executable's date, for the caption.
+    static QString verzija();
+    static QDateTime datumPrograma();
+};
+
+// A command line split into its words (step 6).
+struct TUkaz {
+    QString ukaz, beseda2, beseda3, beseda4;
+};
+TUkaz razcleniUkaz(const QString& vrstica);
+QString preslikajBazo(const TKVS& kvs, const QString& ime);
+
+// REFRESH and PREPARE items: each family registers its keyword when it is built. An item no
+// family claims goes to the general transfer.
+namespace druzine {
+using TRocaj = std::function<void(TKVS&)>;
+using TSplosno = std::function<void(TKVS&, const QString& postavka)>;
+void registrirajOsvezevanje(const QString& kljucna, TRocaj r);
+void registrirajPripravo(const QString& kljucna, TRocaj r);
+void registrirajSplosnoOsvezevanje(TSplosno r);
+void registrirajSplosnoPripravo(TSplosno r);
+bool osvezi(TKVS& kvs, const QString& postavka);   // false: no family, the general one ran
+bool pripravi(TKVS& kvs, const QString& postavka);
+}  // namespace druzine
+
+// An error of the run with a message for the operator (not a database error).
+class EKVSNapaka : public std::runtime_error {
+public:
+    explicit EKVSNapaka(const QString& s) : std::runtime_error(s.toStdString()), fS(s) {}
+    QString sporocilo() const { return fS; }
+
+private:
+    QString fS;
+};

@@ -1,0 +1,87 @@
+#include "paketno.h"
+
+#include "kontekst.h"
+#include "napaka.h"
+#include "prijava.h"
+#include "storitve.h"
+
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+void izpisi(const QString& s)
+{
+    QTextStream e(stderr);
+    e << s << Qt::endl;
+}
+}  // namespace
+
+int TUIStoritvePaketno::sporocilo(const QString& besedilo, int, int gumbi, int)
+{
+    izpisi(besedilo);
+    if (fKvs) dodajVDnevnik(*fKvs, {besedilo}, false);
+    return gumb::privzetRezultat(gumbi);
+}
+
+void TUIStoritvePaketno::sporociloOkno(const QString& besedilo) { izpisi(besedilo); }
+
+void TUIStoritvePaketno::napakaOkno(const QString& besedilo) { izpisi(besedilo); }
+
+void TUIStoritvePaketno::prijavniDialog(TKVS& kvs, TfmConnectOn& dlg)
+{
+    prijavaFormActivate(kvs, dlg);
+    if (dlg.tiAutoEnabled) tiAutoTimer(kvs, dlg);
+    if (kvs.osOracle.odprta()) return;
+    throw ENeuspelaPrijava(dlg.edPassword.isEmpty()
+                               ? QStringLiteral("Prijava ni mogoča brez operaterja: geslo za %1@%2 ni podano ne shranjeno.")
+                                     .arg(dlg.edUser, dlg.cbDatabases)
+                               : QStringLiteral("NEDOVOLJEN DOSTOP"));
+}
+
+QString TUIStoritvePaketno::odpriDatoteko(const QString& naslov, const QString&, const QString&)
+{
+    throw ENiNaVoljo(QStringLiteral("V paketnem načinu ni izbire datoteke: ") + naslov);
+}
+
+QString TUIStoritvePaketno::shraniDatoteko(const QString& naslov, const QString&, const QString&)
+{
+    throw ENiNaVoljo(QStringLiteral("V paketnem načinu ni izbire datoteke: ") + naslov);
+}
+
+int zazeniPaketno(const QStringList& parametri)
+{
+    TUIStoritvePaketno ui;
+    TKVS kvs(ui);
+    ui.nastaviKontekst(&kvs);
+    auto besedilo = [](const std::exception& e) {
+        if (const auto* b = dynamic_cast<const EBazaNapaka*>(&e)) return b->sporocilo();
+        if (const auto* k = dynamic_cast<const EKVSNapaka*>(&e)) return k->sporocilo();
+        if (const auto* x = dynamic_cast<const EXBaseException*>(&e)) return x->sporocilo();
+        return QString::fromUtf8(e.what());
+    };
+    int status = 0;
+    try {
+        kvs.FormCreate(parametri);
+        if (!kvs.declRunParam) {
+            izpisi(QStringLiteral("kvs --batch: manjkajo parametri (@ukazna_datoteka [izvor cilj vključi pot dnevnik] ali ukaz)"));
+            return 2;
+        }
+        kvs.FormActivate();
+        if (kvs.zagonNeuspel || !kvs.osOracle.odprta()) return 2;
+        if (kvs.zacniTimer) kvs.tiAutoStartTimer();
+    } catch (const ENeuspelaPrijava& e) {
+        izpisi(QString::fromUtf8(e.what()));
+        status = 2;
+    } catch (const std::exception& e) {
+        izpisi(besedilo(e));
+        status = 1;
+    }
+    try {
+        kvs.FormDestroy();
+    } catch (const std::exception& e) {
+        izpisi(besedilo(e));
+        if (status == 0) status = 1;
+    }
+    return status;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Run services (journal, registry, timing) and the shared database and dialog utilities.
+
+#include <QString>
+#include <QStringList>
+
+class TKVS;
+class TPoizvedba;
+
+// --- the message dialog and message boxes ---
+int sporocilo(TKVS& kvs, const QString& besedilo, int tip, int gumbi, int pomoc);
+void infoMessage(TKVS& kvs, const QString& besedilo);
+
+// --- timing, journal, run registry ---
+void uraStart(TKVS& kvs);
+int uraKonec(const TKVS& kvs);
+QString potDnevnika(const TKVS& kvs);
+// Appends lines to the run journal; false (and the message) when it cannot.
+bool dodajVDnevnik(TKVS& kvs, const QStringList& vrstice, bool sporociNapako = true);
+void DajVLog(TKVS& kvs);
+void shranivZEVOKVS(TKVS& kvs, const QString& vrsta, const QString& napaka);
+void preberiZadnjeOsvezitve(TKVS& kvs);
+QString najdizadnjiRefresh(const TKVS& kvs, const QString& vrsta);
+// The result viewer, with the fallback for a file it cannot load.
+void pokaziRezultat(TKVS& kvs, const QString& datoteka);
+
+// --- statement texts and statements ---
+QString zamenjave(const TKVS& kvs, const QString& niz, const QString& tip = QStringLiteral("SQL"));
+QString zamenjajNiz(const QString& besedilo, const QString& predpona, const QString& zamenjava);
+void preklopiTrigerje(TKVS& kvs, const QString& lastnik, const QString& tabela, const QString& stanje);
+void mmActivateLargeRBClick(TKVS& kvs);
+int izvediInStej(TKVS& kvs, TPoizvedba& stavek, const QString& oznaka, int& napak, QStringList& seznam, bool& nadaljuj,
+                 QString& stevec);
+void izvediSQL(TKVS& kvs, const QString& besedilo);
+QString stevecAliNic(const QString& besedilo);
+QString odstraniVse(const QString& kaj, const QString& iz);
