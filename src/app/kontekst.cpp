@@ -8,6 +8,7 @@
 #include "nastavitve.h"
 #include "prijava.h"
 #include "storitve.h"
+#include "verzija.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -68,7 +69,8 @@ void TKVS::FormCreate(const QStringList& parametri)
     p_sl.clear();
     p_replikacija = p_kvsShrani = p_autoPrepare = false;
     // 3. the version and the date of the program's own file
-    pOrgMainCaption = caption + QStringLiteral("     Ver.%1 (%2) ").arg(verzija(), datumPrograma().toString(QStringLiteral("dd.MM.yyyy")));
+    const TIFileInfo info(lastnaPot());
+    pOrgMainCaption = caption + QStringLiteral("     Ver.%1 (%2) ").arg(info.FsFileVersion, info.aiFileDate.toString(QStringLiteral("dd.MM.yyyy")));
     // 4. process-wide date format
     TXBase::setDatumskaOblika(QStringLiteral("DD.MM.YYYY"), u'.');
     // 5.

@@ -2,6 +2,9 @@
 // families' registry, installations mode, failures.
 #include "pomoc_app.h"
 #include "storitve.h"
+#include "verzija.h"
+
+#include <QCoreApplication>
 
 namespace {
 
@@ -219,6 +222,14 @@ TEST_F(Avtomatika, Parametra5In6ZamenjataImenika)
     EXPECT_EQ(kvs->currDirLog, QStringLiteral("/tmp/dn/"));
     EXPECT_EQ(kvs->tabOsveziSKS.edPotSKS, pot(QStringLiteral("prenos/")));  // the page keeps the settings' directory
     EXPECT_TRUE(kvs->declRunParam);
+    // the caption carries the build's version and the program file's date
+    EXPECT_TRUE(kvs->pOrgMainCaption.startsWith(QStringLiteral("OSVEŽEVANJE TABEL     Ver.") + TKVS::verzija() + QStringLiteral(".0 (")))
+        << kvs->pOrgMainCaption;
+    const TIFileInfo tuj(pot(QStringLiteral("DURIDIR.INI")));
+    EXPECT_EQ(tuj.FsFileVersion, QStringLiteral("No file info."));
+    EXPECT_EQ(tuj.aiVersion(), QStringLiteral("No file info."));
+    const TIFileInfo lasten(lastnaPot());
+    EXPECT_EQ(lasten.aiVersion(), TKVS::verzija().section(u'.', 0, 0) + u'.' + TKVS::verzija().section(u'.', 1, 1).rightJustified(2, u'0'));
 }
 
 }  // namespace
