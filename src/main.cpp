@@ -1,5 +1,6 @@
 #include "kvs_verzija.h"
 #include "paketno.h"
+#include "splosno.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -10,6 +11,7 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("KVS"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KVS_VERZIJA));
     QStringList parametri = app.arguments().mid(1);
+    registrirajSplosno();
     if (parametri.value(0) == QLatin1String("--batch")) {
         parametri.removeFirst();
         return zazeniPaketno(parametri);

@@ -85,6 +85,7 @@ public:
 
     // --- general-table state (structure files) ---
     QString tabela;
+    QString tabelaZapisana;  // TABELA as the structure file writes it, before the schema substitution
     std::array<tipKljuc, 6> aKljuc{};
     std::array<tipKolone, 101> aKolone{};
     QString poljeAuto, sekAuto, currTabela;
@@ -116,6 +117,7 @@ public:
     TabOsveziSKS tabOsveziSKS;
     TabOsveziOBR tabOsveziOBR;
     TabOsSplosno tabOsSplosno;
+    TabPrSplosne tabPrSplosne;
 
     // --- operations of this subsystem ---
     void FormCreate(const QStringList& parametri);  // steps 1 and 2

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <vector>
+
 struct TabNull {};
 
 // Settings page "Nastavitev".
@@ -30,8 +32,33 @@ struct TabOsveziOBR {
     bool cbOBRsamoPreverjanje = false;
 };
 
-// General refresh page.
+// General preparation page "Priprava splošnih tabel" (also its master/detail form).
+struct TabPrSplosne {
+    QString naslov = QStringLiteral("Priprava splošnih tabel");
+    QString edSplFile;            // the structure file
+    QString edSplosnoFilter;      // "WHERE ....    ORDER BY  ...."
+    QString edStZapisov;          // records written
+    QString gbSplosni;            // group caption: the table
+    bool cbDetail = false;        // "Detail tabela"
+    bool btPrSplosnoEnabled = false;
+    bool btPrSplosnoShraniEnabled = false;
+    bool btPrSplosnoShraniVisible = false;
+};
+
+// One entry of the refresh page's update-field list.
+struct TPoljePosodobitve {
+    QString ime;
+    bool izbrano = true;
+};
+
+// General refresh page "Osveževanje splošnih tabel:".
 struct TabOsSplosno {
-    bool cbSamoPregled = false;
+    bool cbSamoPregled = false;   // "Samo preverjanje"
     QString edOsvFile;
+    QString lbTabela, lbKljuc, lbAuto;
+    std::vector<TPoljePosodobitve> clbPolja;  // "Polja, ki se posodabljajo pri popravkih"
+    // counters: "Zapisov", "Novih", "Različnih", "Dodanih", "Popravljenih", "Napak"
+    QString edOsvZapisov, edOsvNovih, edOsvRazlicnih, edOsvDodanih, edOsvPopravljenih, edOsvNapak;
+    bool btOsSplosnoEnabled = false;
+    bool btOsvPrekiniEnabled = false;
 };

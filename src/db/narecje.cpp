@@ -567,6 +567,32 @@ void kvalificirajDdl(TZetoni& z, const QString& uporabnik, const QString& sql)
     }
 }
 
+// CHAR(n) columns compare as Oracle compares blank-padded values: trailing blanks do not count.
+void znakovniStolpci(TZetoni& z)
+{
+    int globina = 0;
+    const TZeton* prejsnji = nullptr;
+    for (size_t i = 0; i < z.size(); ++i) {
+        TZeton& t = z[i];
+        if (t.jeZnak("(")) ++globina;
+        if (t.jeZnak(")")) --globina;
+        const bool znakovni = (t.je("CHAR") || t.je("NCHAR")) && globina == 1 && prejsnji &&
+                              (prejsnji->vrsta == Z::Ime || prejsnji->vrsta == Z::NavednoIme);
+        if (t.jePomemben()) prejsnji = &t;
+        if (!znakovni) continue;
+        size_t konec = i;
+        const size_t n = naslednji(z, i + 1);
+        if (n < z.size() && z[n].jeZnak("(")) {
+            konec = n;
+            while (konec < z.size() && !z[konec].jeZnak(")")) ++konec;
+        }
+        if (konec >= z.size()) return;
+        z[konec].tekst += QStringLiteral(" COLLATE RTRIM");
+        i = konec;
+        prejsnji = &z[konec];
+    }
+}
+
 std::shared_ptr<TPrevod> prevediStavek(const TZetoni& z, const QString& uporabnik, const QString& sql);
 
 // begin … end; — a list of steps the layer runs itself.
@@ -745,7 +771,10 @@ std::shared_ptr<TPrevod> prevediStavek(const TZetoni& vhod, const QString& upora
             pr->sql.clear();  // rights and comments mean nothing in a file per schema
             return pr;
         }
-        if (prvi.je("CREATE")) kvalificirajDdl(prevedeni, uporabnik, sql);
+        if (prvi.je("CREATE")) {
+            kvalificirajDdl(prevedeni, uporabnik, sql);
+            if (beseda(1, "TABLE")) znakovniStolpci(prevedeni);
+        }
         if (prvi.je("DROP") && (beseda(1, "TABLE") || beseda(1, "VIEW") || beseda(1, "INDEX"))) {
             std::vector<size_t> p;
             for (size_t i = 0; i < prevedeni.size(); ++i)

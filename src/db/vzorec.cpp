@@ -285,6 +285,19 @@ void napolni(TSeja& seja, const QString& homa, int velikost)
             s.vrstica({i, i, 1 + i % storitev, QStringLiteral("1"), datum(i), upor, datum(i), upor});
         }
     }
+    // holidays: a table keyed by a date
+    {
+        TVstavljanje p(seja, T("kr001pra"), stolpci("datum,opis,dela_prost,datumipl,user_ipl"));
+        const struct { int mesec, dan; const char* opis; } prazniki[] = {
+            {1, 1, "Novo leto"}, {2, 8, "Prešernov dan, slovenski kulturni praznik"}, {4, 27, "Dan upora proti okupatorju"},
+            {5, 1, "Praznik dela"}, {6, 25, "Dan državnosti"}, {8, 15, "Marijino vnebovzetje"},
+            {10, 31, "Dan reformacije"}, {11, 1, "Dan spomina na mrtve"}, {12, 25, "Božič"}, {12, 26, "Dan samostojnosti in enotnosti"},
+        };
+        const int let = std::max(1, velikost / 10);
+        for (int l = 0; l < let; ++l)
+            for (const auto& d : prazniki)
+                p.vrstica({QDateTime(QDate(2020 + l, d.mesec, d.dan), QTime(0, 0)), QString::fromUtf8(d.opis), QStringLiteral("D"), datum(l), upor});
+    }
     TVstavljanje u(seja, T("isec_users"), stolpci("username,userdef1"));
     u.vrstica({homa, QStringLiteral("INT")});
     seja.commit();

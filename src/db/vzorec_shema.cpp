@@ -139,6 +139,8 @@ create table homa.po023grp (
   idpo_023 number(10) primary key, sifra023 number(10) not null, sifra011 number(10) not null, stat_023 char(1),
   datumcre date, user_cre varchar2(30), datumipl date, user_ipl varchar2(30));
 create index homa.po023grp_i1 on homa.po023grp (sifra023, sifra011);
+create table homa.kr001pra (
+  datum date primary key, opis varchar2(60) not null, dela_prost char(1), datumipl date, user_ipl varchar2(30));
 create table homa.isec_users (
   username varchar2(30) primary key, userdef1 varchar2(30));
 create table rareri.ra000par (

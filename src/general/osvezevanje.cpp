@@ -1,0 +1,606 @@
+#include "osvezevanje.h"
+
+#include "dolgobesedilo.h"
+#include "kontekst.h"
+#include "napaka.h"
+#include "nastavitve.h"
+#include "prijava.h"
+#include "priprava.h"
+#include "storitve.h"
+#include "struktura.h"
+#include "tabele.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringEncoder>
+
+namespace {
+
+const QString sCrlf = QStringLiteral("\r\n");
+
+bool vsebujeBesedo(const char* seznam, const QString& beseda) { return QString::fromLatin1(seznam).contains(beseda); }
+
+// The result file rezultati/<table>.rez, written as the run goes.
+class TRezultat {
+public:
+    explicit TRezultat(const QString& pot) : fF(pot)
+    {
+        QDir().mkpath(QFileInfo(pot).absolutePath());
+        if (!fF.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw EKVSNapaka(QStringLiteral("Napaka pri pisanju v: ") + pot);
+    }
+    void vrstica(const QString& v)
+    {
+        fF.write(fE.encode(v) + "\r\n");
+        ++fVrstic;
+    }
+    int vrstic() const { return fVrstic; }
+    void zapri() { fF.close(); }
+    QString pot() const { return fF.fileName(); }
+
+private:
+    QFile fF;
+    QStringEncoder fE{"windows-1250"};
+    int fVrstic = 0;
+};
+
+struct TMaster {
+    int stolpec;  // index into aKolone
+    TXBase* tabela;
+    TPoizvedba* poizvedba;
+};
+
+}  // namespace
+
+bool IsFieldCheckedForUpdate(const TKVS& kvs, const QString& ime)
+{
+    const QString v = ime.toUpper();
+    for (const auto& p : kvs.tabOsSplosno.clbPolja)
+        if (p.ime == v) return p.izbrano;
+    return false;
+}
+
+void mmOsvSplosneClick(TKVS& kvs)
+{
+    nastaviInitParam(kvs);
+    kvs.aktivnaStran = QStringLiteral("tabOsSplosno");
+    kvs.ui.pokaziStran(kvs.aktivnaStran);
+}
+
+static void pocistiStevce(TabOsSplosno& s)
+{
+    for (QString* c : {&s.edOsvZapisov, &s.edOsvNovih, &s.edOsvRazlicnih, &s.edOsvDodanih, &s.edOsvPopravljenih, &s.edOsvNapak}) c->clear();
+}
+
+void preberiStrukturo(TKVS& kvs)
+{
+    TabOsSplosno& s = kvs.tabOsSplosno;
+    const QString pot = lokalnaPot(s.edOsvFile);
+    QString ime, imenik;
+    FileDirName(pot, ime, imenik);
+    kvs.currSaveDir = imenik;
+    pocistiStevce(s);
+    kvs.meDyn = beriBesedilo(pot);
+    preberiStrukturno(kvs, kvs.meDyn);
+    s.lbTabela = kvs.tabela;
+    QStringList kljuci;
+    for (int i = 0; i < steviloKljucev(kvs, 6); ++i) kljuci << kvs.aKljuc[static_cast<size_t>(i)].imePolja;
+    s.lbKljuc = kljuci.join(QStringLiteral(", "));
+    s.lbAuto = kvs.poljeAuto.isEmpty() ? QString() : kvs.poljeAuto + QStringLiteral(",  ") + kvs.sekAuto;
+    const qsizetype pika = kvs.tabela.indexOf(u'.');
+    kvs.currTabela = pika < 0 ? kvs.tabela : kvs.tabela.mid(pika + 1);
+    s.btOsSplosnoEnabled = true;
+    s.clbPolja.clear();
+    for (int i = 0; i < steviloStolpcev(kvs); ++i) {
+        const QString v = kvs.aKolone[static_cast<size_t>(i)].imePolja.toUpper();
+        s.clbPolja.push_back({v, !v.endsWith(QLatin1String("IPL"))});
+    }
+}
+
+void sbOsvGetStr(TKVS& kvs)
+{
+    const QString pot = kvs.ui.odpriDatoteko(QStringLiteral("Strukture"), QStringLiteral("Strukture (*.str)|*.str"), kvs.currSaveDir);
+    if (pot.isEmpty()) return;
+    kvs.tabOsSplosno.edOsvFile = pot;
+    preberiStrukturo(kvs);
+}
+
+void btOsvPrekiniClick(TKVS& kvs) { kvs.pKonec = true; }
+
+void btOsSplosnoClick(TKVS& kvs)
+{
+    if (kvs.tabOsSplosno.edOsvFile.isEmpty() || kvs.tabela.isEmpty()) {
+        kvs.ui.sporociloOkno(QStringLiteral("Izberi strukturno datoteko"));
+        return;
+    }
+    kvs.pKonec = false;
+    preklopiTrigerje(kvs, kvs.currUser, kvs.currTabela, QStringLiteral("DISABLE"));
+    // The triggers come back on however the run ends: an error, a stop or a missing file.
+    try {
+        osveziSplosno(kvs);
+    } catch (...) {
+        try {
+            preklopiTrigerje(kvs, kvs.currUser, kvs.currTabela, QStringLiteral("ENABLE"));
+        } catch (...) {
+        }
+        kvs.tabOsSplosno.btOsSplosnoEnabled = true;
+        kvs.tabOsSplosno.btOsvPrekiniEnabled = false;
+        throw;
+    }
+    preklopiTrigerje(kvs, kvs.currUser, kvs.currTabela, QStringLiteral("ENABLE"));
+}
+
+void osveziSplosnoAvtomatsko(TKVS& kvs, const QString& T)
+{
+    mmOsvSplosneClick(kvs);
+    kvs.currTabela = T;
+    kvs.tabOsSplosno.edOsvFile = kvs.currSaveDir + T + QStringLiteral(".str");
+    kvs.tabNastavi.cbNSamoPreverjanje = false;
+    preberiStrukturo(kvs);
+    btOsSplosnoClick(kvs);
+}
+
+namespace {
+
+TTipSpremenljivke tipSpremenljivke(TKVS& kvs, const QString& tip)
+{
+    // by the type word, the last rule that applies winning
+    TTipSpremenljivke t = TTipSpremenljivke::Niz;
+    bool velja = false;
+    if (vsebujeBesedo("CHAR,VARCHAR2", tip)) { t = TTipSpremenljivke::Niz; velja = true; }
+    if (vsebujeBesedo("INTEGER", tip)) { t = TTipSpremenljivke::Celo; velja = true; }
+    if (vsebujeBesedo("NUMBER", tip)) { t = TTipSpremenljivke::Realno; velja = true; }
+    if (tip == QLatin1String("DATE")) { t = TTipSpremenljivke::Niz; velja = true; }
+    if (vsebujeBesedo("CLOB,BLOB", tip)) { t = TTipSpremenljivke::Niz; velja = true; }
+    if (!velja) {
+        kvs.ui.sporociloOkno(QStringLiteral("NAPAČEN TIP : ") + tip);
+        t = TTipSpremenljivke::Niz;
+    }
+    return t;
+}
+
+}  // namespace
+
+QVariant nastaviVrednost(TKVS& kvs, const tipKolone& k, bool dopolni, const QString& kljucDolgega)
+{
+    QString v = beriVrednost(kvs.taDBF, k.imePolja);
+    if (vsebujeBesedo("NUMBER,INTEGER", k.tipPolja)) {
+        if (v.trimmed().isEmpty()) return {};
+        return v.trimmed();  // the statement's variable type reads it as a number
+    }
+    if (k.tipPolja == QLatin1String("DATE")) {
+        if (v.trimmed().isEmpty()) return {};
+        return v;
+    }
+    if (k.dolzina > 0 && k.tipPolja != QLatin1String("MEMO")) v = v.left(k.dolzina);
+    if (k.tipPolja == QLatin1String("VARCHAR2") || k.tipPolja == QLatin1String("MEMO")) {
+        const int n = kvs.taDBF.GetFieldNumberFromName(k.imePolja);
+        const TFieldType vrsta = n > 0 ? kvs.taDBF.GetFieldType(n) : xbfChar;
+        v = PreberiLongText(kvs, kljucDolgega, v, vrsta);
+    }
+    if (dopolni && !k.tipPolja.startsWith(QLatin1String("VARCHAR")) && v.size() < k.dolzina)
+        v += QString(std::min<qsizetype>(k.dolzina - v.size(), 17), u' ');
+    return v;
+}
+
+void osveziSplosno(TKVS& kvs)
+{
+    TabOsSplosno& s = kvs.tabOsSplosno;
+    uraStart(kvs);
+    QString rezultat = QStringLiteral("N");
+    const int nStolpcev = std::min(steviloStolpcev(kvs), 100);
+    const int nKljucev = steviloKljucev(kvs, 5);
+    auto kolona = [&](int i) -> const tipKolone& { return kvs.aKolone[static_cast<size_t>(i)]; };
+    auto indeksStolpca = [&](const QString& ime) {
+        for (int i = 0; i < nStolpcev; ++i)
+            if (kolona(i).imePolja.compare(ime, Qt::CaseInsensitive) == 0) return i;
+        return -1;
+    };
+    // names that go into statement texts are plain identifiers (checked again: the record may
+    // have been filled by other means than the reader)
+    preveriIme(kvs.tabela, QStringLiteral("tabela"), true);
+    for (int i = 0; i < nStolpcev; ++i) preveriIme(kolona(i).imePolja, QStringLiteral("stolpec"), false);
+    for (int i = 0; i < nKljucev; ++i) preveriIme(kvs.aKljuc[static_cast<size_t>(i)].imePolja, QStringLiteral("ključ"), false);
+    if (!kvs.poljeAuto.isEmpty()) preveriIme(kvs.poljeAuto, QStringLiteral("polje za številčenje"), false);
+
+    // 2. master translations: at most four columns
+    const qsizetype pikaTabele = kvs.tabela.indexOf(u'.');
+    const QString predpona = pikaTabele < 0 ? QString() : kvs.tabela.left(pikaTabele + 1);
+    TXBase* masterTabele[] = {&kvs.taDBF1, &kvs.taDBF2, &kvs.taDBF3, &kvs.taDBF4};
+    TPoizvedba* masterPoizvedbe[] = {&kvs.quSeq1, &kvs.quSeq2, &kvs.quSeq3, &kvs.quSeq4};
+    std::vector<TMaster> mastri;
+    std::vector<int> masterStolpca(static_cast<size_t>(nStolpcev), -1);
+    for (int i = 0; i < nStolpcev && mastri.size() < 4; ++i) {
+        const tipKolone& k = kolona(i);
+        if (k.mKolona.isEmpty() || k.mTabela.isEmpty()) continue;
+        preveriIme(k.mKolona, QStringLiteral("stolpec glavne tabele"), false);
+        preveriIme(k.mTabela, QStringLiteral("glavna tabela"), true);
+        const size_t m = mastri.size();
+        QString imeDBF = k.mTabela;
+        const qsizetype pika = imeDBF.indexOf(u'.');
+        if (pika >= 0) imeDBF = imeDBF.left(pika + 1);
+        if (!odpriDBF(kvs, *masterTabele[m], imeDBF, k.imePolja)) return;
+        TPoizvedba& q = *masterPoizvedbe[m];
+        q.zapri();
+        q.izbrisiSpremenljivke();
+        q.sqlNastavi(QStringLiteral("select ") + k.imePolja + QStringLiteral(" SIFRA from ") + predpona + k.mTabela + QStringLiteral("  where ") +
+                     k.mKolona + QStringLiteral(" =:KODA"));
+        q.deklariraj(QStringLiteral("KODA"), TTipSpremenljivke::Niz);
+        masterStolpca[static_cast<size_t>(i)] = static_cast<int>(m);
+        mastri.push_back({i, masterTabele[m], &q});
+    }
+    // prevediKodo: the source's id → the master's natural key → the target's id
+    auto prevediKodo = [&](int stolpec, bool& napaka) -> QString {
+        const TMaster& m = mastri[static_cast<size_t>(masterStolpca[static_cast<size_t>(stolpec)])];
+        const tipKolone& k = kolona(stolpec);
+        const QString v = kvs.taDBF.GetFieldByName(k.imePolja);
+        if (v.trimmed().isEmpty()) return {};
+        if (m.tabela->Seek(v, true) <= 0) {
+            napaka = true;
+            return {};
+        }
+        m.poizvedba->nastavi(QStringLiteral("KODA"), m.tabela->GetFieldByName(k.mKolona));
+        m.poizvedba->odpri();
+        const QString r = m.poizvedba->eof() ? QString() : m.poizvedba->polje(QStringLiteral("SIFRA")).tekst();
+        m.poizvedba->zapri();
+        if (r.isEmpty()) napaka = true;
+        return r;
+    };
+
+    // 3.
+    s.btOsSplosnoEnabled = false;
+    s.btOsvPrekiniEnabled = true;
+    const QString imeTabele = pikaTabele < 0 ? kvs.tabela : kvs.tabela.mid(pikaTabele + 1);
+    TRezultat rez(kvs.currSaveDir + QStringLiteral("rezultati/") + imeTabele + QStringLiteral(".rez"));
+    rez.vrstica(QStringLiteral("TABELA :") + kvs.tabela);
+    pocistiStevce(s);
+    TPoizvedba& ins = kvs.quInsert;
+    TPoizvedba& upd = kvs.quUpdate;
+    for (TPoizvedba* q : {&ins, &upd}) {
+        q->zapri();
+        q->sqlPocisti();
+        q->izbrisiSpremenljivke();
+    }
+
+    // 4. auto numbering
+    enum { BrezStevilcenja, Sekvenca, Maks } nacin = BrezStevilcenja;
+    qint64 naslednji = 0;
+    bool imaStevilko = false;
+    const bool getSequence = kvs.sekAuto.contains(QLatin1String("GETSEQUENCE"));
+    if (!kvs.poljeAuto.isEmpty()) {
+        if (kvs.sekAuto.contains(QLatin1String("NEXTVAL")) || getSequence) {
+            nacin = Sekvenca;
+        } else if (kvs.sekAuto.contains(QLatin1String("MAX("))) {
+            nacin = Maks;
+            try {
+                TPoizvedba& q = kvs.quSeq;
+                q.zapri();
+                q.izbrisiSpremenljivke();
+                q.sqlNastavi(kvs.sekAuto);
+                q.odpri();
+                naslednji = q.eof() ? 0 : q.polje(QStringLiteral("naslednji")).celo();
+                q.zapri();
+                imaStevilko = true;
+            } catch (const EBazaNapaka& e) {
+                kvs.ui.sporociloOkno(QStringLiteral("Napaka v stavku za automatično šifriranje") + sCrlf + sCrlf + e.sporocilo());
+                s.btOsSplosnoEnabled = true;
+                s.btOsvPrekiniEnabled = false;
+                return;
+            }
+        } else {
+            kvs.ui.sporociloOkno(QStringLiteral("Stavek za automatično številčenje mora vsebovati NEXTVAL,GETSEQUENCE ali MAX!"));
+            s.btOsSplosnoEnabled = true;
+            s.btOsvPrekiniEnabled = false;
+            return;
+        }
+    }
+
+    // 5. statements
+    QStringList stolpciIns, vrednostiIns, memoIns;
+    if (!kvs.poljeAuto.isEmpty()) {
+        stolpciIns << kvs.poljeAuto;
+        vrednostiIns << u':' + kvs.poljeAuto;
+        ins.deklariraj(kvs.poljeAuto, TTipSpremenljivke::Celo);
+    }
+    for (int i = 0; i < nStolpcev; ++i) {
+        const tipKolone& k = kolona(i);
+        if (k.imePolja.compare(kvs.poljeAuto, Qt::CaseInsensitive) == 0) continue;
+        stolpciIns << k.imePolja;
+        if (k.tipPolja == QLatin1String("DATE")) vrednostiIns << QStringLiteral("to_date(:") + k.imePolja + QStringLiteral(",'DD.MM.YYYY HH24:MI:SS')");
+        else if (k.tipPolja == QLatin1String("MEMO")) {
+            vrednostiIns << QStringLiteral("empty_clob()");
+            memoIns << k.imePolja;
+            ins.deklariraj(k.imePolja, TTipSpremenljivke::Clob);
+            continue;
+        } else vrednostiIns << u':' + k.imePolja;
+        ins.deklariraj(k.imePolja, tipSpremenljivke(kvs, k.tipPolja));
+    }
+    ins.sqlDodaj(QStringLiteral("insert into ") + kvs.tabela);
+    ins.sqlDodaj(QStringLiteral(" (") + stolpciIns.join(u',') + QStringLiteral(") "));
+    ins.sqlDodaj(QStringLiteral(" values(") + vrednostiIns.join(u',') + QStringLiteral(") "));
+    // The text of MEMO columns arrives in the CLOB through its locator.
+    if (!memoIns.isEmpty()) {
+        QStringList v;
+        for (const QString& m : memoIns) v << u':' + m;
+        ins.sqlDodaj(QStringLiteral(" returning ") + memoIns.join(u',') + QStringLiteral(" into ") + v.join(u','));
+    }
+
+    auto jeKljuc = [&](const QString& ime) {
+        for (int j = 0; j < nKljucev; ++j)
+            if (kvs.aKljuc[static_cast<size_t>(j)].imePolja.compare(ime, Qt::CaseInsensitive) == 0) return true;
+        return false;
+    };
+    std::vector<int> posodobljivi, nastavljeni;
+    QStringList setSeznam, memoUpd, kljucSeznam;
+    for (int i = 0; i < nStolpcev; ++i) {
+        const tipKolone& k = kolona(i);
+        if (k.update != QLatin1String("U") || !IsFieldCheckedForUpdate(kvs, k.imePolja)) continue;
+        posodobljivi.push_back(i);
+        if (jeKljuc(k.imePolja) || k.imePolja.compare(kvs.poljeAuto, Qt::CaseInsensitive) == 0) continue;
+        nastavljeni.push_back(i);
+        if (k.tipPolja == QLatin1String("DATE"))
+            setSeznam << k.imePolja + QStringLiteral("=to_date(:") + k.imePolja + QStringLiteral(",'DD.MM.YYYY HH24:MI:SS')");
+        else if (k.tipPolja == QLatin1String("MEMO")) {
+            setSeznam << k.imePolja + QStringLiteral("=empty_clob()");
+            memoUpd << k.imePolja;
+            upd.deklariraj(k.imePolja, TTipSpremenljivke::Clob);
+            continue;
+        } else setSeznam << k.imePolja + QStringLiteral("=:") + k.imePolja;
+        upd.deklariraj(k.imePolja, tipSpremenljivke(kvs, k.tipPolja));
+    }
+    for (int i = 0; i < nStolpcev; ++i) {
+        const tipKolone& k = kolona(i);
+        if (!jeKljuc(k.imePolja)) continue;
+        kljucSeznam << k.imePolja + QStringLiteral("=:") + k.imePolja;
+        upd.deklariraj(k.imePolja, tipSpremenljivke(kvs, k.tipPolja));
+    }
+    const bool imaUpdate = !setSeznam.isEmpty() && !kljucSeznam.isEmpty();
+    if (imaUpdate) {
+        upd.sqlDodaj(QStringLiteral("update ") + kvs.tabela);
+        upd.sqlDodaj(QStringLiteral(" set ") + setSeznam.join(u',') + u' ');
+        upd.sqlDodaj(QStringLiteral(" where ") + kljucSeznam.join(QStringLiteral(" and ")));
+        if (!memoUpd.isEmpty()) {
+            QStringList v;
+            for (const QString& m : memoUpd) v << u':' + m;
+            upd.sqlDodaj(QStringLiteral(" returning ") + memoUpd.join(u',') + QStringLiteral(" into ") + v.join(u','));
+        }
+    }
+    // existence query on the general query
+    TPoizvedba& obs = kvs.quDyn;
+    obs.zapri();
+    obs.izbrisiSpremenljivke();
+    QStringList pogoji;
+    for (int j = 0; j < nKljucev; ++j) {
+        const tipKljuc& kl = kvs.aKljuc[static_cast<size_t>(j)];
+        // a date key with its time of day reads with the full mask (the date alone still does)
+        if (kl.tipPolja == QLatin1String("DATE"))
+            pogoji << kl.imePolja + QStringLiteral("=to_date(:") + kl.imePolja + QStringLiteral(",'DD.MM.YYYY HH24:MI:SS')");
+        else pogoji << kl.imePolja + QStringLiteral("=:") + kl.imePolja;
+        const bool niz = vsebujeBesedo("CHAR,VARCHAR2", kl.tipPolja) || vsebujeBesedo("DATE", kl.tipPolja);
+        obs.deklariraj(kl.imePolja, niz ? TTipSpremenljivke::Niz : TTipSpremenljivke::Celo);
+    }
+    obs.sqlNastavi(QStringLiteral("select * from ") + kvs.tabela + QStringLiteral(" where ") + pogoji.join(QStringLiteral(" and ")));
+
+    // the number for the next insert (sequence mode)
+    auto stevilkaIzSekvence = [&]() -> bool {
+        TPoizvedba& q = kvs.quSeq;
+        q.zapri();
+        q.izbrisiSpremenljivke();
+        q.sqlNastavi(kvs.sekAuto);
+        if (getSequence) {
+            q.deklariraj(QStringLiteral("naslednji"), TTipSpremenljivke::Celo);
+            q.izvedi();
+            naslednji = q.spremenljivka(QStringLiteral("naslednji")).toLongLong();
+        } else {
+            q.odpri();
+            naslednji = q.eof() ? 0 : q.polje(QStringLiteral("naslednji")).celo();
+        }
+        q.zapri();
+        if (naslednji < 1) {
+            kvs.ui.sporociloOkno(QStringLiteral(" AUTOMATSKO ŠTEVILČENJE NE DELA !") + sCrlf + sCrlf + kvs.sekAuto);
+            return false;
+        }
+        imaStevilko = true;
+        return true;
+    };
+
+    // 6. the rows
+    QString pot = lokalnaPot(s.edOsvFile);
+    pot.chop(4);
+    kvs.taDBF.Close();
+    kvs.taDBF.setFilename(pot);
+    kvs.taDBF.Open();
+    int zapisov = 0, novih = 0, razlicnih = 0, dodanih = 0, popravljenih = 0, napak = 0;
+    auto stevec = [](int n) { return n ? QString::number(n) : QString(); };
+    auto osveziStevce = [&]() {
+        s.edOsvZapisov = stevec(zapisov);
+        s.edOsvNovih = stevec(novih);
+        s.edOsvRazlicnih = stevec(razlicnih);
+        s.edOsvDodanih = stevec(dodanih);
+        s.edOsvPopravljenih = stevec(popravljenih);
+        s.edOsvNapak = stevec(napak);
+    };
+    bool nadaljuj = true;
+    kvs.taDBF.GotoBOF();
+    for (; !kvs.taDBF.Eof() && !kvs.pKonec && nadaljuj; kvs.taDBF.GotoNext()) {
+        ++zapisov;
+        if (zapisov % 100 == 0) {
+            osveziStevce();
+            kvs.ui.obdelajSporocila();
+        }
+        const bool uveljavi = kvs.taDBF.GetFieldByName(QStringLiteral("POPRAVI")) == QLatin1String("*");
+        QStringList vrednostiKljucev;
+        for (int j = 0; j < nKljucev; ++j) vrednostiKljucev << kvs.taDBF.GetFieldByName(kvs.aKljuc[static_cast<size_t>(j)].imePolja);
+        auto kljucStolpca = [&](const tipKolone& k) { return kljucDolgegaBesedila(kvs, k.imePolja, vrednostiKljucev, kvs.taDBF.Recno()); };
+        for (int j = 0; j < nKljucev; ++j) upd.nastaviNull(kvs.aKljuc[static_cast<size_t>(j)].imePolja);
+        bool napaka = false;
+        // 4. the insert's values; translated master columns
+        std::vector<QString> prevedeno(static_cast<size_t>(nStolpcev));
+        for (int i = 0; i < nStolpcev; ++i) {
+            const tipKolone& k = kolona(i);
+            if (masterStolpca[static_cast<size_t>(i)] >= 0) {
+                prevedeno[static_cast<size_t>(i)] = prevediKodo(i, napaka);
+                const QString& p = prevedeno[static_cast<size_t>(i)];
+                ins.nastavi(k.imePolja, p.isEmpty() ? QVariant() : QVariant(p));
+            } else if (k.imePolja.compare(kvs.poljeAuto, Qt::CaseInsensitive) != 0 && k.tipPolja != QLatin1String("MEMO")) {
+                ins.nastavi(k.imePolja, nastaviVrednost(kvs, k, false, kljucStolpca(k)));
+            }
+        }
+        // 5. key values
+        QString besediloKljuca, opisKljuca;
+        for (int j = 0; j < nKljucev && !napaka; ++j) {
+            const tipKljuc& kl = kvs.aKljuc[static_cast<size_t>(j)];
+            const int i = indeksStolpca(kl.imePolja);
+            QString v;
+            if (i >= 0 && masterStolpca[static_cast<size_t>(i)] >= 0) v = prevedeno[static_cast<size_t>(i)];
+            else if (i >= 0 && kolona(i).tipPolja == QLatin1String("CHAR")) v = nastaviVrednost(kvs, kolona(i), true, kljucStolpca(kolona(i))).toString();
+            else {
+                v = kvs.taDBF.GetFieldByName(kl.imePolja);
+                while (v.endsWith(u' ')) v.chop(1);
+            }
+            if (napaka) break;
+            besediloKljuca += u' ' + kl.imePolja + QStringLiteral("  ") + v;
+            opisKljuca += kl.imePolja + QStringLiteral(" (") + v + QStringLiteral(") ");
+            obs.nastavi(kl.imePolja, v);
+        }
+        if (napaka) continue;  // a master row that cannot be found: skipped, not an error
+
+        bool nov = nKljucev == 0;
+        if (!nov) {
+            obs.odpri();
+            nov = obs.eof();
+        }
+        auto napakaStavka = [&](const EBazaNapaka& e) {
+            ++napak;
+            rezultat = QStringLiteral("D");
+            if (!kvs.pAutomatika) {
+                const int odg = sporocilo(kvs, QStringLiteral("NAPAKA ") + sCrlf + opisKljuca + sCrlf + sCrlf + e.sporocilo() + sCrlf + sCrlf +
+                                                   QStringLiteral("NADALJEVANJE?"),
+                                          tsOpozorilo, gumb::Da | gumb::Ne, 0);
+                if (odg == gumb::rNe) nadaljuj = false;
+            }
+        };
+        auto zapisiMemo = [&](TPoizvedba& q, const QStringList& memo) {
+            for (const QString& m : memo) {
+                const tipKolone& k = kolona(indeksStolpca(m));
+                q.lokator(m).pisi(nastaviVrednost(kvs, k, false, kljucStolpca(k)).toString());
+            }
+        };
+        if (nov) {
+            obs.zapri();
+            ++novih;
+            if (!besediloKljuca.isEmpty()) rez.vrstica(QStringLiteral("NOVO: ") + besediloKljuca);
+            if (!s.cbSamoPregled && uveljavi) {
+                if (nacin == Sekvenca && !imaStevilko && !stevilkaIzSekvence()) {
+                    kvs.pKonec = true;
+                    break;
+                }
+                if (nacin != BrezStevilcenja) ins.nastavi(kvs.poljeAuto, naslednji);
+                try {
+                    ins.izvedi();
+                    zapisiMemo(ins, memoIns);
+                    kvs.osOracle.commit();
+                    ++dodanih;
+                    // the number is used up; MAX( mode counts on from it
+                    if (nacin == Sekvenca) imaStevilko = false;
+                    else if (nacin == Maks) ++naslednji;
+                } catch (const EBazaNapaka& e) {
+                    try {
+                        kvs.osOracle.rollback();
+                    } catch (const EBazaNapaka&) {
+                    }
+                    napakaStavka(e);
+                }
+            }
+            continue;
+        }
+        // 9. an existing row: compare the updatable columns
+        QStringList razlike;
+        for (int i : posodobljivi) {
+            const tipKolone& k = kolona(i);
+            const QString staro = obs.polje(k.imePolja).tekst();
+            QString novo;
+            bool enako;
+            if (k.tipPolja == QLatin1String("DATE")) {
+                novo = beriVrednost(kvs.taDBF, k.imePolja);
+                while (novo.endsWith(u' ')) novo.chop(1);
+                enako = staro.left(novo.size()) == novo && (novo.isEmpty() == staro.isEmpty());
+            } else if (masterStolpca[static_cast<size_t>(i)] >= 0) {
+                novo = prevedeno[static_cast<size_t>(i)];
+                enako = staro == novo;
+            } else {
+                const int n = kvs.taDBF.GetFieldNumberFromName(k.imePolja);
+                novo = PreberiLongText(kvs, kljucStolpca(k), beriVrednost(kvs.taDBF, k.imePolja), n > 0 ? kvs.taDBF.GetFieldType(n) : xbfChar);
+                enako = staro == novo;
+            }
+            if (!enako)
+                razlike << QString(13, u' ') + k.imePolja + QStringLiteral("  staro:") + staro + QStringLiteral("  novo:") + novo;
+        }
+        obs.zapri();
+        if (razlike.isEmpty()) continue;
+        ++razlicnih;
+        rez.vrstica(QStringLiteral("POPR: ") + besediloKljuca);
+        for (const QString& r : razlike) rez.vrstica(r);
+        if (s.cbSamoPregled || !uveljavi || !imaUpdate) continue;
+        for (int i : nastavljeni) {
+            const tipKolone& k = kolona(i);
+            if (k.tipPolja == QLatin1String("MEMO")) continue;
+            if (masterStolpca[static_cast<size_t>(i)] >= 0) {
+                const QString& p = prevedeno[static_cast<size_t>(i)];
+                upd.nastavi(k.imePolja, p.isEmpty() ? QVariant() : QVariant(p));
+            } else {
+                upd.nastavi(k.imePolja, nastaviVrednost(kvs, k, false, kljucStolpca(k)));
+            }
+        }
+        for (int j = 0; j < nKljucev; ++j) {
+            const tipKljuc& kl = kvs.aKljuc[static_cast<size_t>(j)];
+            const int i = indeksStolpca(kl.imePolja);
+            if (i < 0) continue;
+            // a key that is itself a master column is matched by its translated value
+            if (masterStolpca[static_cast<size_t>(i)] >= 0) {
+                upd.nastavi(kl.imePolja, prevedeno[static_cast<size_t>(i)]);
+                continue;
+            }
+            const QVariant trenutna = upd.spremenljivka(kl.imePolja);
+            if (trenutna.isNull() || trenutna.toString().isEmpty()) upd.nastavi(kl.imePolja, nastaviVrednost(kvs, kolona(i), true, kljucStolpca(kolona(i))));
+        }
+        try {
+            upd.izvedi();
+            zapisiMemo(upd, memoUpd);
+            kvs.osOracle.commit();
+            ++popravljenih;
+        } catch (const EBazaNapaka& e) {
+            try {
+                kvs.osOracle.rollback();
+            } catch (const EBazaNapaka&) {
+            }
+            napakaStavka(e);
+        }
+    }
+    // 7.
+    kvs.osOracle.commit();
+    kvs.taDBF.Close();
+    for (const TMaster& m : mastri) m.tabela->Close();
+    osveziStevce();
+    const bool kajZapisano = rez.vrstic() > 1;
+    const QString potRezultata = rez.pot();
+    rez.zapri();
+    // 8.
+    if (!kvs.pAutomatika) {
+        if (kajZapisano) {
+            const QString vprasanje = (s.cbSamoPregled ? QStringLiteral("Konec preverjanja tabele ") : QStringLiteral("Konec osveževanja tabele ")) +
+                                      kvs.tabela + QStringLiteral(".       PREGLED?");
+            if (sporocilo(kvs, vprasanje, tsPotrditev, gumb::Da | gumb::Ne, 0) == gumb::rDa) pokaziRezultat(kvs, potRezultata);
+        } else {
+            infoMessage(kvs, QStringLiteral("Konec osveževanja ") + kvs.tabela);
+        }
+    }
+    // 9. the journal line
+    kvs.meDyn = QStringList{QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral("  REFRESH:") + u' ' + kvs.currUser +
+                            QStringLiteral("  ") + kvs.tabela.toUpper() + QStringLiteral("  INS:") + QString::number(dodanih) +
+                            QStringLiteral("  UPD:") + QString::number(popravljenih) + QStringLiteral("  ERR:") + QString::number(napak)};
+    DajVLog(kvs);
+    // 10.
+    s.btOsSplosnoEnabled = true;
+    s.btOsvPrekiniEnabled = false;
+    shranivZEVOKVS(kvs, kvs.tabela, rezultat);
+}

@@ -1,0 +1,210 @@
+#include "priprava.h"
+
+#include "dolgobesedilo.h"
+#include "kontekst.h"
+#include "nastavitve.h"
+#include "storitve.h"
+#include "struktura.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringEncoder>
+
+QString beriVrednost(TXBase& t, const QString& polje)
+{
+    const int n = t.GetFieldNumberFromName(polje);
+    if (n > 0 && t.GetFieldType(n) == xbfMemo) return t.GetMemoData(n);
+    return t.GetFieldByName(polje);
+}
+
+void pisiVrednost(TXBase& t, const QString& polje, const QString& vrednost)
+{
+    const int n = t.GetFieldNumberFromName(polje);
+    if (n > 0 && t.GetFieldType(n) == xbfMemo) {
+        t.UpdateMemoData(n, vrednost);
+        return;
+    }
+    t.PutFieldByName(polje, vrednost);
+}
+
+QString kljucDolgegaBesedila(const TKVS& kvs, const QString& stolpec, const QStringList& vrednostiKljucev, qint64 zapis)
+{
+    // The table as the structure file writes it: both installations derive the same key even when
+    // their schema users differ. Without key fields both directions use the DBF record number.
+    if (vrednostiKljucev.isEmpty()) return kvs.tabelaZapisana + stolpec + u'#' + QString::number(zapis);
+    // Every key field takes part: with the first alone, the rows that share it would overwrite
+    // (and a short value remove) one another's long texts.
+    return kvs.tabelaZapisana + stolpec + vrednostiKljucev.join(u'|');
+}
+
+void mmPriprSplosnoClick(TKVS& kvs)
+{
+    kvs.tabPrSplosne.naslov = QStringLiteral("Priprava splošnih tabel");
+    kvs.tabPrSplosne.btPrSplosnoShraniVisible = false;
+    kvs.aktivnaStran = QStringLiteral("tabPrSplosne");
+    kvs.ui.pokaziStran(kvs.aktivnaStran);
+}
+
+void mmPriprMasterDetailClick(TKVS& kvs)
+{
+    kvs.tabPrSplosne.cbDetail = true;
+    kvs.tabPrSplosne.naslov = QStringLiteral("Priprava Master/Detail tabel");
+    kvs.aktivnaStran = QStringLiteral("tabPrSplosne");
+    kvs.ui.pokaziStran(kvs.aktivnaStran);
+}
+
+void naloziStrukturoPriprave(TKVS& kvs, const QString& pot)
+{
+    TabPrSplosne& s = kvs.tabPrSplosne;
+    s.edSplFile = pot;
+    kvs.meDyn = beriBesedilo(lokalnaPot(pot));
+    QString ime, imenik;
+    FileDirName(lokalnaPot(pot), ime, imenik);
+    kvs.currSaveDir = imenik;
+    preberiStrukturno(kvs, kvs.meDyn);
+    s.gbSplosni = kvs.tabela;
+    s.btPrSplosnoEnabled = true;
+}
+
+void spGetStr(TKVS& kvs)
+{
+    TabPrSplosne& s = kvs.tabPrSplosne;
+    const QString pot = kvs.ui.odpriDatoteko(QStringLiteral("Strukture"),
+                                             s.cbDetail ? QStringLiteral("Strukture (*.mst)|*.mst") : QStringLiteral("Strukture (*.str)|*.str"),
+                                             kvs.currSaveDir);
+    if (pot.isEmpty()) return;
+    s.edSplosnoFilter.clear();
+    s.edStZapisov.clear();
+    naloziStrukturoPriprave(kvs, pot);
+}
+
+void btPrSplosnoClick(TKVS& kvs)
+{
+    kvs.pKonec = false;
+    TabPrSplosne& s = kvs.tabPrSplosne;
+    if (s.edSplFile.isEmpty()) return;
+    s.btPrSplosnoShraniEnabled = false;
+    s.edStZapisov.clear();
+    pripraviSplosno(kvs);
+    s.btPrSplosnoShraniVisible = true;
+}
+
+void btPrekiniPripravoClick(TKVS& kvs) { kvs.pKonec = true; }
+
+void btPrSplosnoShraniClick(TKVS& kvs)
+{
+    TabPrSplosne& s = kvs.tabPrSplosne;
+    QString pot = lokalnaPot(s.edSplFile);
+    const qsizetype pika = pot.lastIndexOf(u'.');
+    if (pika > pot.lastIndexOf(u'/')) pot = pot.left(pika);
+    pot += QStringLiteral(".txt");
+    QSaveFile f(pot);
+    QStringEncoder e("windows-1250");
+    bool ok = f.open(QIODevice::WriteOnly);
+    for (const QString& v : kvs.meDyn) ok = ok && f.write(e.encode(v) + "\r\n") >= 0;
+    if (!ok || !f.commit()) throw EKVSNapaka(QStringLiteral("Napaka pri pisanju v: ") + pot);
+    s.btPrSplosnoShraniEnabled = false;
+    kvs.ui.sporociloOkno(QStringLiteral("Priprava shranjena v datoteko :") + pot.toUpper());
+}
+
+void pripraviSplosno(TKVS& kvs)
+{
+    TabPrSplosne& s = kvs.tabPrSplosne;
+    const int n = std::min(steviloStolpcev(kvs), 101);
+    // 2. the DBF: the structure file's path without its extension
+    kvs.taDBF.Close();
+    QString ime = lokalnaPot(s.edSplFile);
+    ime.chop(4);
+    if (s.cbDetail) {
+        const qsizetype zacetekImena = ime.lastIndexOf(u'/') + 1;
+        const qsizetype pika = ime.indexOf(u'.', zacetekImena);
+        if (pika >= 0) ime = ime.left(pika + 1);
+    }
+    kvs.taDBF.setFilename(ime);
+    kvs.taDBF.Open();
+    kvs.taDBF.DBFZap();
+
+    // 3. incremental mode in replication: rows changed since the table's last refresh
+    if (kvs.p_replikacija || kvs.currReplikacija) {
+        const qsizetype pika = kvs.tabela.indexOf(u'.');
+        TPoizvedba& q = kvs.quDyn;
+        q.zapri();
+        q.izbrisiSpremenljivke();
+        q.sqlNastavi(QStringLiteral("select count(*) obstaja from dba_tab_columns where owner=:lastnik  and table_name=:tabela and column_name=:kolona"));
+        q.nastavi(QStringLiteral("lastnik"), pika >= 0 ? kvs.tabela.left(pika).trimmed() : kvs.currUser);
+        q.nastavi(QStringLiteral("tabela"), pika >= 0 ? kvs.tabela.mid(pika + 1, 30).trimmed() : kvs.tabela);
+        q.nastavi(QStringLiteral("kolona"), QStringLiteral("DATUMIPL"));
+        q.odpri();
+        const bool imaDatumipl = !q.eof() && q.polje(QStringLiteral("obstaja")).celo() == 1;
+        q.zapri();
+        if (imaDatumipl) {
+            const QString cas = najdizadnjiRefresh(kvs, kvs.tabela.toUpper());
+            s.edSplosnoFilter += s.edSplosnoFilter.isEmpty() ? QStringLiteral(" where ") : QStringLiteral(" and ");
+            s.edSplosnoFilter += QStringLiteral(" datumipl>= to_date('") + cas + QStringLiteral("','DD.MM.YYYY HH24:MI')");
+        }
+    }
+
+    // 4. the query: the filter box runs as the operator wrote it
+    TPoizvedba& q = kvs.quDyn;
+    q.zapri();
+    q.izbrisiSpremenljivke();
+    q.sqlPocisti();
+    q.sqlDodaj(QStringLiteral("select * from ") + kvs.tabela + u' ');
+    if (!s.edSplosnoFilter.isEmpty()) q.sqlDodaj(s.edSplosnoFilter);
+    q.odpri();
+
+    struct TPolje {
+        QString ime, tip;
+        TFieldType vrsta;
+    };
+    std::vector<TPolje> polja;
+    for (int i = 0; i < n; ++i) {
+        const tipKolone& k = kvs.aKolone[static_cast<size_t>(i)];
+        polja.push_back({k.imePolja, k.tipPolja, static_cast<TFieldType>(dajTipPolja(kvs.taDBF, k.imePolja))});
+    }
+    qint64 zapisov = 0;
+    for (; !q.eof() && !kvs.pKonec; q.naslednja()) {
+        kvs.taDBF.AppendBlank();
+        ++zapisov;
+        if (!s.cbDetail) kvs.taDBF.PutFieldByName(QStringLiteral("POPRAVI"), QStringLiteral("*"));
+        QStringList vrednostiKljucev;
+        for (int j = 0; j < steviloKljucev(kvs, 5); ++j) vrednostiKljucev << q.polje(kvs.aKljuc[static_cast<size_t>(j)].imePolja).tekst();
+        for (const TPolje& p : polja) {
+            QString v = q.polje(p.ime).tekst();
+            if (p.tip == QLatin1String("DATE")) {
+                while (v.endsWith(u' ')) v.chop(1);
+            } else if (p.tip == QLatin1String("VARCHAR2") || p.tip == QLatin1String("MEMO")) {
+                v = ShraniLongText(kvs, kljucDolgegaBesedila(kvs, p.ime, vrednostiKljucev, zapisov), v, p.vrsta);
+            }
+            pisiVrednost(kvs.taDBF, p.ime, v);
+        }
+        kvs.taDBF.Post();
+        if (zapisov % 100 == 0) {
+            s.edStZapisov = QString::number(zapisov);
+            kvs.ui.obdelajSporocila();
+        }
+    }
+    q.zapri();
+    s.edStZapisov = QString::number(zapisov);
+    kvs.taDBF.Close();
+    s.btPrSplosnoShraniEnabled = true;
+    if (!kvs.pAutomatika) kvs.ui.sporociloOkno(QStringLiteral("PODATKI SO PRIPRAVLJENI"));
+}
+
+void pripraviSplosnoAvtomatsko(TKVS& kvs, const QString& postavka)
+{
+    TabPrSplosne& s = kvs.tabPrSplosne;
+    s.edSplosnoFilter.clear();
+    QString T = postavka;
+    const qsizetype q = postavka.indexOf(u'"');
+    if (q >= 0) {
+        QString filter = postavka.mid(q + 1, 500);
+        T = postavka.left(q).trimmed();
+        const qsizetype konec = filter.indexOf(u'"');
+        s.edSplosnoFilter = konec < 0 ? QString() : filter.left(konec).trimmed();
+    }
+    mmPriprSplosnoClick(kvs);
+    naloziStrukturoPriprave(kvs, kvs.currSaveDir + T + QStringLiteral(".str"));
+    btPrSplosnoClick(kvs);
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The general preparation: rows of the table a structure file names into its DBF.
+
+#include <QString>
+#include <QStringList>
+
+class TKVS;
+class TXBase;
+
+void mmPriprSplosnoClick(TKVS& kvs);
+void mmPriprMasterDetailClick(TKVS& kvs);
+void spGetStr(TKVS& kvs);
+// Loads and reads a structure file for the page (what spGetStr does after the dialog).
+void naloziStrukturoPriprave(TKVS& kvs, const QString& pot);
+void btPrSplosnoClick(TKVS& kvs);
+void btPrekiniPripravoClick(TKVS& kvs);
+void btPrSplosnoShraniClick(TKVS& kvs);
+void pripraviSplosno(TKVS& kvs);
+// PREPARE of a table name, optionally followed by a filter in double quotes.
+void pripraviSplosnoAvtomatsko(TKVS& kvs, const QString& postavka);
+
+// A DBF field's value and its writing, memo fields through the DBT.
+QString beriVrednost(TXBase& t, const QString& polje);
+void pisiVrednost(TXBase& t, const QString& polje, const QString& vrednost);
+// The long-text key of a column: table as the structure file writes it + column + the key fields'
+// values; without key fields, the DBF record number (the refresh derives it the same way).
+QString kljucDolgegaBesedila(const TKVS& kvs, const QString& stolpec, const QStringList& vrednostiKljucev, qint64 zapis);

@@ -1,0 +1,217 @@
+#include "struktura.h"
+
+#include "kontekst.h"
+#include "napaka.h"
+#include "storitve.h"
+#include "tabele.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+namespace {
+
+// "item, rest": the item is the text before the first comma, trimmed; the rest at most 100
+// characters after it.
+QString vzemi(QString& besedilo)
+{
+    const qsizetype z = besedilo.indexOf(u',');
+    if (z < 0) {
+        const QString r = besedilo.trimmed();
+        besedilo.clear();
+        return r;
+    }
+    const QString r = besedilo.left(z).trimmed();
+    besedilo = besedilo.mid(z + 1, 100);
+    return r;
+}
+
+int celo(const QString& t, const QString& kaj)
+{
+    if (t.isEmpty()) return 0;
+    bool ok = false;
+    const int v = t.toInt(&ok);
+    if (!ok) throw EKVSNapaka(QStringLiteral("'%1' ni veljavno celo število (%2)").arg(t, kaj));
+    return v;
+}
+
+}  // namespace
+
+bool jeVeljavnoIme(const QString& ime, bool lastnikDovoljen)
+{
+    static const QRegularExpression brez(QStringLiteral("^[A-Za-z_$#][A-Za-z0-9_$#]*$"));
+    static const QRegularExpression z(QStringLiteral("^[A-Za-z_$#][A-Za-z0-9_$#]*(\\.[A-Za-z_$#][A-Za-z0-9_$#]*)?$"));
+    return (lastnikDovoljen ? z : brez).match(ime).hasMatch();
+}
+
+void preveriIme(const QString& ime, const QString& kaj, bool lastnikDovoljen)
+{
+    if (!jeVeljavnoIme(ime, lastnikDovoljen))
+        throw EKVSNapaka(QStringLiteral("Strukturna datoteka: %1 '%2' ni veljavno ime (dovoljene so črke, številke, _, $, #%3).")
+                             .arg(kaj, ime, lastnikDovoljen ? QStringLiteral(" in en lastnik s piko") : QString()));
+}
+
+QStringList beriBesedilo(const QString& pot)
+{
+    QFile f(pot);
+    if (!f.open(QIODevice::ReadOnly)) throw EKVSNapaka(QStringLiteral("Datoteke %1 ni mogoče prebrati: %2").arg(pot, f.errorString()));
+    QStringDecoder d("windows-1250");
+    QString v = d.decode(f.readAll());
+    QStringList vrstice = v.split(u'\n');
+    for (QString& x : vrstice)
+        if (x.endsWith(u'\r')) x.chop(1);
+    if (!vrstice.isEmpty() && vrstice.last().isEmpty()) vrstice.removeLast();
+    return vrstice;
+}
+
+int preberiStrukturno(TKVS& kvs, const QStringList& vrstice)
+{
+    for (auto& k : kvs.aKljuc) k = {};
+    kvs.sekAuto.clear();
+    kvs.poljeAuto.clear();
+    kvs.tabela.clear();
+    kvs.tabelaZapisana.clear();
+    bool napaka = false;
+    QString lastnik, tabela;
+    TPoizvedba& q = kvs.quDyn;
+    auto preveri = [&](const QString& ime) {
+        if (lastnik.isEmpty() && tabela.isEmpty()) return;  // no TABELA line yet
+        q.nastavi(QStringLiteral("kolona"), ime);
+        q.odpri();
+        const bool obstaja = !q.eof() && q.polje(QStringLiteral("obstaja")).celo() == 1;
+        q.zapri();
+        if (!obstaja) {
+            kvs.ui.sporociloOkno(lastnik + u'.' + tabela + QStringLiteral("  polje: ") + ime + QStringLiteral("  NE OBSTAJA!"));
+            napaka = true;
+        }
+    };
+
+    qsizetype i = 0;
+    for (; i < vrstice.size() && !vrstice[i].contains(QLatin1String("STRUKTURA")); ++i) {
+        const QString& v = vrstice[i];
+        const qsizetype enacaj = v.indexOf(u'=');
+        const QString kljuc = enacaj < 0 ? QString() : v.left(enacaj).trimmed();
+        const QString surovo = (enacaj < 0 ? v : v.mid(enacaj + 1)).left(100);
+        const QString vrednost = zamenjave(kvs, u' ' + surovo).trimmed();
+        if (kljuc == QLatin1String("TABELA")) {
+            kvs.tabela = vrednost;
+            kvs.tabelaZapisana = surovo.trimmed();
+            const qsizetype pika = vrednost.indexOf(u'.');
+            if (pika >= 0) {
+                lastnik = vrednost.left(pika).trimmed();
+                tabela = vrednost.mid(pika + 1, 30).trimmed();
+            } else {
+                lastnik = kvs.currUser;
+                tabela = vrednost;
+            }
+            preveriIme(kvs.tabela, QStringLiteral("tabela"), true);
+            q.zapri();
+            q.izbrisiSpremenljivke();
+            q.sqlNastavi(QStringLiteral("select count(*) obstaja from dba_tab_columns where owner=:lastnik  and table_name=:tabela and column_name=:kolona"));
+            q.deklariraj(QStringLiteral("lastnik"), TTipSpremenljivke::Niz);
+            q.deklariraj(QStringLiteral("tabela"), TTipSpremenljivke::Niz);
+            q.deklariraj(QStringLiteral("kolona"), TTipSpremenljivke::Niz);
+            q.nastavi(QStringLiteral("lastnik"), lastnik);
+            q.nastavi(QStringLiteral("tabela"), tabela);
+        } else if (kljuc == QLatin1String("KLJUC")) {
+            QString ostanek = vrednost;
+            if (!ostanek.endsWith(u',')) ostanek += u',';
+            size_t n = 0;
+            while (!ostanek.isEmpty()) {
+                const qsizetype z = ostanek.indexOf(u',');
+                const QString vnos = ostanek.left(z).trimmed();
+                ostanek = ostanek.mid(z + 1, 100);
+                const qsizetype presl = vnos.indexOf(u' ');
+                const QString ime = presl < 0 ? QString() : vnos.left(presl).trimmed();
+                const QString tip = presl < 0 ? QString() : vnos.mid(presl + 1).trimmed().toUpper();
+                if (n >= kvs.aKljuc.size()) throw EKVSNapaka(QStringLiteral("Strukturna datoteka: več kot %1 ključnih polj.").arg(kvs.aKljuc.size()));
+                if (!ime.isEmpty()) preveriIme(ime, QStringLiteral("ključ"), false);
+                kvs.aKljuc[n++] = {ime, tip};
+                if (!ime.isEmpty()) preveri(ime);
+            }
+        } else if (kljuc == QLatin1String("AUTO")) {
+            const qsizetype presl = vrednost.indexOf(u' ');
+            kvs.poljeAuto = (presl < 0 ? vrednost : vrednost.left(presl)).trimmed();
+            kvs.sekAuto = presl < 0 ? QString() : vrednost.mid(presl + 1).trimmed().toUpper().left(100);
+            preveriIme(kvs.poljeAuto, QStringLiteral("polje za številčenje"), false);
+            preveri(kvs.poljeAuto);
+        } else {
+            kvs.poljeAuto.clear();
+            kvs.sekAuto.clear();
+        }
+    }
+
+    for (auto& k : kvs.aKolone) k = {};
+    int n = 0;
+    int c = 1;
+    for (++i; i < vrstice.size() && n < static_cast<int>(kvs.aKolone.size()); ++i) {
+        QString ostanek = vrstice[i];
+        tipKolone k;
+        k.imePolja = vzemi(ostanek);
+        if (k.imePolja.isEmpty()) break;
+        preveriIme(k.imePolja, QStringLiteral("stolpec"), false);
+        k.update = vzemi(ostanek);
+        k.tipPolja = vzemi(ostanek).toUpper();
+        k.dolzina = celo(vzemi(ostanek), k.imePolja);
+        k.decMest = celo(vzemi(ostanek), k.imePolja);
+        vzemi(ostanek);
+        k.mKolona = vzemi(ostanek);
+        k.mTabela = vzemi(ostanek);
+        if (!k.mKolona.isEmpty()) preveriIme(k.mKolona, QStringLiteral("stolpec glavne tabele"), false);
+        if (!k.mTabela.isEmpty()) preveriIme(k.mTabela, QStringLiteral("glavna tabela"), true);
+        k.pozOd = c;
+        c += k.dolzina;
+        kvs.aKolone[static_cast<size_t>(n++)] = k;
+        preveri(k.imePolja);
+    }
+    q.zapri();
+    return napaka ? -1 : n;
+}
+
+int steviloStolpcev(const TKVS& kvs)
+{
+    int n = 0;
+    while (n < static_cast<int>(kvs.aKolone.size()) && !kvs.aKolone[static_cast<size_t>(n)].imePolja.isEmpty()) ++n;
+    return n;
+}
+
+int steviloKljucev(const TKVS& kvs, int najvec)
+{
+    int n = 0;
+    while (n < najvec && n < static_cast<int>(kvs.aKljuc.size()) && !kvs.aKljuc[static_cast<size_t>(n)].imePolja.isEmpty()) ++n;
+    return n;
+}
+
+void prirediTip(QString& tip, int& dolzina, int& decimalk)
+{
+    const QString t = tip.toUpper();
+    if (t == QLatin1String("INTEGER") || t == QLatin1String("NUMBER")) {
+        tip = QStringLiteral("C");
+        if (decimalk > 0) ++dolzina;
+        decimalk = 0;
+    } else if (t == QLatin1String("DATE")) {
+        tip = QStringLiteral("C");
+        dolzina = 19;
+        decimalk = 0;
+    } else if (!t.isEmpty() && QStringLiteral("LONG,CLOB,BLOB").contains(t)) {
+        tip = QStringLiteral("M");
+        dolzina = 10;
+        decimalk = 0;
+    } else {
+        tip = QStringLiteral("C");
+    }
+}
+
+bool ustvariDBFStrukture(TKVS& kvs, const QString& potDBF, bool detail)
+{
+    std::vector<tipDBFStruktura> polja;
+    if (!detail) polja.push_back({QStringLiteral("POPRAVI"), QStringLiteral("C"), 1, 0});
+    for (int i = 0; i < steviloStolpcev(kvs); ++i) {
+        const tipKolone& k = kvs.aKolone[static_cast<size_t>(i)];
+        QString tip = k.tipPolja == QLatin1String("MEMO") ? QStringLiteral("CLOB") : k.tipPolja;
+        int dolzina = k.dolzina, dec = k.decMest;
+        prirediTip(tip, dolzina, dec);
+        polja.push_back({k.imePolja, tip, dolzina, dec});
+    }
+    return kreirajDBF(kvs, potDBF, polja, static_cast<int>(polja.size()));
+}
