@@ -13,9 +13,11 @@ namespace {
 const char* const kNavodila =
     "Uporaba: kvs-dbf [--codepage IME] struct DATOTEKA\n"
     "         kvs-dbf [--codepage IME] dump [--json] DATOTEKA\n"
+    "         kvs-dbf create DATOTEKA POLJE=Tdolžina[,decimalke] ...\n"
     "\n"
     "  struct   seznam polj (IME=Tdolžina,decimalke)\n"
     "  dump     vsi zapisi: oznaka brisanja in vrednosti vseh polj, memo besedila vključno\n"
+    "  create   nova prazna tabela s polji (npr. SIFRA=C10 CENA=N12,2 DATUM=D TEKST=M)\n"
     "  --json   isto kot en JSON seznam, en objekt na zapis\n"
     "  --codepage IME   kodna stran besedil (privzeto windows-1250)\n";
 
@@ -96,6 +98,7 @@ int main(int argc, char* argv[]) {
     QStringList args = app.arguments().mid(1);
     QTextStream err(stderr);
     QString kodnaStran, ukaz, datoteka;
+    QStringList polja;
     bool json = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args.at(i);
@@ -115,10 +118,24 @@ int main(int argc, char* argv[]) {
             ukaz = a;
         } else if (datoteka.isEmpty()) {
             datoteka = a;
+        } else if (ukaz == QLatin1String("create")) {
+            polja << a;
         } else {
             err << kNavodila;
             return 2;
         }
+    }
+    if (ukaz == QLatin1String("create")) {
+        if (datoteka.isEmpty() || polja.isEmpty()) {
+            err << kNavodila;
+            return 2;
+        }
+        TXBase t;
+        if (!t.DBFCreate(datoteka, polja)) {
+            err << "kvs-dbf: tabele " << datoteka << " ni mogoče ustvariti\n";
+            return 1;
+        }
+        return 0;
     }
     if ((ukaz != QLatin1String("struct") && ukaz != QLatin1String("dump")) || datoteka.isEmpty() ||
         (json && ukaz != QLatin1String("dump"))) {

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# The demo transfer: two embedded installations made from the sample schema (a source with
+# sample data, a target holding an older, partly different copy), structure files for six
+# tables (master columns, auto numbering, a DATE key, a MEMO column), and `kvs --batch` running
+# a command file that prepares on the source and refreshes on the target. Prints the journal
+# and the result files. Needs a built tree (scripts/setup.sh).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+B="${KVS_BUILD:-$PWD/build}"
+D="$B/demo"
+rm -rf "$D"
+mkdir -p "$D/prenos" "$D/dnevnik"
+export KVS_GESLO=demo
+
+echo "== Namestitvi: izvor (vzorec 60) in cilj (starejša kopija, vzorec 40)"
+"$B/tools/kvs-namestitev" "$D/izvor" --vzorec 60
+"$B/tools/kvs-namestitev" "$D/cilj" --vzorec 40
+# the target differs: its own ids for taxes and articles, texts changed, rows missing
+"$B/tools/kvs-sql" "$D/cilj" HOMA - > /dev/null <<'SQL'
+update homa.ka011nhc set sifra170=sifra170+100, sifra010=sifra010+50
+update homa.pr170dk0 set sifra170=sifra170+100
+update homa.ka010res set sifra010=sifra010+50
+update homa.ka011nhc set opis_011='Stari opis' where sifra011 in (3, 7, 11)
+delete from homa.kg000ss0 where sifra000 in ('S0004','S0005')
+update homa.kg000ss0 set opis1000='staro' where sifra000='S0006'
+delete from homa.kr001pra where datum>to_date('01.06.2021','DD.MM.YYYY')
+update homa.i_xml_x03 set xml__003='<analiza id="2"/>' where sifrax03=2
+commit
+SQL
+
+echo "== Strukturne datoteke in prazne tabele prenosa"
+cp demo/*.str "$D/prenos/"
+dbf() { "$B/tools/kvs-dbf" create "$D/prenos/$1.DBF" POPRAVI=C1 "${@:2}"; }
+dbf PR170DK0 SIFRA170=C10 CODE_170=C10 DESC_170=C60 STOP_170=C6
+dbf KA010RES SIFRA010=C10 CODE_010=C15 DESC_010=C60
+dbf KA011NHC SIFRA011=C10 CODE_011=C15 OPIS_011=C100 KOL__011=C10 SIFRA170=C10 COEF_011=C9 DATOD011=C19 \
+    SIFRA010=C10 STAT_011=C1 INFO_011=C255 DATUMIPL=C19 USER_IPL=C30
+dbf KG000SS0 SIFRA000=C10 KLJUC000=C20 OPIS_000=C255 OPIS1000=C60 STAT_000=C1 ID___000=C10 DATUMIPL=C19
+dbf KR001PRA DATUM=C19 OPIS=C60 DELA_PROST=C1
+dbf I_XML_X03 SIFRAX03=C10 TYPE_X03=C10 XML__003=M STAT_X03=C1
+cp demo/prenos.txt "$D/"
+cat > "$D/DURIDIR.INI" <<INI
+[KVS]
+CURR_SAVE_DIR=$D/prenos/
+CURR_DIR_LOG=$D/dnevnik/
+[BAZE]
+IZVOR=embedded:$D/izvor
+CILJ=embedded:$D/cilj
+INI
+
+echo "== kvs --batch @prenos.txt IZVOR CILJ ALL"
+start=$(date +%s%N)
+status=0
+(cd "$D" && KVS_INI_DIR="$D" "$B/src/kvs" --batch @prenos.txt IZVOR CILJ ALL) || status=$?
+konec=$(date +%s%N)
+echo "izhodni status: $status, čas: $(( (konec - start) / 1000000 )) ms"
+
+echo "== Dnevnik ($D/dnevnik/ZEVO_SYS.LOG)"
+iconv -f WINDOWS-1250 -t UTF-8 "$D/dnevnik/ZEVO_SYS.LOG"
+for f in "$D"/prenos/rezultati/*.rez; do
+  echo "== $(basename "$f")"
+  iconv -f WINDOWS-1250 -t UTF-8 "$f" | sed -n '1,12p'
+done
+echo "== Vrstic na izvoru in na cilju po prenosu"
+for t in PR170DK0 KA010RES KA011NHC KG000SS0 KR001PRA I_XML_X03; do
+  i=$(echo "select count(*) from homa.$t" | "$B/tools/kvs-sql" "$D/izvor" HOMA - | tail -1)
+  c=$(echo "select count(*) from homa.$t" | "$B/tools/kvs-sql" "$D/cilj" HOMA - | tail -1)
+  printf '%-10s izvor %4s  cilj %4s\n' "$t" "$i" "$c"
+done
+echo "== Register osveževanj na cilju"
+"$B/tools/kvs-sql" "$D/cilj" ZEVO_UTIL - <<'SQL'
+select vrstakvs, napakekvs, izvajakvs from zevo_util.zevo_kvs order by vrstakvs
+SQL
+exit "$status"
