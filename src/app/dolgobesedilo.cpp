@@ -100,6 +100,15 @@ void SaveFileStringList(TKVS& kvs)
     if (!ok || !f.commit()) throw EKVSNapaka(QStringLiteral("Napaka pri pisanju v: ") + potShrambe(kvs));
 }
 
+bool imaKljucesPredpono(TKVS& kvs, const QString& predpona)
+{
+    GetFileStringList(kvs);
+    const QString p = predpona.toUpper();
+    for (auto i = kvs.FFileIndeks.cbegin(); i != kvs.FFileIndeks.cend(); ++i)
+        if (i.key().startsWith(p)) return true;
+    return false;
+}
+
 QString ShraniLongText(TKVS& kvs, const QString& kljuc, const QString& v, TFieldType tip)
 {
     if (tip == xbfMemo) {

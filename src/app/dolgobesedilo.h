@@ -14,5 +14,7 @@ QStringList& GetFileStringList(TKVS& kvs);
 void SaveFileStringList(TKVS& kvs);
 QString ShraniLongText(TKVS& kvs, const QString& AKeyCode, const QString& AValue, TFieldType AFieldType);
 QString PreberiLongText(TKVS& kvs, const QString& AKeyCode, const QString& AValue, TFieldType AFieldType);
+// Whether any key of the store begins with the prefix (without regard to case).
+bool imaKljucesPredpono(TKVS& kvs, const QString& predpona);
 QString kodirajBase64(const QString& besedilo);
 QString dekodirajBase64(const QString& besedilo);

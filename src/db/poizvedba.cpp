@@ -35,7 +35,7 @@ double TPolje::realno() const
 QDateTime TPolje::datum() const
 {
     if (fV.isNull()) return {};
-    if (fV.typeId() == QMetaType::QDateTime) return fV.toDateTime();
+    if (jeDatum(fV)) return kotDatum(fV);
     const QDateTime d = datumIzBesedila(fV.toString());
     if (!d.isValid()) throw EBazaNapaka(QStringLiteral("ORA-01858: not a valid date (%1: %2)").arg(fIme, fV.toString()));
     return d;
@@ -149,6 +149,15 @@ TPolje TPoizvedba::polje(const QString& ime) const
 }
 
 bool TPoizvedba::imaPolje(const QString& ime) const { return fStolpci.contains(ime.toUpper()); }
+
+int TPoizvedba::indeksPolja(const QString& ime) const { return fStolpci.value(ime.toUpper(), -1); }
+
+TPolje TPoizvedba::polje(int indeks) const
+{
+    if (!fOdprta || !fStavek || indeks < 0 || indeks >= fStavek->stolpcev())
+        throw EBazaNapaka(QStringLiteral("Field %1 not found").arg(indeks), sqlBesedilo());
+    return TPolje(fStavek->imeStolpca(indeks), fStavek->vrednost(indeks));
+}
 
 int TPoizvedba::steviloPolj() const { return fStavek ? fStavek->stolpcev() : 0; }
 

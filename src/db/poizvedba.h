@@ -66,6 +66,9 @@ public:
     void zapri();
     TPolje polje(const QString& ime) const;
     bool imaPolje(const QString& ime) const;
+    // For loops over many rows: the field's position once, then the field by position.
+    int indeksPolja(const QString& ime) const;  // -1 when there is none
+    TPolje polje(int indeks) const;
     int steviloPolj() const;
     QString imePolja(int i) const;
     void izbrisiVrstico();  // current row of a `select … for update`

@@ -282,10 +282,21 @@ private:
     void poveziParametre(TSpremenljivke& s)
     {
         sqlite3_clear_bindings(fSt);
+        // which variable each parameter takes, found again only when variables came or went
+        if (fSprem != &s || fGeneracijaSprem != s.generacija()) {
+            fIndeksi.assign(static_cast<size_t>(fParametri.size()), -1);
+            for (int i = 0; i < fParametri.size(); ++i) {
+                const TSpremenljivka* v = s.najdi(fParametri[i]);
+                if (v) fIndeksi[static_cast<size_t>(i)] = static_cast<int>(v - &s.seznam()[0]);
+            }
+            fSprem = &s;
+            fGeneracijaSprem = s.generacija();
+        }
+        fVezani.resize(static_cast<size_t>(fParametri.size()));
         for (int i = 0; i < fParametri.size(); ++i) {
-            const TSpremenljivka* v = s.najdi(fParametri[i]);
-            if (!v) throw EBazaNapaka(QStringLiteral("ORA-01008: not all variables bound (%1)").arg(fParametri[i]), fIzvirnik);
-            poveziEno(i + 1, *v);
+            const int k = fIndeksi[static_cast<size_t>(i)];
+            if (k < 0) throw EBazaNapaka(QStringLiteral("ORA-01008: not all variables bound (%1)").arg(fParametri[i]), fIzvirnik);
+            poveziEno(i + 1, s.naMestu(static_cast<size_t>(k)));
         }
     }
 
@@ -293,8 +304,11 @@ private:
     {
         const QVariant& x = v.vrednost;
         if (x.isNull()) return;  // bindings were cleared: null
+        // UTF-8 into a buffer of this parameter that lives until the next execution: no copy by the engine
         auto besedilo = [&](const QString& t) {
-            sqlite3_bind_text16(fSt, k, t.utf16(), static_cast<int>(t.size() * 2), SQLITE_TRANSIENT);
+            QByteArray& b = fVezani[static_cast<size_t>(k - 1)];
+            b = t.toUtf8();
+            sqlite3_bind_text(fSt, k, b.constData(), static_cast<int>(b.size()), SQLITE_STATIC);
         };
         switch (v.tip) {
         case TTipSpremenljivke::Niz:
@@ -341,6 +355,10 @@ private:
         }
         case TTipSpremenljivke::Datum: {
             QDateTime d;
+            if (x.typeId() == qMetaTypeId<TDatum>()) {
+                besedilo(static_cast<const TDatum*>(x.constData())->iso);
+                return;
+            }
             if (x.typeId() == QMetaType::QDateTime) d = x.toDateTime();
             else if (x.typeId() == QMetaType::QDate) d = QDateTime(x.toDate(), QTime(0, 0));
             else {
@@ -395,10 +413,8 @@ private:
         const int datum = i < static_cast<int>(fDatum.size()) ? fDatum[static_cast<size_t>(i)] : 0;
         // Dates are kept as YYYY-MM-DD HH:MM:SS; an expression without a declared type that
         // yields exactly that form is a date too (sysdate, to_date, max of a date column).
-        if (datum && n == 19 && p[4] == '-' && p[7] == '-' && p[10] == ' ' && p[13] == ':') {
-            const QDateTime d = QDateTime::fromString(QString::fromLatin1(p, n), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-            if (d.isValid()) return d;
-        }
+        if (datum && n == 19 && p[4] == '-' && p[7] == '-' && p[10] == ' ' && p[13] == ':' && p[16] == ':')
+            return QVariant::fromValue(TDatum{QString::fromLatin1(p, n)});
         return QString::fromUtf8(p, n);
     }
 
@@ -446,7 +462,7 @@ private:
                     switch (v->tip) {
                     case TTipSpremenljivke::Celo: r = QVariant::fromValue<qint64>(r.typeId() == QMetaType::Double ? std::llround(r.toDouble()) : r.toLongLong()); break;
                     case TTipSpremenljivke::Realno: r = r.toDouble(); break;
-                    case TTipSpremenljivke::Datum: if (r.typeId() != QMetaType::QDateTime) r = datumIzBesedila(r.toString()); break;
+                    case TTipSpremenljivke::Datum: r = kotDatum(r); break;
                     default: r = besediloVrednosti(r); break;
                     }
                 }
@@ -473,6 +489,10 @@ private:
     sqlite3_stmt* fSt = nullptr;
     sqlite3_stmt* fBrisi = nullptr;
     QStringList fImena, fParametri;
+    std::vector<int> fIndeksi;        // parameter → position of its variable
+    const TSpremenljivke* fSprem = nullptr;
+    quint64 fGeneracijaSprem = 0;
+    std::vector<QByteArray> fVezani;  // the bound texts, alive until the next execution
     std::vector<int> fDatum;  // 0 no, 1 declared DATE, 2 no declared type: by the value's form
     int fStolpcev = 0;
     bool fNaVrstici = false, fOdprt = false, fPredpomnjeno = false;
@@ -564,7 +584,8 @@ void TVgrajenoZaledje::prijava(const QString& uporabnikVhod, const QString& gesl
     auto pripraviEnega = [&](const char* s, sqlite3_stmt** st) {
         if (sqlite3_prepare_v2(fDb, s, -1, st, nullptr) != SQLITE_OK) napaka(QString::fromLatin1(s));
     };
-    pripraviEnega("BEGIN IMMEDIATE", &fBegin);
+    // Deferred: the write lock is taken by the first write, on the schema files written only.
+    pripraviEnega("BEGIN", &fBegin);
     pripraviEnega("COMMIT", &fCommit);
     pripraviEnega("ROLLBACK", &fRollback);
 }
@@ -621,6 +642,8 @@ void TVgrajenoZaledje::odjava()
         sqlite3_finalize(*s);
         *s = nullptr;
     }
+    for (auto& [k, st] : fNajvecji) sqlite3_finalize(st);
+    fNajvecji.clear();
     // Oracle rolls back what was not committed when a session ends.
     if (!sqlite3_get_autocommit(fDb)) sqlite3_exec(fDb, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close_v2(fDb);  // statements still held by datasets are finalized when those go
@@ -750,30 +773,33 @@ void TVgrajenoZaledje::sekvenca(const TPrevod& p)
 qint64 TVgrajenoZaledje::naslednjaSekvenca(const QString& shema, const QString& tabela)
 {
     if (!jeShema(shema)) throw EBazaNapaka(QStringLiteral("ORA-00904: \"%1\".\"GETSEQUENCE\": invalid identifier").arg(shema));
-    // the key column: the table's primary key, else its first column
-    QString kljuc;
-    {
+    const QString kljucTabele = shema + u'.' + tabela;
+    sqlite3_stmt*& najvecji = fNajvecji[kljucTabele];
+    if (!najvecji) {
+        // the key column: the table's primary key, else its first column
+        QString kljuc;
         sqlite3_stmt* st = nullptr;
-        const QByteArray q = utf8(QStringLiteral("SELECT name, pk FROM pragma_table_info(?1, ?2) ORDER BY pk DESC, cid LIMIT 1"));
-        sqlite3_prepare_v2(fDb, q.constData(), -1, &st, nullptr);
+        sqlite3_prepare_v2(fDb, "SELECT name, pk FROM pragma_table_info(?1, ?2) ORDER BY pk DESC, cid LIMIT 1", -1, &st, nullptr);
         std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> varuh(st, sqlite3_finalize);
         const QByteArray t = utf8(tabela), s = utf8(shema);
         sqlite3_bind_text(st, 1, t.constData(), -1, SQLITE_STATIC);
         sqlite3_bind_text(st, 2, s.constData(), -1, SQLITE_STATIC);
-        if (sqlite3_step(st) != SQLITE_ROW)
+        if (sqlite3_step(st) != SQLITE_ROW) {
+            fNajvecji.erase(kljucTabele);
             throw EBazaNapaka(QStringLiteral("ORA-20002: getSequence: table %1.%2 does not exist").arg(shema, tabela));
+        }
         kljuc = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    }
-    qint64 najvecji = 0;
-    {
-        sqlite3_stmt* st = nullptr;
         const QByteArray q = utf8(QStringLiteral("SELECT max(%3) FROM %1.%2").arg(navedi(shema), navedi(tabela), navedi(kljuc)));
-        if (sqlite3_prepare_v2(fDb, q.constData(), -1, &st, nullptr) != SQLITE_OK) napaka(QString::fromUtf8(q));
-        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> varuh(st, sqlite3_finalize);
-        if (sqlite3_step(st) == SQLITE_ROW) najvecji = sqlite3_column_int64(st, 0);
+        if (sqlite3_prepare_v2(fDb, q.constData(), -1, &najvecji, nullptr) != SQLITE_OK) {
+            fNajvecji.erase(kljucTabele);
+            napaka(QString::fromUtf8(q));
+        }
     }
-    qint64& stevec = fStevci[shema + u'.' + tabela];
-    stevec = std::max(stevec, najvecji) + 1;
+    qint64 vrh = 0;
+    if (sqlite3_step(najvecji) == SQLITE_ROW) vrh = sqlite3_column_int64(najvecji, 0);
+    sqlite3_reset(najvecji);
+    qint64& stevec = fStevci[kljucTabele];
+    stevec = std::max(stevec, vrh) + 1;
     return stevec;
 }
 

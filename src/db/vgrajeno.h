@@ -62,6 +62,7 @@ private:
     QHash<QString, std::shared_ptr<TPrevod>> fPrevodi;
     std::set<TVgrajenStavek*> fOdprti;
     std::map<QString, qint64> fStevci;
+    std::map<QString, sqlite3_stmt*> fNajvecji;  // per schema.table: the select of its highest key
     sqlite3_stmt* fBegin = nullptr;
     sqlite3_stmt* fCommit = nullptr;
     sqlite3_stmt* fRollback = nullptr;

@@ -6,6 +6,7 @@
 #include "vrednost.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 
 #include <sqlite3.h>
@@ -51,7 +52,30 @@ struct TElement {
     }
 };
 
+std::vector<TElement> razcleniMaskoZares(const QString& maska, bool& ok);
+
+// Masks repeat on every row: parsed once each.
 std::vector<TElement> razcleniMasko(const QString& maska, bool& ok)
+{
+    struct TVnos {
+        std::vector<TElement> e;
+        bool ok;
+    };
+    static QHash<QString, TVnos> predpomnilnik;
+    const auto i = predpomnilnik.constFind(maska);
+    if (i != predpomnilnik.constEnd()) {
+        ok = i->ok;
+        return i->e;
+    }
+    TVnos v;
+    v.e = razcleniMaskoZares(maska, v.ok);
+    if (predpomnilnik.size() > 256) predpomnilnik.clear();
+    predpomnilnik.insert(maska, v);
+    ok = v.ok;
+    return v.e;
+}
+
+std::vector<TElement> razcleniMaskoZares(const QString& maska, bool& ok)
 {
     std::vector<TElement> e;
     const QString m = maska.toUpper();
@@ -134,7 +158,24 @@ bool preberiDatum(const QString& vhod, const QString& maska, QString& iso, QStri
     if (ura > 23) { napaka = QStringLiteral("ORA-01850: hour must be between 0 and 23"); return false; }
     if (minuta > 59) { napaka = QStringLiteral("ORA-01851: minutes must be between 0 and 59"); return false; }
     if (sekunda > 59) { napaka = QStringLiteral("ORA-01852: seconds must be between 0 and 59"); return false; }
-    iso = QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", leto, mesec, dan, ura, minuta, sekunda);
+    char b[20];
+    auto dve = [&](int od, int v) {
+        b[od] = static_cast<char>('0' + v / 10);
+        b[od + 1] = static_cast<char>('0' + v % 10);
+    };
+    dve(0, leto / 100);
+    dve(2, leto % 100);
+    b[4] = '-';
+    dve(5, mesec);
+    b[7] = '-';
+    dve(8, dan);
+    b[10] = ' ';
+    dve(11, ura);
+    b[13] = ':';
+    dve(14, minuta);
+    b[16] = ':';
+    dve(17, sekunda);
+    iso = QString::fromLatin1(b, 19);
     return true;
 }
 

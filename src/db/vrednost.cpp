@@ -20,9 +20,52 @@ QString besediloDatuma(const QDateTime& d)
     return d.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
 }
 
+QString besediloIso(QStringView i)
+{
+    if (i.size() != 19) return i.toString();
+    QString r;
+    r.reserve(19);
+    r.append(i.mid(8, 2)).append(u'.').append(i.mid(5, 2)).append(u'.').append(i.left(4));
+    if (i.mid(11) != u"00:00:00") r.append(u' ').append(i.mid(11));
+    return r;
+}
+
+QDateTime datumIzIso(QStringView i)
+{
+    if (i.size() != 19) return {};
+    auto st = [&](int od, int n) {
+        int v = 0;
+        for (int k = od; k < od + n; ++k) {
+            if (!i[k].isDigit()) return -1;
+            v = v * 10 + i[k].digitValue();
+        }
+        return v;
+    };
+    const QDate d(st(0, 4), st(5, 2), st(8, 2));
+    const QTime t(st(11, 2), st(14, 2), st(17, 2));
+    if (!d.isValid() || !t.isValid()) return {};
+    return QDateTime(d, t);
+}
+
+bool jeDatum(const QVariant& v)
+{
+    const int t = v.typeId();
+    return t == QMetaType::QDateTime || t == QMetaType::QDate || t == qMetaTypeId<TDatum>();
+}
+
+QDateTime kotDatum(const QVariant& v)
+{
+    if (v.isNull()) return {};
+    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime();
+    if (v.typeId() == QMetaType::QDate) return QDateTime(v.toDate(), QTime(0, 0));
+    if (v.typeId() == qMetaTypeId<TDatum>()) return datumIzIso(v.value<TDatum>().iso);
+    return datumIzBesedila(v.toString());
+}
+
 QString besediloVrednosti(const QVariant& v)
 {
     if (v.isNull()) return {};
+    if (v.typeId() == qMetaTypeId<TDatum>()) return besediloIso(static_cast<const TDatum*>(v.constData())->iso);
     switch (v.typeId()) {
     case QMetaType::LongLong:
     case QMetaType::Int:
@@ -41,7 +84,12 @@ QString besediloVrednosti(const QVariant& v)
     }
 }
 
-QString iso(const QDateTime& d) { return d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+QString iso(const QDateTime& d)
+{
+    const QDate a = d.date();
+    const QTime b = d.time();
+    return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", a.year(), a.month(), a.day(), b.hour(), b.minute(), b.second());
+}
 
 QDateTime datumIzBesedila(const QString& vhod)
 {
@@ -49,7 +97,7 @@ QDateTime datumIzBesedila(const QString& vhod)
     if (s.isEmpty()) return {};
     // engine form
     if (s.size() == 19 && s[4] == u'-' && s[7] == u'-' && s[10] == u' ') {
-        QDateTime d = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QDateTime d = datumIzIso(s);
         if (d.isValid()) return d;
     }
     const QStringList deli = s.split(u' ', Qt::SkipEmptyParts);

@@ -4,6 +4,13 @@
 #include <QString>
 #include <QVariant>
 
+// A DATE value as the engine keeps it (YYYY-MM-DD HH:MM:SS): read as text without any time-zone
+// work, turned into a QDateTime only when asked.
+struct TDatum {
+    QString iso;
+};
+Q_DECLARE_METATYPE(TDatum)
+
 // Types a bind variable can be declared with.
 enum class TTipSpremenljivke { Niz, Celo, Realno, Datum, Clob };
 
@@ -19,5 +26,9 @@ QString besediloDatuma(const QDateTime& d);
 QDateTime datumIzBesedila(const QString& s);
 // Engine's storage form of a date.
 QString iso(const QDateTime& d);
+QDateTime datumIzIso(QStringView iso);
+QString besediloIso(QStringView iso);  // DD.MM.YYYY[ HH:MM:SS]
+bool jeDatum(const QVariant& v);
+QDateTime kotDatum(const QVariant& v);  // QDateTime, QDate, TDatum or text; invalid otherwise
 // Reads a number with "." or "," as its decimal separator.
 bool steviloIzBesedila(const QString& s, double& d);

@@ -52,6 +52,7 @@ public:
             return *s;
         }
         fSeznam.push_back({imeVelike, tip, {}, {}, {}});
+        ++fGeneracija;
         return fSeznam.back();
     }
     void odstrani(const QString& imeVelike)
@@ -59,14 +60,23 @@ public:
         for (auto i = fSeznam.begin(); i != fSeznam.end(); ++i)
             if (i->ime == imeVelike) {
                 fSeznam.erase(i);
+                ++fGeneracija;
                 return;
             }
     }
-    void pocisti() { fSeznam.clear(); }
+    void pocisti()
+    {
+        fSeznam.clear();
+        ++fGeneracija;
+    }
+    // Changes whenever a variable is added or removed: positions found before stay valid until then.
+    quint64 generacija() const { return fGeneracija; }
+    TSpremenljivka& naMestu(size_t i) { return fSeznam[i]; }
     const std::vector<TSpremenljivka>& seznam() const { return fSeznam; }
 
 private:
     std::vector<TSpremenljivka> fSeznam;
+    quint64 fGeneracija = 0;
 };
 
 // One prepared statement text on a back end; re-executed with new values.

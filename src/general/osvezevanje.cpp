@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QStringEncoder>
 
+#include <functional>
+
 namespace {
 
 const QString sCrlf = QStringLiteral("\r\n");
@@ -160,9 +162,11 @@ TTipSpremenljivke tipSpremenljivke(TKVS& kvs, const QString& tip)
 
 }  // namespace
 
-QVariant nastaviVrednost(TKVS& kvs, const tipKolone& k, bool dopolni, const QString& kljucDolgega)
+namespace {
+
+// A column's value as its variable takes it, from the DBF text of the current row.
+QVariant vrednostStolpca(TKVS& kvs, const tipKolone& k, QString v, TFieldType vrsta, bool dopolni, const std::function<QString()>& kljuc)
 {
-    QString v = beriVrednost(kvs.taDBF, k.imePolja);
     if (vsebujeBesedo("NUMBER,INTEGER", k.tipPolja)) {
         if (v.trimmed().isEmpty()) return {};
         return v.trimmed();  // the statement's variable type reads it as a number
@@ -171,15 +175,20 @@ QVariant nastaviVrednost(TKVS& kvs, const tipKolone& k, bool dopolni, const QStr
         if (v.trimmed().isEmpty()) return {};
         return v;
     }
-    if (k.dolzina > 0 && k.tipPolja != QLatin1String("MEMO")) v = v.left(k.dolzina);
-    if (k.tipPolja == QLatin1String("VARCHAR2") || k.tipPolja == QLatin1String("MEMO")) {
-        const int n = kvs.taDBF.GetFieldNumberFromName(k.imePolja);
-        const TFieldType vrsta = n > 0 ? kvs.taDBF.GetFieldType(n) : xbfChar;
-        v = PreberiLongText(kvs, kljucDolgega, v, vrsta);
-    }
+    if (k.dolzina > 0 && k.tipPolja != QLatin1String("MEMO") && v.size() > k.dolzina) v.truncate(k.dolzina);
+    if (k.tipPolja == QLatin1String("VARCHAR2") || k.tipPolja == QLatin1String("MEMO")) v = PreberiLongText(kvs, kljuc(), v, vrsta);
     if (dopolni && !k.tipPolja.startsWith(QLatin1String("VARCHAR")) && v.size() < k.dolzina)
         v += QString(std::min<qsizetype>(k.dolzina - v.size(), 17), u' ');
     return v;
+}
+
+}  // namespace
+
+QVariant nastaviVrednost(TKVS& kvs, const tipKolone& k, bool dopolni, const QString& kljucDolgega)
+{
+    const int n = kvs.taDBF.GetFieldNumberFromName(k.imePolja);
+    return vrednostStolpca(kvs, k, beriVrednost(kvs.taDBF, k.imePolja), n > 0 ? kvs.taDBF.GetFieldType(n) : xbfChar, dopolni,
+                           [&] { return kljucDolgega; });
 }
 
 void osveziSplosno(TKVS& kvs)
@@ -229,10 +238,9 @@ void osveziSplosno(TKVS& kvs)
         mastri.push_back({i, masterTabele[m], &q});
     }
     // prevediKodo: the source's id → the master's natural key → the target's id
-    auto prevediKodo = [&](int stolpec, bool& napaka) -> QString {
+    auto prevediKodo = [&](int stolpec, const QString& v, bool& napaka) -> QString {
         const TMaster& m = mastri[static_cast<size_t>(masterStolpca[static_cast<size_t>(stolpec)])];
         const tipKolone& k = kolona(stolpec);
-        const QString v = kvs.taDBF.GetFieldByName(k.imePolja);
         if (v.trimmed().isEmpty()) return {};
         if (m.tabela->Seek(v, true) <= 0) {
             napaka = true;
@@ -409,6 +417,26 @@ void osveziSplosno(TKVS& kvs)
     kvs.taDBF.Close();
     kvs.taDBF.setFilename(pot);
     kvs.taDBF.Open();
+    // field positions once, not a name lookup per value
+    struct TPoljeDBF {
+        int st = 0;
+        TFieldType vrsta = xbfChar;
+    };
+    std::vector<TPoljeDBF> dbf(static_cast<size_t>(nStolpcev));
+    for (int i = 0; i < nStolpcev; ++i) {
+        TPoljeDBF& d = dbf[static_cast<size_t>(i)];
+        d.st = kvs.taDBF.GetFieldNumberFromName(kolona(i).imePolja);
+        if (d.st > 0) d.vrsta = kvs.taDBF.GetFieldType(d.st);
+    }
+    auto dbfVrednost = [&](int i) -> QString {
+        const TPoljeDBF& d = dbf[static_cast<size_t>(i)];
+        if (d.st <= 0) return {};
+        return d.vrsta == xbfMemo ? kvs.taDBF.GetMemoData(d.st) : kvs.taDBF.GetFieldByNumber(d.st);
+    };
+    std::vector<int> kljucStolpec(static_cast<size_t>(nKljucev));
+    for (int j = 0; j < nKljucev; ++j) kljucStolpec[static_cast<size_t>(j)] = indeksStolpca(kvs.aKljuc[static_cast<size_t>(j)].imePolja);
+    const int stPopravi = kvs.taDBF.GetFieldNumberFromName(QStringLiteral("POPRAVI"));
+    std::vector<int> obsIndeks;  // the existence query's columns, found at its first opening
     int zapisov = 0, novih = 0, razlicnih = 0, dodanih = 0, popravljenih = 0, napak = 0;
     auto stevec = [](int n) { return n ? QString::number(n) : QString(); };
     auto osveziStevce = [&]() {
@@ -427,10 +455,24 @@ void osveziSplosno(TKVS& kvs)
             osveziStevce();
             kvs.ui.obdelajSporocila();
         }
-        const bool uveljavi = kvs.taDBF.GetFieldByName(QStringLiteral("POPRAVI")) == QLatin1String("*");
+        const bool uveljavi = stPopravi > 0 && kvs.taDBF.GetFieldByNumber(stPopravi) == QLatin1String("*");
         QStringList vrednostiKljucev;
-        for (int j = 0; j < nKljucev; ++j) vrednostiKljucev << kvs.taDBF.GetFieldByName(kvs.aKljuc[static_cast<size_t>(j)].imePolja);
-        auto kljucStolpca = [&](const tipKolone& k) { return kljucDolgegaBesedila(kvs, k.imePolja, vrednostiKljucev, kvs.taDBF.Recno()); };
+        bool kljuciPrebrani = false;
+        // the long-text key, only for the columns that need one
+        auto kljucStolpca = [&](const tipKolone& k) {
+            if (!kljuciPrebrani) {
+                for (int j = 0; j < nKljucev; ++j) {
+                    const int i = kljucStolpec[static_cast<size_t>(j)];
+                    vrednostiKljucev << (i >= 0 ? dbfVrednost(i) : kvs.taDBF.GetFieldByName(kvs.aKljuc[static_cast<size_t>(j)].imePolja));
+                }
+                kljuciPrebrani = true;
+            }
+            return kljucDolgegaBesedila(kvs, k.imePolja, vrednostiKljucev, kvs.taDBF.Recno());
+        };
+        auto vrednost = [&](int i, bool dopolni) {
+            const tipKolone& k = kolona(i);
+            return vrednostStolpca(kvs, k, dbfVrednost(i), dbf[static_cast<size_t>(i)].vrsta, dopolni, [&] { return kljucStolpca(k); });
+        };
         for (int j = 0; j < nKljucev; ++j) upd.nastaviNull(kvs.aKljuc[static_cast<size_t>(j)].imePolja);
         bool napaka = false;
         // 4. the insert's values; translated master columns
@@ -438,11 +480,11 @@ void osveziSplosno(TKVS& kvs)
         for (int i = 0; i < nStolpcev; ++i) {
             const tipKolone& k = kolona(i);
             if (masterStolpca[static_cast<size_t>(i)] >= 0) {
-                prevedeno[static_cast<size_t>(i)] = prevediKodo(i, napaka);
+                prevedeno[static_cast<size_t>(i)] = prevediKodo(i, dbfVrednost(i), napaka);
                 const QString& p = prevedeno[static_cast<size_t>(i)];
                 ins.nastavi(k.imePolja, p.isEmpty() ? QVariant() : QVariant(p));
             } else if (k.imePolja.compare(kvs.poljeAuto, Qt::CaseInsensitive) != 0 && k.tipPolja != QLatin1String("MEMO")) {
-                ins.nastavi(k.imePolja, nastaviVrednost(kvs, k, false, kljucStolpca(k)));
+                ins.nastavi(k.imePolja, vrednost(i, false));
             }
         }
         // 5. key values
@@ -452,9 +494,9 @@ void osveziSplosno(TKVS& kvs)
             const int i = indeksStolpca(kl.imePolja);
             QString v;
             if (i >= 0 && masterStolpca[static_cast<size_t>(i)] >= 0) v = prevedeno[static_cast<size_t>(i)];
-            else if (i >= 0 && kolona(i).tipPolja == QLatin1String("CHAR")) v = nastaviVrednost(kvs, kolona(i), true, kljucStolpca(kolona(i))).toString();
+            else if (i >= 0 && kolona(i).tipPolja == QLatin1String("CHAR")) v = vrednost(i, true).toString();
             else {
-                v = kvs.taDBF.GetFieldByName(kl.imePolja);
+                v = i >= 0 ? dbfVrednost(i) : kvs.taDBF.GetFieldByName(kl.imePolja);
                 while (v.endsWith(u' ')) v.chop(1);
             }
             if (napaka) break;
@@ -481,8 +523,7 @@ void osveziSplosno(TKVS& kvs)
         };
         auto zapisiMemo = [&](TPoizvedba& q, const QStringList& memo) {
             for (const QString& m : memo) {
-                const tipKolone& k = kolona(indeksStolpca(m));
-                q.lokator(m).pisi(nastaviVrednost(kvs, k, false, kljucStolpca(k)).toString());
+                q.lokator(m).pisi(vrednost(indeksStolpca(m), false).toString());
             }
         };
         if (nov) {
@@ -515,21 +556,28 @@ void osveziSplosno(TKVS& kvs)
         }
         // 9. an existing row: compare the updatable columns
         QStringList razlike;
+        if (obsIndeks.empty())
+            for (int i = 0; i < nStolpcev; ++i) obsIndeks.push_back(obs.indeksPolja(kolona(i).imePolja));
         for (int i : posodobljivi) {
             const tipKolone& k = kolona(i);
-            const QString staro = obs.polje(k.imePolja).tekst();
+            const int oi = obsIndeks[static_cast<size_t>(i)];
+            const QString staro = oi >= 0 ? obs.polje(oi).tekst() : obs.polje(k.imePolja).tekst();
             QString novo;
             bool enako;
             if (k.tipPolja == QLatin1String("DATE")) {
-                novo = beriVrednost(kvs.taDBF, k.imePolja);
+                novo = dbfVrednost(i);
                 while (novo.endsWith(u' ')) novo.chop(1);
                 enako = staro.left(novo.size()) == novo && (novo.isEmpty() == staro.isEmpty());
             } else if (masterStolpca[static_cast<size_t>(i)] >= 0) {
                 novo = prevedeno[static_cast<size_t>(i)];
                 enako = staro == novo;
             } else {
-                const int n = kvs.taDBF.GetFieldNumberFromName(k.imePolja);
-                novo = PreberiLongText(kvs, kljucStolpca(k), beriVrednost(kvs.taDBF, k.imePolja), n > 0 ? kvs.taDBF.GetFieldType(n) : xbfChar);
+                const QString v = dbfVrednost(i);
+                const TFieldType vrsta = dbf[static_cast<size_t>(i)].vrsta;
+                // only a marker needs the store (and its key)
+                const bool oznaka = (vrsta == xbfMemo && v.endsWith(QLatin1String("MEMOSAVE"))) ||
+                                    (vrsta == xbfChar && v == QLatin1String("MEMO_SAVEDINFILE"));
+                novo = oznaka ? PreberiLongText(kvs, kljucStolpca(k), v, vrsta) : v;
                 enako = staro == novo;
             }
             if (!enako)
@@ -548,7 +596,7 @@ void osveziSplosno(TKVS& kvs)
                 const QString& p = prevedeno[static_cast<size_t>(i)];
                 upd.nastavi(k.imePolja, p.isEmpty() ? QVariant() : QVariant(p));
             } else {
-                upd.nastavi(k.imePolja, nastaviVrednost(kvs, k, false, kljucStolpca(k)));
+                upd.nastavi(k.imePolja, vrednost(i, false));
             }
         }
         for (int j = 0; j < nKljucev; ++j) {
@@ -561,7 +609,7 @@ void osveziSplosno(TKVS& kvs)
                 continue;
             }
             const QVariant trenutna = upd.spremenljivka(kl.imePolja);
-            if (trenutna.isNull() || trenutna.toString().isEmpty()) upd.nastavi(kl.imePolja, nastaviVrednost(kvs, kolona(i), true, kljucStolpca(kolona(i))));
+            if (trenutna.isNull() || trenutna.toString().isEmpty()) upd.nastavi(kl.imePolja, vrednost(i, true));
         }
         try {
             upd.izvedi();

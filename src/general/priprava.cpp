@@ -154,30 +154,56 @@ void pripraviSplosno(TKVS& kvs)
     if (!s.edSplosnoFilter.isEmpty()) q.sqlDodaj(s.edSplosnoFilter);
     q.odpri();
 
+    // positions once: the query's column and the DBF field of every structure column
     struct TPolje {
         QString ime, tip;
         TFieldType vrsta;
+        int vPoizvedbi, vDBF;
+        bool dolgo;        // VARCHAR2 or MEMO: through the long-text store
+        bool imaVnose;     // the store holds keys of this column (a short value must remove its entry)
     };
     std::vector<TPolje> polja;
     for (int i = 0; i < n; ++i) {
         const tipKolone& k = kvs.aKolone[static_cast<size_t>(i)];
-        polja.push_back({k.imePolja, k.tipPolja, static_cast<TFieldType>(dajTipPolja(kvs.taDBF, k.imePolja))});
+        TPolje p{k.imePolja, k.tipPolja, static_cast<TFieldType>(dajTipPolja(kvs.taDBF, k.imePolja)), q.indeksPolja(k.imePolja),
+                 kvs.taDBF.GetFieldNumberFromName(k.imePolja), false, false};
+        if (p.vPoizvedbi < 0) (void)q.polje(k.imePolja);  // a missing column: the database's error
+        p.dolgo = p.tip == QLatin1String("VARCHAR2") || p.tip == QLatin1String("MEMO");
+        if (p.dolgo) p.imaVnose = imaKljucesPredpono(kvs, kvs.tabelaZapisana + k.imePolja);
+        polja.push_back(p);
     }
+    std::vector<int> kljucVPoizvedbi;
+    for (int j = 0; j < steviloKljucev(kvs, 5); ++j) kljucVPoizvedbi.push_back(q.indeksPolja(kvs.aKljuc[static_cast<size_t>(j)].imePolja));
+    const int stPopravi = kvs.taDBF.GetFieldNumberFromName(QStringLiteral("POPRAVI"));
     qint64 zapisov = 0;
     for (; !q.eof() && !kvs.pKonec; q.naslednja()) {
         kvs.taDBF.AppendBlank();
         ++zapisov;
-        if (!s.cbDetail) kvs.taDBF.PutFieldByName(QStringLiteral("POPRAVI"), QStringLiteral("*"));
+        if (!s.cbDetail && stPopravi > 0) kvs.taDBF.PutFieldByNumber(stPopravi, QStringLiteral("*"));
         QStringList vrednostiKljucev;
-        for (int j = 0; j < steviloKljucev(kvs, 5); ++j) vrednostiKljucev << q.polje(kvs.aKljuc[static_cast<size_t>(j)].imePolja).tekst();
-        for (const TPolje& p : polja) {
-            QString v = q.polje(p.ime).tekst();
+        bool kljuciPrebrani = false;
+        auto kljuc = [&](const QString& stolpec) {
+            if (!kljuciPrebrani) {
+                for (int j : kljucVPoizvedbi) vrednostiKljucev << (j >= 0 ? q.polje(j).tekst() : QString());
+                kljuciPrebrani = true;
+            }
+            return kljucDolgegaBesedila(kvs, stolpec, vrednostiKljucev, zapisov);
+        };
+        for (TPolje& p : polja) {
+            QString v = q.polje(p.vPoizvedbi).tekst();
             if (p.tip == QLatin1String("DATE")) {
                 while (v.endsWith(u' ')) v.chop(1);
-            } else if (p.tip == QLatin1String("VARCHAR2") || p.tip == QLatin1String("MEMO")) {
-                v = ShraniLongText(kvs, kljucDolgegaBesedila(kvs, p.ime, vrednostiKljucev, zapisov), v, p.vrsta);
+            } else if (p.dolgo) {
+                // a short value stays in the field; only then is there nothing to store or remove
+                const int meja = p.vrsta == xbfMemo ? 9 : p.vrsta == xbfChar ? 256 : -1;
+                if (meja < 0 || v.size() >= meja || p.imaVnose) {
+                    if (meja >= 0 && v.size() >= meja) p.imaVnose = true;  // from here on, short values may have to remove it
+                    v = ShraniLongText(kvs, kljuc(p.ime), v, p.vrsta);
+                }
             }
-            pisiVrednost(kvs.taDBF, p.ime, v);
+            if (p.vDBF <= 0) continue;
+            if (p.vrsta == xbfMemo) kvs.taDBF.UpdateMemoData(p.vDBF, v);
+            else kvs.taDBF.PutFieldByNumber(p.vDBF, v);
         }
         kvs.taDBF.Post();
         if (zapisov % 100 == 0) {
