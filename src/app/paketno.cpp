@@ -39,6 +39,11 @@ void TUIStoritvePaketno::prijavniDialog(TKVS& kvs, TfmConnectOn& dlg)
                                : QStringLiteral("NEDOVOLJEN DOSTOP"));
 }
 
+void TUIStoritvePaketno::pregledDBF(const QString& datoteka)
+{
+    throw ENiNaVoljo(QStringLiteral("V paketnem načinu ni pregledovalnika DBF: ") + datoteka);
+}
+
 QString TUIStoritvePaketno::odpriDatoteko(const QString& naslov, const QString&, const QString&)
 {
     throw ENiNaVoljo(QStringLiteral("V paketnem načinu ni izbire datoteke: ") + naslov);

@@ -16,6 +16,7 @@ public:
     void obdelajSporocila() override {}
     void prijavniDialog(TKVS& kvs, TfmConnectOn& dlg) override;
     void pregledRezultata(const QString&) override {}
+    void pregledDBF(const QString& datoteka) override;
     QString odpriDatoteko(const QString& naslov, const QString&, const QString&) override;
     QString shraniDatoteko(const QString& naslov, const QString&, const QString&) override;
     void zapriGlavnoOkno() override { fZaprto = true; }

@@ -43,6 +43,7 @@ struct TabPrSplosne {
     bool btPrSplosnoEnabled = false;
     bool btPrSplosnoShraniEnabled = false;
     bool btPrSplosnoShraniVisible = false;
+    bool btPregledDBFVisible = false;  // "Pregled DBF", shown after a preparation
 };
 
 // One entry of the refresh page's update-field list.

@@ -52,6 +52,8 @@ public:
     virtual void prijavniDialog(TKVS& kvs, TfmConnectOn& dlg) = 0;
     // The result viewer on a text file.
     virtual void pregledRezultata(const QString& datoteka) = 0;
+    // The DBF viewer on a table (its file; the viewer opens it itself).
+    virtual void pregledDBF(const QString& datoteka) = 0;
     // File dialogs; empty when cancelled.
     virtual QString odpriDatoteko(const QString& naslov, const QString& filter, const QString& privzeto) = 0;
     virtual QString shraniDatoteko(const QString& naslov, const QString& filter, const QString& privzeto) = 0;

@@ -88,7 +88,10 @@ void btPrSplosnoClick(TKVS& kvs)
     s.edStZapisov.clear();
     pripraviSplosno(kvs);
     s.btPrSplosnoShraniVisible = true;
+    s.btPregledDBFVisible = true;
 }
+
+void btPregledDBFClick(TKVS& kvs) { kvs.ui.pregledDBF(kvs.taDBF.Filename()); }
 
 void btPrekiniPripravoClick(TKVS& kvs) { kvs.pKonec = true; }
 

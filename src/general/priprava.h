@@ -15,6 +15,7 @@ void naloziStrukturoPriprave(TKVS& kvs, const QString& pot);
 void btPrSplosnoClick(TKVS& kvs);
 void btPrekiniPripravoClick(TKVS& kvs);
 void btPrSplosnoShraniClick(TKVS& kvs);
+void btPregledDBFClick(TKVS& kvs);  // "Pregled DBF": the DBF viewer on taDBF
 void pripraviSplosno(TKVS& kvs);
 // PREPARE of a table name, optionally followed by a filter in double quotes.
 void pripraviSplosnoAvtomatsko(TKVS& kvs, const QString& postavka);

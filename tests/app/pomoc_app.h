@@ -50,6 +50,7 @@ public:
         if (!dlg.zaprt && prijava) prijava(kvs, dlg);
     }
     void pregledRezultata(const QString& d) override { okna << QStringLiteral("PREGLED:") + d; }
+    void pregledDBF(const QString& d) override { okna << QStringLiteral("DBF:") + d; }
     QString odpriDatoteko(const QString&, const QString&, const QString& p) override { return p; }
     QString shraniDatoteko(const QString&, const QString&, const QString& p) override { return p; }
     void zapriGlavnoOkno() override { zaprto = true; }

@@ -134,6 +134,13 @@ TEST_F(Splosno, PripravaInOsvezevanjeNaDrugiNamestitvi)
     pripraviVse();
     EXPECT_EQ(kvs->tabPrSplosne.edStZapisov, QStringLiteral("6"));  // the last table prepared: six groups
     EXPECT_TRUE(QFileInfo::exists(pot(QStringLiteral("prenos/ZEVOMEMO.txt"))));
+    EXPECT_TRUE(kvs->tabPrSplosne.btPregledDBFVisible);
+    btPregledDBFClick(*kvs);
+    EXPECT_EQ(ui.okna.last(), QStringLiteral("DBF:") + kvs->taDBF.Filename());
+    // "Shrani": the structure's lines as a text file beside it
+    kvs->meDyn = QStringList{QStringLiteral("TABELA=HOMA.KA061GRP"), QStringLiteral("STRUKTURA")};
+    btPrSplosnoShraniClick(*kvs);
+    EXPECT_EQ(ui.okna.last(), QStringLiteral("Priprava shranjena v datoteko :") + pot(QStringLiteral("prenos/KA061GRP.txt")).toUpper());
 
     prijavi(QStringLiteral("HOMA2"));
     const QString predOsvezitvijo = vsebina(QStringLiteral("homa2.ka011nhc"), QStringLiteral("*"), QStringLiteral("sifra011"));
