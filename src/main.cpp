@@ -1,5 +1,6 @@
 #include "kvs_verzija.h"
 #include "paketno.h"
+#include "qtzaledje.h"
 #include "splosno.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,7 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(KVS_VERZIJA));
     QStringList parametri = app.arguments().mid(1);
     registrirajSplosno();
+    registrirajQtZaledja();
     if (parametri.value(0) == QLatin1String("--batch")) {
         parametri.removeFirst();
         return zazeniPaketno(parametri);

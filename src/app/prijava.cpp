@@ -4,6 +4,7 @@
 #include "kontekst.h"
 #include "kript.h"
 #include "napaka.h"
+#include "odkrivanje.h"
 #include "nastavitve.h"
 #include "storitve.h"
 
@@ -21,7 +22,11 @@ QString fiksnoGeslo(const QString& koda)
     return ini.beri(QStringLiteral("FIKSNA_GESLA"), koda, QString::fromLatin1(privzeta[koda[0].unicode() - '1']));
 }
 
-QStringList seznamAliasov() { return TAliasi::zdruzi(TAliasi::globalni().imena()); }
+QStringList seznamAliasov()
+{
+    odkrijAliase();  // tnsnames.ora and the ODBC data sources, read anew for each login
+    return TAliasi::zdruzi(TAliasi::globalni().imena());
+}
 
 void prijava(TKVS& kvs)
 {

@@ -124,6 +124,15 @@ void TPoizvedba::odpri()
     TStavekZaledja& s = pripravljen();
     s.izvedi(fSprem);
     fOdprta = true;
+    poznajStolpce(s);
+}
+
+// Some drivers describe a result's columns only once it has run.
+void TPoizvedba::poznajStolpce(TStavekZaledja& s)
+{
+    if (fStolpci.size() == s.stolpcev()) return;
+    fStolpci.clear();
+    for (int i = 0; i < s.stolpcev(); ++i) fStolpci.insert(s.imeStolpca(i), i);
 }
 
 bool TPoizvedba::eof() const { return !fOdprta || !fStavek || !fStavek->naVrstici(); }
@@ -176,6 +185,7 @@ void TPoizvedba::izvedi()
     s.izvedi(fSprem);
     // a SELECT run as a statement stays readable, as a dataset would be
     fOdprta = s.stolpcev() > 0;
+    if (fOdprta) poznajStolpce(s);
 }
 
 qint64 TPoizvedba::spremenjenih() const { return fStavek ? fStavek->spremenjenih() : 0; }

@@ -80,6 +80,7 @@ public:
 private:
     friend class TSeja;
     void sprostiStavek();
+    void poznajStolpce(TStavekZaledja& s);
     TStavekZaledja& pripravljen();
 
     TSeja* fSeja = nullptr;

@@ -33,10 +33,19 @@ void TAliasi::nastavi(const QString& alias, const QString& vrednost)
     fAliasi[a.toUpper()] = c;
 }
 
+void TAliasi::nastaviOdkrite(const QStringList& oci, const QStringList& odbc)
+{
+    fOdkriti.clear();
+    for (const QString& a : odbc) fOdkriti[a.trimmed().toUpper()] = {QStringLiteral("odbc"), a.trimmed()};
+    for (const QString& a : oci) fOdkriti[a.trimmed().toUpper()] = {QStringLiteral("oci"), a.trimmed()};
+}
+
 TCiljAliasa TAliasi::razresi(const QString& alias) const
 {
     const auto i = fAliasi.find(alias.trimmed().toUpper());
     if (i != fAliasi.end()) return i->second;
+    const auto o = fOdkriti.find(alias.trimmed().toUpper());
+    if (o != fOdkriti.end()) return o->second;
     if (!alias.trimmed().isEmpty() && QFileInfo(alias.trimmed()).isDir())
         return {QStringLiteral("embedded"), alias.trimmed()};
     return {};
@@ -46,6 +55,7 @@ QStringList TAliasi::imena() const
 {
     QStringList r;
     for (const auto& [k, v] : fAliasi) r << k;
+    for (const auto& [k, v] : fOdkriti) r << v.cilj;
     return r;
 }
 

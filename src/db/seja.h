@@ -23,16 +23,24 @@ class TAliasi {
 public:
     // `[BAZE]` lines: ALIAS=embedded:<directory>, ALIAS=oci:<tns name>, ALIAS=odbc:<data source>.
     void nastavi(const QString& alias, const QString& vrednost);
-    void pocisti() { fAliasi.clear(); }
+    void pocisti()
+    {
+        fAliasi.clear();
+        fOdkriti.clear();
+    }
     // An alias not listed that names an installation's directory is that installation.
     TCiljAliasa razresi(const QString& alias) const;
     QStringList imena() const;
+    // Aliases found in the Oracle client's tnsnames.ora and among the ODBC data sources: listed,
+    // and resolved to "oci" / "odbc" unless [BAZE] says otherwise.
+    void nastaviOdkrite(const QStringList& oci, const QStringList& odbc);
     // Sorted and free of duplicates (without regard to case); empty names dropped.
     static QStringList zdruzi(const QStringList& a);
     static TAliasi& globalni();
 
 private:
     std::map<QString, TCiljAliasa> fAliasi;  // key upper case
+    std::map<QString, TCiljAliasa> fOdkriti;
 };
 
 // The database session (the run context's `osOracle`): user, password and alias, open and

@@ -3,7 +3,9 @@
 // Oracle dialect and prints each result as tab-separated lines with a header row.
 #include "aliasi_ini.h"
 #include "napaka.h"
+#include "odkrivanje.h"
 #include "poizvedba.h"
+#include "qtzaledje.h"
 #include "seja.h"
 
 #include <QCoreApplication>
@@ -57,6 +59,8 @@ int main(int argc, char** argv)
         else { uporaba(); return 2; }
     }
     if (a.size() < 3 || a.size() > 4) { uporaba(); return 2; }
+    registrirajQtZaledja();
+    odkrijAliase();
     naloziBaze(TAliasi::globalni(), ini);
 
     TSeja seja;

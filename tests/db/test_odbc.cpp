@@ -1,0 +1,184 @@
+// The Oracle back end's plumbing through Qt's QODBC driver for real, on an SQLite ODBC data
+// source (the dialect translation is off, as it is for Oracle); alias discovery; a missing driver.
+#include "napaka.h"
+#include "odkrivanje.h"
+#include "poizvedba.h"
+#include "qtzaledje.h"
+#include "seja.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+inline std::ostream& operator<<(std::ostream& os, const QString& s) { return os << s.toStdString(); }
+inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
+
+namespace {
+
+class Odbc : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fMapa.isValid());
+        registrirajQtZaledja();
+        TAliasi::globalni().nastavi(QStringLiteral("ODBCTEST"),
+                                    QStringLiteral("odbc:DRIVER=SQLite3;Database=") + fMapa.filePath(QStringLiteral("odbc.db")));
+        seja.uporabnik = QStringLiteral("kvs");
+        seja.baza = QStringLiteral("odbctest");
+        seja.odpri();
+        izvedi(QStringLiteral("create table t (a integer, b varchar(30), c double, d varchar(20), e text)"));
+        seja.commit();
+    }
+    void izvedi(const QString& sql)
+    {
+        TPoizvedba q(&seja);
+        q.sqlNastavi(sql);
+        q.izvedi();
+    }
+    QString ena(const QString& sql)
+    {
+        TPoizvedba q(&seja);
+        q.sqlNastavi(sql);
+        q.odpri();
+        return q.eof() ? QStringLiteral("<ni vrstice>") : q.polje(0).tekst();
+    }
+    QTemporaryDir fMapa;
+    TSeja seja;
+};
+
+TEST_F(Odbc, ImenovaneSpremenljivkeTipiInPrazno)
+{
+    TPoizvedba q(&seja);
+    // the same name twice, names in any case
+    q.sqlNastavi(QStringLiteral("insert into t (a, b, c, d, e) values (:A, :b, :c, :B, :e)"));
+    q.deklariraj(QStringLiteral("a"), TTipSpremenljivke::Celo);
+    q.deklariraj(QStringLiteral("c"), TTipSpremenljivke::Realno);
+    q.nastavi(QStringLiteral("a"), QStringLiteral(" 42 "));
+    q.nastavi(QStringLiteral("B"), QStringLiteral("čšž"));
+    q.nastavi(QStringLiteral("c"), QStringLiteral("2,5"));
+    q.nastaviNull(QStringLiteral("e"));
+    q.izvedi();
+    q.nastavi(QStringLiteral("a"), 7);
+    q.nastavi(QStringLiteral("b"), QString());  // an empty string is null, as on Oracle
+    q.nastavi(QStringLiteral("c"), QVariant());
+    q.izvedi();
+    seja.commit();
+    EXPECT_EQ(ena(QStringLiteral("select b || '/' || d || '/' || c from t where a = 42")), QStringLiteral("čšž/čšž/2.5"));
+    EXPECT_EQ(ena(QStringLiteral("select count(*) from t where a = 7 and b is null and c is null and e is null")), QStringLiteral("1"));
+    TPoizvedba b(&seja);
+    b.sqlNastavi(QStringLiteral("select a, b, c from t where a = :kljuc"));
+    b.deklariraj(QStringLiteral("KLJUC"), TTipSpremenljivke::Celo);
+    b.nastavi(QStringLiteral("kljuc"), 42);
+    b.odpri();
+    ASSERT_FALSE(b.eof());
+    EXPECT_EQ(b.polje(QStringLiteral("a")).celo(), 42);
+    EXPECT_DOUBLE_EQ(b.polje(QStringLiteral("C")).realno(), 2.5);
+    b.naslednja();
+    EXPECT_TRUE(b.eof());
+}
+
+TEST_F(Odbc, PotrditevInPreklicDolgoBesediloNapake)
+{
+    izvedi(QStringLiteral("insert into t (a) values (1)"));
+    seja.rollback();
+    EXPECT_EQ(ena(QStringLiteral("select count(*) from t")), QStringLiteral("0"));
+    QString dolgo;
+    while (dolgo.size() < 300000) dolgo += QStringLiteral("Dolgo besedilo čšž ČŠŽ; ");
+    TPoizvedba q(&seja);
+    q.sqlNastavi(QStringLiteral("insert into t (a, e) values (2, :e)"));
+    q.deklariraj(QStringLiteral("e"), TTipSpremenljivke::Clob);
+    q.nastavi(QStringLiteral("e"), dolgo);
+    q.izvedi();
+    seja.commit();
+    EXPECT_EQ(ena(QStringLiteral("select e from t where a = 2")), dolgo);
+    // a second session sees only what was committed
+    TSeja druga;
+    druga.uporabnik = QStringLiteral("kvs");
+    druga.baza = QStringLiteral("ODBCTEST");
+    druga.odpri();
+    TPoizvedba d(&druga);
+    d.sqlNastavi(QStringLiteral("select count(*) from t"));
+    d.odpri();
+    EXPECT_EQ(d.polje(0).tekst(), QStringLiteral("1"));
+    d.zapri();
+    try {
+        izvedi(QStringLiteral("select * from ni_tabele"));
+        ADD_FAILURE();
+    } catch (const EBazaNapaka& e) {
+        EXPECT_TRUE(e.sporocilo().contains(QStringLiteral("no such table"))) << e.sporocilo();
+    }
+}
+
+TEST(OracleZaledje, ManjkajocGonilnik)
+{
+    registrirajQtZaledja();
+    if (QSqlDatabase::isDriverAvailable(QStringLiteral("QOCI"))) GTEST_SKIP() << "the QOCI driver is installed here";
+    TAliasi::globalni().nastavi(QStringLiteral("PROD"), QStringLiteral("oci:PROD"));
+    TSeja s;
+    s.uporabnik = QStringLiteral("HOMA");
+    s.geslo = QStringLiteral("x");
+    s.baza = QStringLiteral("PROD");
+    try {
+        s.odpri();
+        ADD_FAILURE();
+    } catch (const EBazaNapaka& e) {
+        EXPECT_TRUE(e.sporocilo().contains(QStringLiteral("the QOCI driver is not installed"))) << e.sporocilo();
+    }
+}
+
+TEST(Aliasi, TnsnamesInOdbcIni)
+{
+    const QString tns = QStringLiteral(
+        "# comment (with parentheses)\n"
+        "PROD, PROD.WORLD =\n"
+        "  (DESCRIPTION =\n"
+        "    (ADDRESS_LIST = (ADDRESS = (PROTOCOL = TCP)(HOST = db1)(PORT = 1521)))  # inline\n"
+        "    (CONNECT_DATA = (SERVICE_NAME = prod)))\n"
+        "\n"
+        "test=(DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=db2)(PORT=1521))(CONNECT_DATA=(SID=TST)))\n"
+        "IFILE = /etc/other.ora\n"
+        "DEV =\n (DESCRIPTION = (ADDRESS = (PROTOCOL = TCP)(HOST = db3)(PORT = 1521)) (CONNECT_DATA = (SID = DEV)))\n");
+    EXPECT_EQ(aliasiTnsnames(tns), (QStringList{QStringLiteral("PROD"), QStringLiteral("PROD.WORLD"), QStringLiteral("test"),
+                                                QStringLiteral("IFILE"), QStringLiteral("DEV")}));
+    const QString ini = QStringLiteral("[ODBC Data Sources]\nKVSODBC = Oracle\n\n[KVSODBC]\nDriver=Oracle\n[ODBC]\nTrace=No\n[Druga baza]\nDriver=x\n");
+    EXPECT_EQ(aliasiOdbcIni(ini), (QStringList{QStringLiteral("KVSODBC"), QStringLiteral("Druga baza")}));
+
+    // from the files the environment names, sorted, without duplicates, resolved by kind
+    QTemporaryDir d;
+    QFile f(d.filePath(QStringLiteral("tnsnames.ora")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(tns.toUtf8());
+    f.close();
+    QFile o(d.filePath(QStringLiteral("odbc.ini")));
+    ASSERT_TRUE(o.open(QIODevice::WriteOnly));
+    o.write(ini.toUtf8() + "[PROD]\nDriver=y\n");
+    o.close();
+    qputenv("TNS_ADMIN", d.path().toUtf8());
+    qputenv("ODBCINI", d.filePath(QStringLiteral("odbc.ini")).toUtf8());
+    qputenv("ODBCSYSINI", d.filePath(QStringLiteral("ni")).toUtf8());
+    TAliasi::globalni().pocisti();
+    TAliasi::globalni().nastavi(QStringLiteral("DEMO"), QStringLiteral("embedded:/tmp/demo"));
+    const QStringList vsi = odkrijAliase();
+    EXPECT_EQ(TAliasi::zdruzi(TAliasi::globalni().imena()),
+              (QStringList{QStringLiteral("DEMO"), QStringLiteral("DEV"), QStringLiteral("Druga baza"), QStringLiteral("IFILE"),
+                           QStringLiteral("KVSODBC"), QStringLiteral("PROD"), QStringLiteral("PROD.WORLD"), QStringLiteral("test")}));
+    EXPECT_EQ(TAliasi::globalni().razresi(QStringLiteral("prod")).vrsta, QStringLiteral("oci"));  // tnsnames wins over ODBC
+    EXPECT_EQ(TAliasi::globalni().razresi(QStringLiteral("KVSODBC")).vrsta, QStringLiteral("odbc"));
+    EXPECT_EQ(TAliasi::globalni().razresi(QStringLiteral("demo")).vrsta, QStringLiteral("embedded"));
+    qunsetenv("TNS_ADMIN");
+    qunsetenv("ODBCINI");
+    qunsetenv("ODBCSYSINI");
+    TAliasi::globalni().pocisti();
+}
+
+}  // namespace
+
+// QtSql's drivers are plug-ins: they need an application object.
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
