@@ -6,7 +6,10 @@
 // KVS_BENCH_VRSTIC sets the rows per loop (100,000), KVS_BENCH_DIR the scratch directory.
 #include "poizvedba.h"
 #include "seja.h"
+#include "qtzaledje.h"
 #include "vgrajeno.h"
+
+#include <QCoreApplication>
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -61,7 +64,9 @@ struct TPriprava {
     }
 };
 
-void BM_Sloj(benchmark::State& state)
+// The same loop through the layer on the Oracle back end's ODBC path, against the SQLite ODBC
+// driver on a copy of the same file (the dialect translation off: the texts are plain SQL here).
+void zanka(benchmark::State& state, bool odbc)
 {
     const int n = vrstic();
     for (auto _ : state) {
@@ -71,13 +76,20 @@ void BM_Sloj(benchmark::State& state)
         s.uporabnik = QStringLiteral("HOMA");
         s.geslo = QStringLiteral("geslo");
         s.baza = p.imenik;
+        if (odbc) {
+            TAliasi::globalni().nastavi(QStringLiteral("BENCH_ODBC"),
+                                        QStringLiteral("odbc:DRIVER=SQLite3;SyncPragma=NORMAL;Database=") + QDir(p.imenik).filePath(QStringLiteral("HOMA.db")));
+            s.baza = QStringLiteral("BENCH_ODBC");
+        }
         s.odpri();
         TPoizvedba isci(&s), vstavi(&s), popravi(&s), id(&s);
-        isci.sqlDodaj(QStringLiteral("select * from homa.kg000ss0 where sifra000=:s000 and rTrim(kljuc000)=:kljuc000 order by stat_000 desc"));
-        vstavi.sqlDodaj(QStringLiteral("insert into homa.kg000ss0 (sifra000,kljuc000,opis_000,opis1000,stat_000,id___000,datumipl,user_ipl) "));
-        vstavi.sqlDodaj(QStringLiteral(" values(:sifra000,:kljuc000,:opis_000,:opis1000,'1',:id___000,sysdate,homa.pckLogParam.getUser) "));
+        const QString tabela = odbc ? QStringLiteral("kg000ss0") : QStringLiteral("homa.kg000ss0");
+        isci.sqlDodaj(QStringLiteral("select * from %1 where sifra000=:s000 and rTrim(kljuc000)=:kljuc000 order by stat_000 desc").arg(tabela));
+        vstavi.sqlDodaj(QStringLiteral("insert into %1 (sifra000,kljuc000,opis_000,opis1000,stat_000,id___000,datumipl,user_ipl) ").arg(tabela));
+        vstavi.sqlDodaj(odbc ? QStringLiteral(" values(:sifra000,:kljuc000,:opis_000,:opis1000,'1',:id___000,datetime('now','localtime'),'HOMA') ")
+                             : QStringLiteral(" values(:sifra000,:kljuc000,:opis_000,:opis1000,'1',:id___000,sysdate,homa.pckLogParam.getUser) "));
         vstavi.deklariraj(QStringLiteral("id___000"), TTipSpremenljivke::Celo);
-        popravi.sqlDodaj(QStringLiteral("update homa.kg000ss0 set opis_000=:opis_000,opis1000=:opis1000,stat_000='1' "));
+        popravi.sqlDodaj(QStringLiteral("update %1 set opis_000=:opis_000,opis1000=:opis1000,stat_000='1' ").arg(tabela));
         popravi.sqlDodaj(QStringLiteral("  where sifra000=:sifra000 and kljuc000=:kljuc000"));
         state.ResumeTiming();
         qint64 novi = n + 1;
@@ -178,9 +190,21 @@ void BM_Neposredno(benchmark::State& state)
     state.counters["vrstic/s"] = benchmark::Counter(static_cast<double>(n) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
+void BM_Sloj(benchmark::State& state) { zanka(state, false); }
+void BM_SlojOdbc(benchmark::State& state) { zanka(state, true); }
+
 BENCHMARK(BM_Neposredno)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Sloj)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SlojOdbc)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);  // QtSql loads its drivers as plug-ins
+    registrirajQtZaledja();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
