@@ -431,7 +431,8 @@ void osveziSplosno(TKVS& kvs)
     auto dbfVrednost = [&](int i) -> QString {
         const TPoljeDBF& d = dbf[static_cast<size_t>(i)];
         if (d.st <= 0) return {};
-        return d.vrsta == xbfMemo ? kvs.taDBF.GetMemoData(d.st) : kvs.taDBF.GetFieldByNumber(d.st);
+        return d.vrsta == xbfMemo ? kvs.taDBF.GetMemoData(kvs.taDBF.GetFieldByNumber(d.st).trimmed().toLongLong())  // the field holds the block
+                                   : kvs.taDBF.GetFieldByNumber(d.st);
     };
     std::vector<int> kljucStolpec(static_cast<size_t>(nKljucev));
     for (int j = 0; j < nKljucev; ++j) kljucStolpec[static_cast<size_t>(j)] = indeksStolpca(kvs.aKljuc[static_cast<size_t>(j)].imePolja);

@@ -14,7 +14,7 @@
 QString beriVrednost(TXBase& t, const QString& polje)
 {
     const int n = t.GetFieldNumberFromName(polje);
-    if (n > 0 && t.GetFieldType(n) == xbfMemo) return t.GetMemoData(n);
+    if (n > 0 && t.GetFieldType(n) == xbfMemo) return t.GetMemoData(t.GetFieldByNumber(n).trimmed().toLongLong());  // the field holds the block
     return t.GetFieldByName(polje);
 }
 

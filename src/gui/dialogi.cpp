@@ -121,7 +121,8 @@ QVariant TModelDBF::data(const QModelIndex& i, int vloga) const
     auto& t = const_cast<TXBase&>(fT);
     if (t.Recno() != static_cast<std::uint32_t>(i.row() + 1)) t.GotoRecord(i.row() + 1);
     const int polje = i.column() + 1;
-    return t.GetFieldType(polje) == xbfMemo ? t.GetMemoData(polje) : t.GetFieldByNumber(polje);
+    // a memo field holds its block number
+    return t.GetFieldType(polje) == xbfMemo ? t.GetMemoData(t.GetFieldByNumber(polje).trimmed().toLongLong()) : t.GetFieldByNumber(polje);
 }
 
 bool TModelDBF::setData(const QModelIndex& i, const QVariant& v, int vloga)
