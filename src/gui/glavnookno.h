@@ -54,6 +54,8 @@ public:
     QMenu* meni(const QString& ime) const;
     QTimer tiAutoStartTimer;
     bool zapiranje = false;
+    // For pictures and tools that drive the window themselves: no start-up sequence on showing.
+    void brezZagona() { fAktivirano = true; }
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -1,0 +1,139 @@
+// kvs-posnetki: renders every page and dialog of the window on the offscreen platform into PNG
+// files for the user guide (docs/slike/ by default), on a sample embedded installation.
+//   build/tools/kvs-posnetki [DIRECTORY]
+#include "dialogi.h"
+#include "glavnookno.h"
+#include "osvezevanje.h"
+#include "priprava.h"
+#include "qtzaledje.h"
+#include "splosno.h"
+#include "sporocilo.h"
+#include "struktura.h"
+#include "vzorec.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+namespace {
+
+void shrani(QWidget& w, const QString& mapa, const QString& ime)
+{
+    w.adjustSize();
+    if (auto* o = qobject_cast<TfmKVS*>(&w)) o->resize(635, 460);
+    const QString pot = QDir(mapa).filePath(ime + QStringLiteral(".png"));
+    w.grab().save(pot);
+    QTextStream(stdout) << pot << '\n';
+}
+
+void pisi(const QString& pot, const QByteArray& b)
+{
+    QFile f(pot);
+    f.open(QIODevice::WriteOnly);
+    f.write(b);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("OSVEŽEVANJE TABEL"));
+    const QString mapa = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/slike");
+    QDir().mkpath(mapa);
+    registrirajSplosno();
+
+    QTemporaryDir d;
+    vzorec::TNastavitveNamestitve n;
+    n.imenik = d.filePath(QStringLiteral("baza"));
+    n.geslo = QStringLiteral("demo");
+    n.namestitev = 2;
+    n.velikost = 30;
+    vzorec::ustvariNamestitev(n);
+    QDir(d.path()).mkpath(QStringLiteral("prenos"));
+    const QString prenos = d.filePath(QStringLiteral("prenos")) + u'/';
+    pisi(d.filePath(QStringLiteral("DURIDIR.INI")),
+         QStringLiteral("[KVS]\nCURR_USER=HOMA\nCURR_SERVER=DEMO\nCURR_SAVE_DIR=%1\nCURR_DIR_LOG=%1\n[BAZE]\nDEMO=embedded:%2\n")
+             .arg(prenos, n.imenik).toUtf8());
+    pisi(prenos + QStringLiteral("KA011NHC.str"),
+         "TABELA=HOMA.KA011NHC\r\nKLJUC=CODE_011 VARCHAR2\r\nAUTO=SIFRA011 begin:naslednji:=   homa.getSequence('KA011NHC');end;\r\n"
+         "STRUKTURA\r\nSIFRA011,,INTEGER,10,0,,,\r\nCODE_011,,VARCHAR2,15,,,,\r\nOPIS_011,U,VARCHAR2,100,,,,\r\n"
+         "KOL__011,U,INTEGER,10,0,,,\r\nSTAT_011,U,CHAR,1,,,,\r\nDATUMIPL,U,DATE,7,,,,\r\nUSER_IPL,U,VARCHAR2,30,,,,\r\n");
+    qputenv("KVS_INI_DIR", d.path().toUtf8());
+
+    TfmKVS okno({});
+    TKVS& k = okno.kvs();
+    k.osOracle.uporabnik = QStringLiteral("HOMA");
+    k.osOracle.geslo = n.geslo;
+    k.osOracle.baza = QStringLiteral("DEMO");
+    k.osOracle.odpri();
+    k.omogociMeni(true);
+    k.currUser = QStringLiteral("HOMA");
+    k.pAutomatika = true;
+    k.caption = k.pOrgMainCaption + QStringLiteral("       HOMA@DEMO");
+    okno.brezZagona();
+    okno.show();
+    okno.izModela();
+    shrani(okno, mapa, QStringLiteral("zacetna-stran"));
+    okno.pokaziStran(QStringLiteral("tabNastavi"));
+    shrani(okno, mapa, QStringLiteral("nastavitve"));
+    okno.pokaziStran(QStringLiteral("tabHelp"));
+    shrani(okno, mapa, QStringLiteral("pomoc"));
+
+    // a preparation on HOMA and a refresh on HOMA2, so the pages show real counters
+    mmPriprSplosnoClick(k);
+    naloziStrukturoPriprave(k, prenos + QStringLiteral("KA011NHC.str"));
+    ustvariDBFStrukture(k, prenos + QStringLiteral("KA011NHC.DBF"));
+    btPrSplosnoClick(k);
+    okno.izModela();
+    shrani(okno, mapa, QStringLiteral("priprava-splosnih-tabel"));
+    {
+        TXBase t;
+        t.setFilename(prenos + QStringLiteral("KA011NHC.DBF"));
+        t.Open();
+        TfmDBF dbf(t);
+        dbf.show();
+        shrani(dbf, mapa, QStringLiteral("pregled-dbf"));
+        t.Close();
+    }
+    k.osOracle.zapri();
+    k.osOracle.uporabnik = QStringLiteral("HOMA2");
+    k.osOracle.odpri();
+    k.currUser = QStringLiteral("HOMA2");
+    k.currUserAsHoma = QStringLiteral("HOMA2");
+    {
+        TPoizvedba q(&k.osOracle);
+        q.sqlNastavi(QStringLiteral("update homa2.ka011nhc set opis_011='Stari opis' where sifra011 < 4"));
+        q.izvedi();
+        q.sqlNastavi(QStringLiteral("delete from homa2.ka011nhc where sifra011 > 25"));
+        q.izvedi();
+        k.osOracle.commit();
+    }
+    mmOsvSplosneClick(k);
+    k.tabOsSplosno.edOsvFile = prenos + QStringLiteral("KA011NHC.str");
+    preberiStrukturo(k);
+    btOsSplosnoClick(k);
+    okno.izModela();
+    shrani(okno, mapa, QStringLiteral("osvezevanje-splosnih-tabel"));
+
+    TfmConnectOn model;
+    k.currPassword = QStringLiteral("demo");
+    TPrijavniDialog prijava(k, model);
+    prijava.show();
+    shrani(prijava, mapa, QStringLiteral("prijava"));
+    TSporocilo sporocilo(QStringLiteral("NAPAKA \r\n CODE_011 (ST00007) \r\n\r\nORA-00001: unique constraint violated\r\n\r\nNADALJEVANJE?"),
+                         tsOpozorilo, gumb::Da | gumb::Ne, 0);
+    sporocilo.show();
+    shrani(sporocilo, mapa, QStringLiteral("sporocilo"));
+    QFile rez(prenos + QStringLiteral("rezultati/KA011NHC.rez"));
+    rez.open(QIODevice::ReadOnly);
+    TfmResult rezultat(QString::fromLatin1(rez.readAll()));
+    rezultat.show();
+    shrani(rezultat, mapa, QStringLiteral("rezultat"));
+    okno.zapiranje = true;
+    return 0;
+}
