@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QStringEncoder>
 
 #include <functional>
@@ -49,6 +50,8 @@ struct TMaster {
     int stolpec;  // index into aKolone
     TXBase* tabela;
     TPoizvedba* poizvedba;
+    int poljeKljuca = 0;                 // the master key column's field in the master's DBF
+    QHash<QString, QString> prevedeno;   // source id → target id, found in this run (ids do not change)
 };
 
 }  // namespace
@@ -235,22 +238,27 @@ void osveziSplosno(TKVS& kvs)
                      k.mKolona + QStringLiteral(" =:KODA"));
         q.deklariraj(QStringLiteral("KODA"), TTipSpremenljivke::Niz);
         masterStolpca[static_cast<size_t>(i)] = static_cast<int>(m);
-        mastri.push_back({i, masterTabele[m], &q});
+        mastri.push_back({i, masterTabele[m], &q, masterTabele[m]->GetFieldNumberFromName(k.mKolona), {}});
     }
     // prevediKodo: the source's id → the master's natural key → the target's id
     auto prevediKodo = [&](int stolpec, const QString& v, bool& napaka) -> QString {
-        const TMaster& m = mastri[static_cast<size_t>(masterStolpca[static_cast<size_t>(stolpec)])];
+        TMaster& m = mastri[static_cast<size_t>(masterStolpca[static_cast<size_t>(stolpec)])];
         const tipKolone& k = kolona(stolpec);
         if (v.trimmed().isEmpty()) return {};
+        // a translation found once holds for the run; a miss is asked again (the row may come later)
+        const auto znan = m.prevedeno.constFind(v);
+        if (znan != m.prevedeno.constEnd()) return znan.value();
         if (m.tabela->Seek(v, true) <= 0) {
             napaka = true;
             return {};
         }
-        m.poizvedba->nastavi(QStringLiteral("KODA"), m.tabela->GetFieldByName(k.mKolona));
+        m.poizvedba->nastavi(QStringLiteral("KODA"),
+                             m.poljeKljuca > 0 ? m.tabela->GetFieldByNumber(m.poljeKljuca) : m.tabela->GetFieldByName(k.mKolona));
         m.poizvedba->odpri();
-        const QString r = m.poizvedba->eof() ? QString() : m.poizvedba->polje(QStringLiteral("SIFRA")).tekst();
+        const QString r = m.poizvedba->eof() ? QString() : m.poizvedba->polje(0).tekst();
         m.poizvedba->zapri();
         if (r.isEmpty()) napaka = true;
+        else if (m.prevedeno.size() < 1000000) m.prevedeno.insert(v, r);
         return r;
     };
 
