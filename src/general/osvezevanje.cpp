@@ -258,7 +258,7 @@ void osveziSplosno(TKVS& kvs)
         const QString r = m.poizvedba->eof() ? QString() : m.poizvedba->polje(0).tekst();
         m.poizvedba->zapri();
         if (r.isEmpty()) napaka = true;
-        else if (m.prevedeno.size() < 1000000) m.prevedeno.insert(v, r);
+        else if (m.prevedeno.size() < 65536) m.prevedeno.insert(v, r);  // a bounded memory: foreign keys repeat few values
         return r;
     };
 
