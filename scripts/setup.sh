@@ -10,7 +10,7 @@ paketi=(
   libsqlite3-dev libsimpleini-dev nettle-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libshp-dev gdal-bin python3-dbfread
-  unixodbc odbcinst libsqliteodbc bc
+  unixodbc odbcinst libsqliteodbc
 )
 manjka=()
 for p in "${paketi[@]}"; do
