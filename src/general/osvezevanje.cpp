@@ -436,12 +436,22 @@ void osveziSplosno(TKVS& kvs)
         d.st = kvs.taDBF.GetFieldNumberFromName(kolona(i).imePolja);
         if (d.st > 0) d.vrsta = kvs.taDBF.GetFieldType(d.st);
     }
+    // a row's field values, decoded once each
+    std::vector<QString> vrstica(static_cast<size_t>(nStolpcev));
+    std::vector<char> prebrano(static_cast<size_t>(nStolpcev), 0);
     auto dbfVrednost = [&](int i) -> QString {
-        const TPoljeDBF& d = dbf[static_cast<size_t>(i)];
-        if (d.st <= 0) return {};
-        return d.vrsta == xbfMemo ? kvs.taDBF.GetMemoData(kvs.taDBF.GetFieldByNumber(d.st).trimmed().toLongLong())  // the field holds the block
+        const size_t x = static_cast<size_t>(i);
+        if (prebrano[x]) return vrstica[x];
+        const TPoljeDBF& d = dbf[x];
+        QString v;
+        if (d.st > 0)
+            v = d.vrsta == xbfMemo ? kvs.taDBF.GetMemoData(kvs.taDBF.GetFieldByNumber(d.st).trimmed().toLongLong())  // the field holds the block
                                    : kvs.taDBF.GetFieldByNumber(d.st);
+        vrstica[x] = v;
+        prebrano[x] = 1;
+        return v;
     };
+    std::vector<QString> prevedeno(static_cast<size_t>(nStolpcev));
     std::vector<int> kljucStolpec(static_cast<size_t>(nKljucev));
     for (int j = 0; j < nKljucev; ++j) kljucStolpec[static_cast<size_t>(j)] = indeksStolpca(kvs.aKljuc[static_cast<size_t>(j)].imePolja);
     const int stPopravi = kvs.taDBF.GetFieldNumberFromName(QStringLiteral("POPRAVI"));
@@ -460,6 +470,8 @@ void osveziSplosno(TKVS& kvs)
     kvs.taDBF.GotoBOF();
     for (; !kvs.taDBF.Eof() && !kvs.pKonec && nadaljuj; kvs.taDBF.GotoNext()) {
         ++zapisov;
+        std::fill(prebrano.begin(), prebrano.end(), 0);  // a new row: its values are read anew
+        for (QString& p : prevedeno) p.clear();
         if (zapisov % 100 == 0) {
             osveziStevce();
             kvs.ui.obdelajSporocila();
@@ -485,7 +497,6 @@ void osveziSplosno(TKVS& kvs)
         for (int j = 0; j < nKljucev; ++j) upd.nastaviNull(kvs.aKljuc[static_cast<size_t>(j)].imePolja);
         bool napaka = false;
         // 4. the insert's values; translated master columns
-        std::vector<QString> prevedeno(static_cast<size_t>(nStolpcev));
         for (int i = 0; i < nStolpcev; ++i) {
             const tipKolone& k = kolona(i);
             if (masterStolpca[static_cast<size_t>(i)] >= 0) {
