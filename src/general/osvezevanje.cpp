@@ -52,6 +52,7 @@ struct TMaster {
     TPoizvedba* poizvedba;
     int poljeKljuca = 0;                 // the master key column's field in the master's DBF
     QHash<QString, QString> prevedeno;   // source id → target id, found in this run (ids do not change)
+    int zadetkov = 0;                    // lookups the cache answered
 };
 
 }  // namespace
@@ -179,7 +180,11 @@ QVariant vrednostStolpca(TKVS& kvs, const tipKolone& k, QString v, TFieldType vr
         return v;
     }
     if (k.dolzina > 0 && k.tipPolja != QLatin1String("MEMO") && v.size() > k.dolzina) v.truncate(k.dolzina);
-    if (k.tipPolja == QLatin1String("VARCHAR2") || k.tipPolja == QLatin1String("MEMO")) v = PreberiLongText(kvs, kljuc(), v, vrsta);
+    if (k.tipPolja == QLatin1String("VARCHAR2") || k.tipPolja == QLatin1String("MEMO")) {
+        // only a marker needs the store, and only then the key
+        const bool oznaka = (vrsta == xbfMemo && v.endsWith(QLatin1String("MEMOSAVE"))) || (vrsta == xbfChar && v == QLatin1String("MEMO_SAVEDINFILE"));
+        if (oznaka) v = PreberiLongText(kvs, kljuc(), v, vrsta);
+    }
     if (dopolni && !k.tipPolja.startsWith(QLatin1String("VARCHAR")) && v.size() < k.dolzina)
         v += QString(std::min<qsizetype>(k.dolzina - v.size(), 17), u' ');
     return v;
@@ -247,7 +252,10 @@ void osveziSplosno(TKVS& kvs)
         if (v.trimmed().isEmpty()) return {};
         // a translation found once holds for the run; a miss is asked again (the row may come later)
         const auto znan = m.prevedeno.constFind(v);
-        if (znan != m.prevedeno.constEnd()) return znan.value();
+        if (znan != m.prevedeno.constEnd()) {
+            ++m.zadetkov;
+            return znan.value();
+        }
         if (m.tabela->Seek(v, true) <= 0) {
             napaka = true;
             return {};
@@ -258,7 +266,8 @@ void osveziSplosno(TKVS& kvs)
         const QString r = m.poizvedba->eof() ? QString() : m.poizvedba->polje(0).tekst();
         m.poizvedba->zapri();
         if (r.isEmpty()) napaka = true;
-        else if (m.prevedeno.size() < 65536) m.prevedeno.insert(v, r);  // a bounded memory: foreign keys repeat few values
+        // bounded, and given up when the values do not repeat (every row its own master)
+        else if (m.prevedeno.size() < 65536 && !(m.prevedeno.size() >= 1024 && m.zadetkov == 0)) m.prevedeno.insert(v, r);
         return r;
     };
 
