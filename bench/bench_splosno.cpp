@@ -38,8 +38,7 @@
 
 namespace {
 
-int vrstic()
-{
+int vrstic() {
     const char* s = std::getenv("KVS_BENCH_VRSTIC");
     return s ? std::atoi(s) : 100000;
 }
@@ -52,8 +51,7 @@ struct TRezultat {
 };
 
 // Runs a phase in a child: its time and its own memory peak.
-TRezultat vOtroku(const std::function<double()>& faza)
-{
+TRezultat vOtroku(const std::function<double()>& faza) {
     int cev[2];
     if (pipe(cev) != 0) std::abort();
     const pid_t pid = fork();
@@ -76,8 +74,7 @@ TRezultat vOtroku(const std::function<double()>& faza)
     return r;
 }
 
-std::unique_ptr<TSeja> seja(const QString& imenik, const QString& upor)
-{
+std::unique_ptr<TSeja> seja(const QString& imenik, const QString& upor) {
     auto s = std::make_unique<TSeja>();
     s->uporabnik = upor;
     s->geslo = QString::fromLatin1(geslo);
@@ -86,33 +83,42 @@ std::unique_ptr<TSeja> seja(const QString& imenik, const QString& upor)
     return s;
 }
 
-void izvedi(TSeja& s, const QString& sql)
-{
+void izvedi(TSeja& s, const QString& sql) {
     TPoizvedba q(&s);
     q.sqlNastavi(sql);
     q.izvedi();
 }
 
-QString koda(const char* p, int i) { return QStringLiteral("%1%2").arg(QLatin1String(p)).arg(i, 7, 10, QLatin1Char('0')); }
+QString koda(const char* p, int i) {
+    return QStringLiteral("%1%2").arg(QLatin1String(p)).arg(i, 7, 10, QLatin1Char('0'));
+}
 
 // Source (HOMA) and target (HOMA2): the target's masters carry other ids for the same codes; of
 // the detail rows a half is missing, a quarter equal and a quarter different.
-void pripraviNamestitev(const QString& imenik, int n, int mastrov)
-{
-    for (const char* u : {"HOMA", "HOMA2"}) vgrajeno::ustvariUporabnika(imenik, QLatin1String(u), QString::fromLatin1(geslo));
+void pripraviNamestitev(const QString& imenik, int n, int mastrov) {
+    for (const char* u : {"HOMA", "HOMA2"})
+        vgrajeno::ustvariUporabnika(imenik, QLatin1String(u), QString::fromLatin1(geslo));
     auto s = seja(imenik, QStringLiteral("HOMA"));
     for (const char* sh : {"homa", "homa2"}) {
         const QString h = QLatin1String(sh);
-        izvedi(*s, QStringLiteral("create table %1.m1 (id1 number(10) primary key, code1 varchar2(15) not null unique, name1 varchar2(60))").arg(h));
-        izvedi(*s, QStringLiteral("create table %1.m2 (id2 number(10) primary key, code2 varchar2(15) not null unique, name2 varchar2(60))").arg(h));
-        izvedi(*s, QStringLiteral("create table %1.t (id number(10) primary key, code varchar2(15) not null unique, opis varchar2(100), "
-                                  "kol number(10), id1 number(10), id2 number(10), datum date)").arg(h));
+        izvedi(*s, QStringLiteral("create table %1.m1 (id1 number(10) primary key, code1 "
+                                  "varchar2(15) not null unique, name1 varchar2(60))")
+                       .arg(h));
+        izvedi(*s, QStringLiteral("create table %1.m2 (id2 number(10) primary key, code2 "
+                                  "varchar2(15) not null unique, name2 varchar2(60))")
+                       .arg(h));
+        izvedi(*s, QStringLiteral("create table %1.t (id number(10) primary key, code varchar2(15) "
+                                  "not null unique, opis varchar2(100), "
+                                  "kol number(10), id1 number(10), id2 number(10), datum date)")
+                       .arg(h));
     }
     TPoizvedba m(s.get());
     for (const char* sh : {"homa", "homa2"}) {
         const bool cilj = QLatin1String(sh) == QLatin1String("homa2");
         for (int k = 1; k <= 2; ++k) {
-            m.sqlNastavi(QStringLiteral("insert into %1.m%2 values (:id, :code, :name)").arg(QLatin1String(sh)).arg(k));
+            m.sqlNastavi(QStringLiteral("insert into %1.m%2 values (:id, :code, :name)")
+                             .arg(QLatin1String(sh))
+                             .arg(k));
             m.deklariraj(QStringLiteral("id"), TTipSpremenljivke::Celo);
             for (int i = 1; i <= mastrov; ++i) {
                 m.nastavi(QStringLiteral("id"), cilj ? i + 1000000 : i);
@@ -122,22 +128,27 @@ void pripraviNamestitev(const QString& imenik, int n, int mastrov)
             }
         }
     }
-    m.sqlNastavi(QStringLiteral("insert into homa.t values (:id, :code, :opis, :kol, :id1, :id2, to_date(:datum,'DD.MM.YYYY HH24:MI:SS'))"));
+    m.sqlNastavi(QStringLiteral("insert into homa.t values (:id, :code, :opis, :kol, :id1, :id2, "
+                                "to_date(:datum,'DD.MM.YYYY HH24:MI:SS'))"));
     m.izbrisiSpremenljivke();
     m.deklariraj(QStringLiteral("id"), TTipSpremenljivke::Celo);
     m.deklariraj(QStringLiteral("kol"), TTipSpremenljivke::Celo);
     m.deklariraj(QStringLiteral("id1"), TTipSpremenljivke::Celo);
     m.deklariraj(QStringLiteral("id2"), TTipSpremenljivke::Celo);
     TPoizvedba c(s.get());
-    c.sqlNastavi(QStringLiteral("insert into homa2.t values (:id, :code, :opis, :kol, :id1, :id2, to_date(:datum,'DD.MM.YYYY HH24:MI:SS'))"));
-    for (const char* v : {"id", "kol", "id1", "id2"}) c.deklariraj(QLatin1String(v), TTipSpremenljivke::Celo);
+    c.sqlNastavi(QStringLiteral("insert into homa2.t values (:id, :code, :opis, :kol, :id1, :id2, "
+                                "to_date(:datum,'DD.MM.YYYY HH24:MI:SS'))"));
+    for (const char* v : {"id", "kol", "id1", "id2"})
+        c.deklariraj(QLatin1String(v), TTipSpremenljivke::Celo);
     for (int i = 1; i <= n; ++i) {
         const int a = 1 + (i * 7) % mastrov, b = 1 + (i * 13) % mastrov;
         const QString opis = QStringLiteral("Vrstica čšž %1 opis").arg(i);
-        const QString datum = QStringLiteral("%1.03.2024 10:%2:00").arg(1 + i % 28, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0'));
+        const QString datum = QStringLiteral("%1.03.2024 10:%2:00")
+                                  .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
+                                  .arg(i % 60, 2, 10, QLatin1Char('0'));
         for (TPoizvedba* q : {&m, &c}) {
             const bool cilj = q == &c;
-            if (cilj && i % 2 == 0) continue;  // missing in the target
+            if (cilj && i % 2 == 0) continue; // missing in the target
             q->nastavi(QStringLiteral("id"), cilj ? i + 5000000 : i);
             q->nastavi(QStringLiteral("code"), koda("T", i));
             q->nastavi(QStringLiteral("opis"), cilj && i % 4 == 1 ? QStringLiteral("staro") : opis);
@@ -151,30 +162,42 @@ void pripraviNamestitev(const QString& imenik, int n, int mastrov)
     s->commit();
 }
 
-void pisi(const QString& pot, const QString& besedilo)
-{
+void pisi(const QString& pot, const QString& besedilo) {
     QFile f(pot);
     f.open(QIODevice::WriteOnly);
     f.write(besedilo.toLatin1());
 }
 
 struct TOkolje {
-    QTemporaryDir mapa{qEnvironmentVariable("KVS_BENCH_DIR", QDir::tempPath()) + QStringLiteral("/kvs-bench-splosno-XXXXXX")};
+    QTemporaryDir mapa{qEnvironmentVariable("KVS_BENCH_DIR", QDir::tempPath()) +
+                       QStringLiteral("/kvs-bench-splosno-XXXXXX")};
     QString imenik = mapa.path() + QStringLiteral("/baza");
     QString prenos = mapa.path() + QStringLiteral("/prenos/");
     int n;
-    explicit TOkolje(int vrst, int mastrov) : n(vrst)
-    {
+    explicit TOkolje(int vrst, int mastrov) : n(vrst) {
         QDir().mkpath(prenos);
         pripraviNamestitev(imenik, n, mastrov);
-        pisi(prenos + QStringLiteral("M1.str"), QStringLiteral("TABELA=M1\r\nKLJUC=CODE1 VARCHAR2\r\nSTRUKTURA\r\nID1,,INTEGER,10,0,,,\r\nCODE1,,VARCHAR2,15,,,,\r\nNAME1,U,VARCHAR2,60,,,,\r\n"));
-        pisi(prenos + QStringLiteral("M2.str"), QStringLiteral("TABELA=M2\r\nKLJUC=CODE2 VARCHAR2\r\nSTRUKTURA\r\nID2,,INTEGER,10,0,,,\r\nCODE2,,VARCHAR2,15,,,,\r\nNAME2,U,VARCHAR2,60,,,,\r\n"));
+        pisi(prenos + QStringLiteral("M1.str"),
+             QStringLiteral("TABELA=M1\r\nKLJUC=CODE1 "
+                            "VARCHAR2\r\nSTRUKTURA\r\nID1,,INTEGER,10,0,,,\r\nCODE1,,VARCHAR2,15,,,"
+                            ",\r\nNAME1,U,VARCHAR2,60,,,,\r\n"));
+        pisi(prenos + QStringLiteral("M2.str"),
+             QStringLiteral("TABELA=M2\r\nKLJUC=CODE2 "
+                            "VARCHAR2\r\nSTRUKTURA\r\nID2,,INTEGER,10,0,,,\r\nCODE2,,VARCHAR2,15,,,"
+                            ",\r\nNAME2,U,VARCHAR2,60,,,,\r\n"));
         pisi(prenos + QStringLiteral("T.str"),
-             QStringLiteral("TABELA=T\r\nKLJUC=CODE VARCHAR2\r\nAUTO=ID begin:naslednji:=   homa.getSequence('T');end;\r\nSTRUKTURA\r\n"
-                            "ID,,INTEGER,10,0,,,\r\nCODE,,VARCHAR2,15,,,,\r\nOPIS,U,VARCHAR2,100,,,,\r\nKOL,U,INTEGER,10,0,,,\r\n"
-                            "ID1,U,INTEGER,10,0,,%1\r\nID2,U,INTEGER,10,0,,%2\r\nDATUM,U,DATE,7,,,,\r\n")
-                 .arg(qEnvironmentVariableIsSet("KVS_BENCH_BREZ_MASTROV") ? QString(",") : QStringLiteral("CODE1,M1"),
-                      qEnvironmentVariableIsSet("KVS_BENCH_BREZ_MASTROV") ? QString(",") : QStringLiteral("CODE2,M2")));
+             QStringLiteral(
+                 "TABELA=T\r\nKLJUC=CODE VARCHAR2\r\nAUTO=ID begin:naslednji:=   "
+                 "homa.getSequence('T');end;\r\nSTRUKTURA\r\n"
+                 "ID,,INTEGER,10,0,,,\r\nCODE,,VARCHAR2,15,,,,\r\nOPIS,U,VARCHAR2,100,,,,\r\nKOL,U,"
+                 "INTEGER,10,0,,,\r\n"
+                 "ID1,U,INTEGER,10,0,,%1\r\nID2,U,INTEGER,10,0,,%2\r\nDATUM,U,DATE,7,,,,\r\n")
+                 .arg(qEnvironmentVariableIsSet("KVS_BENCH_BREZ_MASTROV")
+                          ? QString(",")
+                          : QStringLiteral("CODE1,M1"),
+                      qEnvironmentVariableIsSet("KVS_BENCH_BREZ_MASTROV")
+                          ? QString(",")
+                          : QStringLiteral("CODE2,M2")));
         // the masters' DBFs are prepared once, outside the measurements
         TUIStoritvePaketno ui;
         TKVS kvs(ui);
@@ -185,8 +208,7 @@ struct TOkolje {
             if (QLatin1String(t) != QLatin1String("T")) pripraviSplosno(kvs);
         }
     }
-    void prijava(TKVS& kvs, const QString& upor) const
-    {
+    void prijava(TKVS& kvs, const QString& upor) const {
         kvs.osOracle.uporabnik = upor;
         kvs.osOracle.geslo = QString::fromLatin1(geslo);
         kvs.osOracle.baza = imenik;
@@ -198,8 +220,7 @@ struct TOkolje {
     }
 };
 
-double priprava(const TOkolje& o)
-{
+double priprava(const TOkolje& o) {
     TUIStoritvePaketno ui;
     TKVS kvs(ui);
     o.prijava(kvs, QStringLiteral("HOMA"));
@@ -211,8 +232,7 @@ double priprava(const TOkolje& o)
     return t.nsecsElapsed() / 1e9;
 }
 
-double osvezevanje(const TOkolje& o)
-{
+double osvezevanje(const TOkolje& o) {
     TUIStoritvePaketno ui;
     TKVS kvs(ui);
     o.prijava(kvs, QStringLiteral("HOMA2"));
@@ -222,24 +242,27 @@ double osvezevanje(const TOkolje& o)
     t.start();
     btOsSplosnoClick(kvs);
     const double s = t.nsecsElapsed() / 1e9;
-    if (kvs.tabOsSplosno.edOsvNapak.size()) std::fprintf(stderr, "napake pri osveževanju: %s\n", qPrintable(kvs.tabOsSplosno.edOsvNapak));
+    if (kvs.tabOsSplosno.edOsvNapak.size())
+        std::fprintf(stderr, "napake pri osveževanju: %s\n",
+                     qPrintable(kvs.tabOsSplosno.edOsvNapak));
     return s;
 }
 
 // Baseline: read with sqlite3, write the DBF with shapelib, text through iconv.
-double osnovaPriprava(const TOkolje& o)
-{
+double osnovaPriprava(const TOkolje& o) {
     QElapsedTimer t;
     t.start();
     sqlite3* db = nullptr;
-    sqlite3_open_v2(QDir(o.imenik).filePath(QStringLiteral("HOMA.db")).toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(QDir(o.imenik).filePath(QStringLiteral("HOMA.db")).toUtf8().constData(), &db,
+                    SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, "select id, code, opis, kol, id1, id2, datum from t", -1, &st, nullptr);
     const std::string pot = (o.prenos + QStringLiteral("osnova_t.dbf")).toStdString();
     DBFHandle h = DBFCreateEx(pot.c_str(), "LDID/201");
     const char* imena[] = {"POPRAVI", "ID", "CODE", "OPIS", "KOL", "ID1", "ID2", "DATUM"};
     const int sirine[] = {1, 10, 15, 100, 10, 10, 10, 19};
-    for (int i = 0; i < 8; ++i) DBFAddField(h, imena[i], FTString, sirine[i], 0);
+    for (int i = 0; i < 8; ++i)
+        DBFAddField(h, imena[i], FTString, sirine[i], 0);
     iconv_t cd = iconv_open("CP1250", "UTF-8");
     char izhod[512];
     int zapis = 0;
@@ -248,7 +271,9 @@ double osnovaPriprava(const TOkolje& o)
         for (int i = 0; i < 7; ++i) {
             const char* v = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
             std::string s = v ? v : "";
-            if (i == 6 && s.size() == 19) s = s.substr(8, 2) + "." + s.substr(5, 2) + "." + s.substr(0, 4) + s.substr(10);  // client date text
+            if (i == 6 && s.size() == 19)
+                s = s.substr(8, 2) + "." + s.substr(5, 2) + "." + s.substr(0, 4) +
+                    s.substr(10); // client date text
             char* vhod = s.data();
             size_t vl = s.size(), il = sizeof izhod - 1;
             char* o2 = izhod;
@@ -266,8 +291,7 @@ double osnovaPriprava(const TOkolje& o)
 }
 
 // Baseline: look up by key, insert or update, commit each.
-double osnovaOsvezevanje(const TOkolje& o)
-{
+double osnovaOsvezevanje(const TOkolje& o) {
     // the rows as the DBF holds them, read beforehand (not measured)
     struct V {
         std::string code, opis;
@@ -277,12 +301,16 @@ double osnovaOsvezevanje(const TOkolje& o)
     std::vector<V> vrstice;
     {
         sqlite3* db = nullptr;
-        sqlite3_open_v2(QDir(o.imenik).filePath(QStringLiteral("HOMA.db")).toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_open_v2(QDir(o.imenik).filePath(QStringLiteral("HOMA.db")).toUtf8().constData(),
+                        &db, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "select code, opis, kol, id1+1000000, id2+1000000, datum from t", -1, &st, nullptr);
+        sqlite3_prepare_v2(db, "select code, opis, kol, id1+1000000, id2+1000000, datum from t", -1,
+                           &st, nullptr);
         while (sqlite3_step(st) == SQLITE_ROW)
-            vrstice.push_back({reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
-                               sqlite3_column_int64(st, 2), sqlite3_column_int64(st, 3), sqlite3_column_int64(st, 4),
+            vrstice.push_back({reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                               reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
+                               sqlite3_column_int64(st, 2), sqlite3_column_int64(st, 3),
+                               sqlite3_column_int64(st, 4),
                                reinterpret_cast<const char*>(sqlite3_column_text(st, 5))});
         sqlite3_finalize(st);
         sqlite3_close(db);
@@ -291,11 +319,15 @@ double osnovaOsvezevanje(const TOkolje& o)
     t.start();
     sqlite3* db = nullptr;
     sqlite3_open(QDir(o.imenik).filePath(QStringLiteral("HOMA2.db")).toUtf8().constData(), &db);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr,
+                 nullptr);
     sqlite3_stmt *isci, *vstavi, *popravi, *zacni, *potrdi, *naslednji;
-    sqlite3_prepare_v2(db, "select opis, kol, id1, id2, datum from t where code=?1", -1, &isci, nullptr);
-    sqlite3_prepare_v2(db, "insert into t values (?1, ?2, ?3, ?4, ?5, ?6, ?7)", -1, &vstavi, nullptr);
-    sqlite3_prepare_v2(db, "update t set opis=?1, kol=?2, id1=?3, id2=?4, datum=?5 where code=?6", -1, &popravi, nullptr);
+    sqlite3_prepare_v2(db, "select opis, kol, id1, id2, datum from t where code=?1", -1, &isci,
+                       nullptr);
+    sqlite3_prepare_v2(db, "insert into t values (?1, ?2, ?3, ?4, ?5, ?6, ?7)", -1, &vstavi,
+                       nullptr);
+    sqlite3_prepare_v2(db, "update t set opis=?1, kol=?2, id1=?3, id2=?4, datum=?5 where code=?6",
+                       -1, &popravi, nullptr);
     sqlite3_prepare_v2(db, "begin immediate", -1, &zacni, nullptr);
     sqlite3_prepare_v2(db, "commit", -1, &potrdi, nullptr);
     sqlite3_prepare_v2(db, "select max(id) from t", -1, &naslednji, nullptr);
@@ -309,7 +341,9 @@ double osnovaOsvezevanje(const TOkolje& o)
     for (const V& v : vrstice) {
         sqlite3_bind_text(isci, 1, v.code.c_str(), -1, SQLITE_STATIC);
         const bool najden = sqlite3_step(isci) == SQLITE_ROW;
-        const bool enak = najden && v.opis == reinterpret_cast<const char*>(sqlite3_column_text(isci, 0)) && sqlite3_column_int64(isci, 1) == v.kol;
+        const bool enak = najden &&
+                          v.opis == reinterpret_cast<const char*>(sqlite3_column_text(isci, 0)) &&
+                          sqlite3_column_int64(isci, 1) == v.kol;
         sqlite3_reset(isci);
         if (enak) continue;
         korak(zacni);
@@ -333,20 +367,20 @@ double osnovaOsvezevanje(const TOkolje& o)
         }
         korak(potrdi);
     }
-    for (sqlite3_stmt* s : {isci, vstavi, popravi, zacni, potrdi, naslednji}) sqlite3_finalize(s);
+    for (sqlite3_stmt* s : {isci, vstavi, popravi, zacni, potrdi, naslednji})
+        sqlite3_finalize(s);
     sqlite3_close(db);
     return t.nsecsElapsed() / 1e9;
 }
 
-void izpisi(const char* ime, int n, const TRezultat& r)
-{
-    std::printf("%-44s %8.3f s %10.0f vrstic/s %8.1f MB\n", ime, r.sekund, n / r.sekund, r.maxRssKb / 1024.0);
+void izpisi(const char* ime, int n, const TRezultat& r) {
+    std::printf("%-44s %8.3f s %10.0f vrstic/s %8.1f MB\n", ime, r.sekund, n / r.sekund,
+                r.maxRssKb / 1024.0);
 }
 
-}  // namespace
+} // namespace
 
-int main()
-{
+int main() {
     const int n = vrstic();
     // KVS_BENCH_SAMO=priprava|osvezevanje runs that phase alone, in this process (for a profiler)
     const QString samo = qEnvironmentVariable("KVS_BENCH_SAMO");
@@ -361,7 +395,8 @@ int main()
     for (int mastrov : {n, std::max(1, n / 10)}) {
         std::printf("-- masters of %d rows\n", mastrov);
         // each measured phase on a fresh copy of the same installation
-        auto faza = [&](const char* ime, const std::function<double(const TOkolje&)>& f, bool pripraviT) {
+        auto faza = [&](const char* ime, const std::function<double(const TOkolje&)>& f,
+                        bool pripraviT) {
             TOkolje o(n, mastrov);
             if (pripraviT) priprava(o);
             izpisi(ime, n, vOtroku([&] { return f(o); }));

@@ -8,10 +8,10 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     QStringList parametri;
-    for (int i = 1; i < argc; ++i) parametri << QString::fromLocal8Bit(argv[i]);
+    for (int i = 1; i < argc; ++i)
+        parametri << QString::fromLocal8Bit(argv[i]);
     registrirajSplosno();
     registrirajQtZaledja();
     if (parametri.value(0) == QLatin1String("--batch")) {
@@ -28,5 +28,5 @@ int main(int argc, char* argv[])
     TfmKVS okno(parametri);
     okno.show();
     app.exec();
-    return 0;  // the windowed program always ends with 0
+    return 0; // the windowed program always ends with 0
 }

@@ -12,20 +12,20 @@ namespace {
 
 const char* kodnaStran = "windows-1250";
 
-QString potShrambe(const TKVS& kvs) { return kvs.currSaveDir + QStringLiteral("ZEVOMEMO.txt"); }
+QString potShrambe(const TKVS& kvs) {
+    return kvs.currSaveDir + QStringLiteral("ZEVOMEMO.txt");
+}
 
 // key=value, where the value is Base64: the split is the first "=" after which only Base64 follows
 // (a key may itself hold "=").
-qsizetype locilo(const QString& vrstica)
-{
+qsizetype locilo(const QString& vrstica) {
     static const QRegularExpression b64(QStringLiteral("^[A-Za-z0-9+/]*={0,2}$"));
     for (qsizetype i = vrstica.indexOf(u'='); i >= 0; i = vrstica.indexOf(u'=', i + 1))
         if (b64.match(QStringView(vrstica).mid(i + 1)).hasMatch()) return i;
     return vrstica.indexOf(u'=');
 }
 
-void zgradiIndeks(TKVS& kvs)
-{
+void zgradiIndeks(TKVS& kvs) {
     kvs.FFileIndeks.clear();
     const QStringList& s = *kvs.FFileStringList;
     for (int i = 0; i < s.size(); ++i) {
@@ -34,8 +34,7 @@ void zgradiIndeks(TKVS& kvs)
     }
 }
 
-void shrani(TKVS& kvs, const QString& kljuc, const QString& vrednost)
-{
+void shrani(TKVS& kvs, const QString& kljuc, const QString& vrednost) {
     QStringList& s = GetFileStringList(kvs);
     const QString k = kljuc.toUpper();
     const auto i = kvs.FFileIndeks.constFind(k);
@@ -47,17 +46,15 @@ void shrani(TKVS& kvs, const QString& kljuc, const QString& vrednost)
     kvs.FFileIndeks.insert(k, static_cast<int>(s.size() - 1));
 }
 
-void odstrani(TKVS& kvs, const QString& kljuc)
-{
+void odstrani(TKVS& kvs, const QString& kljuc) {
     QStringList& s = GetFileStringList(kvs);
     const auto i = kvs.FFileIndeks.find(kljuc.toUpper());
     if (i == kvs.FFileIndeks.end()) return;
-    s[i.value()].clear();  // a hole, dropped when the store is written
+    s[i.value()].clear(); // a hole, dropped when the store is written
     kvs.FFileIndeks.erase(i);
 }
 
-QString vrednost(TKVS& kvs, const QString& kljuc)
-{
+QString vrednost(TKVS& kvs, const QString& kljuc) {
     const QStringList& s = GetFileStringList(kvs);
     const auto i = kvs.FFileIndeks.constFind(kljuc.toUpper());
     if (i == kvs.FFileIndeks.constEnd()) return {};
@@ -65,10 +62,9 @@ QString vrednost(TKVS& kvs, const QString& kljuc)
     return v.mid(locilo(v) + 1);
 }
 
-}  // namespace
+} // namespace
 
-QStringList& GetFileStringList(TKVS& kvs)
-{
+QStringList& GetFileStringList(TKVS& kvs) {
     if (!kvs.FFileStringList) {
         kvs.FFileStringList = std::make_unique<QStringList>();
         QFile f(potShrambe(kvs));
@@ -85,8 +81,7 @@ QStringList& GetFileStringList(TKVS& kvs)
     return *kvs.FFileStringList;
 }
 
-void SaveFileStringList(TKVS& kvs)
-{
+void SaveFileStringList(TKVS& kvs) {
     if (!kvs.FFileStringList) return;
     QSaveFile f(potShrambe(kvs));
     QStringEncoder e(kodnaStran);
@@ -97,11 +92,11 @@ void SaveFileStringList(TKVS& kvs)
         const QByteArray b = e.encode(v) + "\r\n";
         ok = f.write(b) == b.size();
     }
-    if (!ok || !f.commit()) throw EKVSNapaka(QStringLiteral("Napaka pri pisanju v: ") + potShrambe(kvs));
+    if (!ok || !f.commit())
+        throw EKVSNapaka(QStringLiteral("Napaka pri pisanju v: ") + potShrambe(kvs));
 }
 
-bool imaKljucesPredpono(TKVS& kvs, const QString& predpona)
-{
+bool imaKljucesPredpono(TKVS& kvs, const QString& predpona) {
     GetFileStringList(kvs);
     const QString p = predpona.toUpper();
     for (auto i = kvs.FFileIndeks.cbegin(); i != kvs.FFileIndeks.cend(); ++i)
@@ -109,8 +104,7 @@ bool imaKljucesPredpono(TKVS& kvs, const QString& predpona)
     return false;
 }
 
-QString ShraniLongText(TKVS& kvs, const QString& kljuc, const QString& v, TFieldType tip)
-{
+QString ShraniLongText(TKVS& kvs, const QString& kljuc, const QString& v, TFieldType tip) {
     if (tip == xbfMemo) {
         if (v.size() < 9) {
             odstrani(kvs, kljuc);
@@ -130,32 +124,32 @@ QString ShraniLongText(TKVS& kvs, const QString& kljuc, const QString& v, TField
     return v;
 }
 
-QString PreberiLongText(TKVS& kvs, const QString& kljuc, const QString& v, TFieldType tip)
-{
-    if ((tip == xbfMemo && v.endsWith(QLatin1String("MEMOSAVE"))) || (tip == xbfChar && v == QLatin1String("MEMO_SAVEDINFILE")))
+QString PreberiLongText(TKVS& kvs, const QString& kljuc, const QString& v, TFieldType tip) {
+    if ((tip == xbfMemo && v.endsWith(QLatin1String("MEMOSAVE"))) ||
+        (tip == xbfChar && v == QLatin1String("MEMO_SAVEDINFILE")))
         return dekodirajBase64(vrednost(kvs, kljuc));
     return v;
 }
 
-QString kodirajBase64(const QString& besedilo)
-{
+QString kodirajBase64(const QString& besedilo) {
     QStringEncoder e(kodnaStran);
     // chunks of 45 bytes are whole Base64 groups: the joined lines equal the Base64 of the whole
     return QString::fromLatin1(QByteArray(e.encode(besedilo)).toBase64());
 }
 
-QString dekodirajBase64(const QString& besedilo)
-{
-    static const QString abeceda = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
+QString dekodirajBase64(const QString& besedilo) {
+    static const QString abeceda =
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
     QString rezultat;
-    for (const QString& vrstica : besedilo.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")))) {
+    for (const QString& vrstica :
+         besedilo.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")))) {
         QByteArray bajti;
         quint32 akumulator = 0;
         int bitov = 0;
         for (QChar c : vrstica) {
-            if (c == u'=') break;  // the first "=" ends the data
+            if (c == u'=') break; // the first "=" ends the data
             const qsizetype v = abeceda.indexOf(c);
-            if (v < 0) continue;   // outside the alphabet: skipped
+            if (v < 0) continue; // outside the alphabet: skipped
             akumulator = (akumulator << 6) | static_cast<quint32>(v);
             bitov += 6;
             if (bitov >= 8) {

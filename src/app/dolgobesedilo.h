@@ -12,8 +12,10 @@ QStringList& GetFileStringList(TKVS& kvs);
 // Writes the store (when it exists) to currSaveDir + "ZEVOMEMO.txt"; a temporary file renamed
 // into place, so a failed write never leaves half a store. Raises EKVSNapaka on failure.
 void SaveFileStringList(TKVS& kvs);
-QString ShraniLongText(TKVS& kvs, const QString& AKeyCode, const QString& AValue, TFieldType AFieldType);
-QString PreberiLongText(TKVS& kvs, const QString& AKeyCode, const QString& AValue, TFieldType AFieldType);
+QString ShraniLongText(TKVS& kvs, const QString& AKeyCode, const QString& AValue,
+                       TFieldType AFieldType);
+QString PreberiLongText(TKVS& kvs, const QString& AKeyCode, const QString& AValue,
+                        TFieldType AFieldType);
 // Whether any key of the store begins with the prefix (without regard to case).
 bool imaKljucesPredpono(TKVS& kvs, const QString& predpona);
 QString kodirajBase64(const QString& besedilo);

@@ -17,7 +17,8 @@ public:
 
     bool obstaja(const QString& sekcija, const QString& kljuc) const;
     // The default when the key is missing; a key present with an empty value gives "".
-    QString beri(const QString& sekcija, const QString& kljuc, const QString& privzeto = QString()) const;
+    QString beri(const QString& sekcija, const QString& kljuc,
+                 const QString& privzeto = QString()) const;
     void pisi(const QString& sekcija, const QString& kljuc, const QString& vrednost);
     QStringList kljuci(const QString& sekcija) const;
     // Writes the file; raises EKVSNapaka when it cannot.

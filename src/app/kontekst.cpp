@@ -18,51 +18,54 @@
 
 #include <map>
 
-int gumb::privzetRezultat(int g)
-{
+int gumb::privzetRezultat(int g) {
     if (g & OK) return rOK;
     if (g & Da) return rDa;
     if (g & Ponovi) return rPonovi;
     // otherwise the first button of the set
-    const std::pair<int, int> vrstni[] = {{Ne, rNe},         {Preklici, rPreklici}, {Prekini, rPrekini}, {Prezri, rPrezri},
-                                          {Vse, rVse},       {Popravi, rPopravi}};
+    const std::pair<int, int> vrstni[] = {{Ne, rNe},           {Preklici, rPreklici},
+                                          {Prekini, rPrekini}, {Prezri, rPrezri},
+                                          {Vse, rVse},         {Popravi, rPopravi}};
     for (const auto& [b, r] : vrstni)
         if (g & b) return r;
     return rOK;
 }
 
-int gumb::rezultatEsc(int g)
-{
+int gumb::rezultatEsc(int g) {
     if (g & Preklici) return rPreklici;
     if (g & Ne) return rNe;
     if (g & Prezri) return rPrezri;
     if (g & OK) return rOK;
-    return rPreklici;  // the close box
+    return rPreklici; // the close box
 }
 
-TKVS::TKVS(TUIStoritve& u) : ui(u)
-{
-    for (TPoizvedba* q : {&quDyn, &quDyn1, &quDyn2, &quDyn3, &quDyn4, &quDyn5, &quDyn6, &quDyn7, &quDyn8, &quDyn9, &quDyn10, &quDyn11,
-                          &quSeq, &quSeq1, &quSeq2, &quSeq3, &quSeq4, &quTmp, &quCol, &quZEVO_KVS, &quInsert, &quInsert1,
-                          &quInsert2, &quUpdate, &quUpdate1, &quUpdate2, &quTemporary, &quSQL, &quUpdateZevo_kvs})
+TKVS::TKVS(TUIStoritve& u) : ui(u) {
+    for (TPoizvedba* q :
+         {&quDyn,     &quDyn1,     &quDyn2,      &quDyn3,    &quDyn4,          &quDyn5,
+          &quDyn6,    &quDyn7,     &quDyn8,      &quDyn9,    &quDyn10,         &quDyn11,
+          &quSeq,     &quSeq1,     &quSeq2,      &quSeq3,    &quSeq4,          &quTmp,
+          &quCol,     &quZEVO_KVS, &quInsert,    &quInsert1, &quInsert2,       &quUpdate,
+          &quUpdate1, &quUpdate2,  &quTemporary, &quSQL,     &quUpdateZevo_kvs})
         q->nastaviSejo(&osOracle);
-    quCol.sqlDodaj(QStringLiteral("select * from all_tab_columns where owner=:upor and table_name=:tabela"));
+    quCol.sqlDodaj(
+        QStringLiteral("select * from all_tab_columns where owner=:upor and table_name=:tabela"));
     quCol.sqlDodaj(QStringLiteral("order by column_id"));
     caption = p_nizMain;
 }
 
 TKVS::~TKVS() = default;
 
-QString TKVS::verzija() { return QStringLiteral(KVS_VERZIJA); }
+QString TKVS::verzija() {
+    return QStringLiteral(KVS_VERZIJA);
+}
 
-QDateTime TKVS::datumPrograma()
-{
-    const QString exe = QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
+QDateTime TKVS::datumPrograma() {
+    const QString exe =
+        QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
     return exe.isEmpty() ? QDateTime() : QFileInfo(exe).lastModified();
 }
 
-void TKVS::FormCreate(const QStringList& parametri)
-{
+void TKVS::FormCreate(const QStringList& parametri) {
     // 1.–2.
     p_prvicNaFormi = true;
     p_nizMain = caption;
@@ -70,7 +73,9 @@ void TKVS::FormCreate(const QStringList& parametri)
     p_replikacija = p_kvsShrani = p_autoPrepare = false;
     // 3. the version and the date of the program's own file
     const TIFileInfo info(lastnaPot());
-    pOrgMainCaption = caption + QStringLiteral("     Ver.%1 (%2) ").arg(info.FsFileVersion, info.aiFileDate.toString(QStringLiteral("dd.MM.yyyy")));
+    pOrgMainCaption = caption + QStringLiteral("     Ver.%1 (%2) ")
+                                    .arg(info.FsFileVersion,
+                                         info.aiFileDate.toString(QStringLiteral("dd.MM.yyyy")));
     // 4. process-wide date format
     TXBase::setDatumskaOblika(QStringLiteral("DD.MM.YYYY"), u'.');
     // 5.
@@ -112,12 +117,12 @@ void TKVS::FormCreate(const QStringList& parametri)
 namespace {
 
 // A command file: 8-bit text, lines; a relative name against the current directory.
-QStringList beriUkaznoDatoteko(const QString& parameter)
-{
+QStringList beriUkaznoDatoteko(const QString& parameter) {
     const QString ime = lokalnaPot(parameter.mid(1, 50));
     QFile f(QDir::current().absoluteFilePath(ime));
     if (!f.open(QIODevice::ReadOnly))
-        throw EKVSNapaka(QStringLiteral("Ukazne datoteke %1 ni mogoče prebrati: %2").arg(ime, f.errorString()));
+        throw EKVSNapaka(
+            QStringLiteral("Ukazne datoteke %1 ni mogoče prebrati: %2").arg(ime, f.errorString()));
     QStringDecoder d("windows-1250");
     QString vsebina = d.decode(f.readAll());
     if (vsebina.endsWith(u'\n')) vsebina.chop(1);
@@ -129,15 +134,14 @@ QStringList beriUkaznoDatoteko(const QString& parameter)
     return vrstice;
 }
 
-QString enaVrstica(const TKVS& k)
-{
-    return k.runParamType + u' ' + k.runParamvalue1 + u' ' + k.runParamvalue2 + u' ' + k.runParamvalue3;
+QString enaVrstica(const TKVS& k) {
+    return k.runParamType + u' ' + k.runParamvalue1 + u' ' + k.runParamvalue2 + u' ' +
+           k.runParamvalue3;
 }
 
-}  // namespace
+} // namespace
 
-void TKVS::FormActivate()
-{
+void TKVS::FormActivate() {
     napolniStranNastavitev(*this);
     if (!p_prvicNaFormi) return;
     zagonNeuspel = false;
@@ -185,7 +189,8 @@ void TKVS::FormActivate()
     }
     // 6.
     if (aliJeVecInstacijNaTrenutniInstanci(*this, currServer)) {
-        caption = p_nizMain + QStringLiteral("  ") + currUser + u'@' + currServer + QStringLiteral("  (MULTIUSER) ");
+        caption = p_nizMain + QStringLiteral("  ") + currUser + u'@' + currServer +
+                  QStringLiteral("  (MULTIUSER) ");
         currMoreInstall = true;
     } else {
         currMoreInstall = false;
@@ -206,7 +211,9 @@ void TKVS::FormActivate()
                 zagonNeuspel = true;
                 const auto* b = dynamic_cast<const EBazaNapaka*>(&e);
                 const auto* k = dynamic_cast<const EKVSNapaka*>(&e);
-                ui.napakaOkno(b ? b->sporocilo() : k ? k->sporocilo() : QString::fromUtf8(e.what()));
+                ui.napakaOkno(b   ? b->sporocilo()
+                              : k ? k->sporocilo()
+                                  : QString::fromUtf8(e.what()));
             }
         } else {
             currUserIndex = -1;
@@ -221,15 +228,13 @@ void TKVS::FormActivate()
     }
 }
 
-void TKVS::tiAutoStartTimer()
-{
+void TKVS::tiAutoStartTimer() {
     zacniTimer = false;
     const QString u = currUser, s = currServer, g = currPassword;
     struct TObnovi {
         TKVS& k;
         QString u, s, g;
-        ~TObnovi()
-        {
+        ~TObnovi() {
             k.currUser = u;
             k.currServer = s;
             k.currPassword = g;
@@ -257,8 +262,7 @@ void TKVS::tiAutoStartTimer()
     ui.zapriGlavnoOkno();
 }
 
-void TKVS::izvediAvtomatiko()
-{
+void TKVS::izvediAvtomatiko() {
     p_largeRBObnovi = false;
     p_replikacija = false;
     p_sl.clear();
@@ -272,15 +276,15 @@ void TKVS::izvediAvtomatiko()
         p_sl = QStringList{enaVrstica(*this)};
     }
     const QStringList vrstice = p_sl;
-    for (const QString& v : vrstice) izvediVrstico(v);
+    for (const QString& v : vrstice)
+        izvediVrstico(v);
     if (p_largeRBObnovi) {
         mmActivateLargeRBChecked = true;
         mmActivateLargeRBClick(*this);
     }
 }
 
-TUkaz razcleniUkaz(const QString& vrsticaVhod)
-{
+TUkaz razcleniUkaz(const QString& vrsticaVhod) {
     TUkaz u;
     const QString vrstica = vrsticaVhod + u' ';
     qsizetype p = vrstica.indexOf(u' ');
@@ -293,39 +297,39 @@ TUkaz razcleniUkaz(const QString& vrsticaVhod)
     p = ostanek.indexOf(u' ');
     u.beseda2 = (p < 0 ? ostanek : ostanek.left(p)).trimmed().toUpper();
     ostanek = p < 0 ? QString() : ostanek.mid(p + 1, 500);
-    while (ostanek.startsWith(u' ')) ostanek.remove(0, 1);
+    while (ostanek.startsWith(u' '))
+        ostanek.remove(0, 1);
     if (ostanek.isEmpty()) return u;
     p = ostanek.indexOf(u' ');
     u.beseda3 = (p < 0 ? ostanek : ostanek.left(p)).toUpper();
     ostanek = p < 0 ? QString() : ostanek.mid(p + 1, 100);
-    while (ostanek.startsWith(u' ')) ostanek.remove(0, 1);
+    while (ostanek.startsWith(u' '))
+        ostanek.remove(0, 1);
     if (ostanek.isEmpty()) return u;
     p = ostanek.indexOf(u' ');
     u.beseda4 = (p < 0 ? ostanek : ostanek.left(p)).toUpper();
     return u;
 }
 
-QString preslikajBazo(const TKVS& kvs, const QString& ime)
-{
+QString preslikajBazo(const TKVS& kvs, const QString& ime) {
     if (!ime.startsWith(QLatin1String("XXXXX"))) return ime;
     if (ime == QLatin1String("XXXXXS")) return kvs.p_sourceBase;
     return kvs.p_destBase;
 }
 
-void TKVS::omogociMeni(bool povezano)
-{
+void TKVS::omogociMeni(bool povezano) {
     mmOsvezevanjeEnabled = povezano;
     mmPripravaEnabled = povezano;
 }
 
-void TKVS::izvediVrstico(const QString& vrstica)
-{
+void TKVS::izvediVrstico(const QString& vrstica) {
     pAutomatika = true;
     TUkaz u;
     if (vrstica.startsWith(u'#')) {
         u.ukaz = QStringLiteral("KOMENTAR");
     } else if (vrstica.startsWith(u'/') && currInclude != QLatin1String("ALL")) {
-        const qsizetype p = vrstica.indexOf(u'_');  // 0-based: the tag lies between "/" and "_", at most 10
+        const qsizetype p =
+            vrstica.indexOf(u'_'); // 0-based: the tag lies between "/" and "_", at most 10
         const QString oznaka = (p >= 1 && p <= 11) ? vrstica.mid(1, p - 1) : QStringLiteral("XXX");
         if (currInclude.contains(oznaka)) {
             u = razcleniUkaz(vrstica);
@@ -365,8 +369,10 @@ void TKVS::izvediVrstico(const QString& vrstica)
             ui.prijavniDialog(*this, dlg);
         }
         omogociMeni(osOracle.odprta());
-        caption = pOrgMainCaption + QStringLiteral("       ") + currUser.toUpper() + u'@' + currServer.toUpper();
-        if (aliJeVecInstacijNaTrenutniInstanci(*this, currServer)) caption += QStringLiteral("  (MULTIUSER) ");
+        caption = pOrgMainCaption + QStringLiteral("       ") + currUser.toUpper() + u'@' +
+                  currServer.toUpper();
+        if (aliJeVecInstacijNaTrenutniInstanci(*this, currServer))
+            caption += QStringLiteral("  (MULTIUSER) ");
     } else if (u.ukaz == QLatin1String("LARGERB")) {
         if (u.beseda2 == QLatin1String("OFF")) {
             mmActivateLargeRBChecked = true;
@@ -420,42 +426,47 @@ void TKVS::izvediVrstico(const QString& vrstica)
     }
 }
 
-void TKVS::FormDestroy() { SaveFileStringList(*this); }
+void TKVS::FormDestroy() {
+    SaveFileStringList(*this);
+}
 
 // --- the families of REFRESH and PREPARE ---
 
 namespace druzine {
 namespace {
-std::map<QString, TRocaj>& osvezevanja()
-{
+std::map<QString, TRocaj>& osvezevanja() {
     static std::map<QString, TRocaj> m;
     return m;
 }
-std::map<QString, TRocaj>& priprave()
-{
+std::map<QString, TRocaj>& priprave() {
     static std::map<QString, TRocaj> m;
     return m;
 }
-TSplosno& splosnoOsvezevanje()
-{
+TSplosno& splosnoOsvezevanje() {
     static TSplosno s;
     return s;
 }
-TSplosno& splosnaPriprava()
-{
+TSplosno& splosnaPriprava() {
     static TSplosno s;
     return s;
 }
-}  // namespace
+} // namespace
 
-void registrirajOsvezevanje(const QString& k, TRocaj r) { osvezevanja()[k] = std::move(r); }
-void registrirajPripravo(const QString& k, TRocaj r) { priprave()[k] = std::move(r); }
-void registrirajSplosnoOsvezevanje(TSplosno r) { splosnoOsvezevanje() = std::move(r); }
-void registrirajSplosnoPripravo(TSplosno r) { splosnaPriprava() = std::move(r); }
+void registrirajOsvezevanje(const QString& k, TRocaj r) {
+    osvezevanja()[k] = std::move(r);
+}
+void registrirajPripravo(const QString& k, TRocaj r) {
+    priprave()[k] = std::move(r);
+}
+void registrirajSplosnoOsvezevanje(TSplosno r) {
+    splosnoOsvezevanje() = std::move(r);
+}
+void registrirajSplosnoPripravo(TSplosno r) {
+    splosnaPriprava() = std::move(r);
+}
 
-bool osvezi(TKVS& kvs, const QString& postavka)
-{
-    const auto i = osvezevanja().find(postavka);  // exact, case-sensitive
+bool osvezi(TKVS& kvs, const QString& postavka) {
+    const auto i = osvezevanja().find(postavka); // exact, case-sensitive
     if (i != osvezevanja().end()) {
         i->second(kvs);
         return true;
@@ -466,15 +477,15 @@ bool osvezi(TKVS& kvs, const QString& postavka)
     return false;
 }
 
-bool pripravi(TKVS& kvs, const QString& postavka)
-{
+bool pripravi(TKVS& kvs, const QString& postavka) {
     const auto i = priprave().find(postavka);
     if (i != priprave().end()) {
         i->second(kvs);
         return true;
     }
-    if (!splosnaPriprava()) throw EKVSNapaka(QStringLiteral("Priprava splošne tabele ni na voljo: ") + postavka);
+    if (!splosnaPriprava())
+        throw EKVSNapaka(QStringLiteral("Priprava splošne tabele ni na voljo: ") + postavka);
     splosnaPriprava()(kvs, postavka);
     return false;
 }
-}  // namespace druzine
+} // namespace druzine

@@ -73,7 +73,8 @@ public:
 
     // --- run parameters and the automated run ---
     bool declRunParam = false;
-    QString runParamType, runParamvalue1, runParamvalue2, runParamvalue3, runParamvalue4, runParamvalue5;
+    QString runParamType, runParamvalue1, runParamvalue2, runParamvalue3, runParamvalue4,
+        runParamvalue5;
     QStringList p_sl;
     QString p_sourceBase, p_destBase, currInclude;
     bool pAutomatika = false, p_autoPrepare = false, p_prvicNaFormi = true, pKonec = false;
@@ -81,11 +82,12 @@ public:
     QDateTime p_startniCas;
     int p_refrZadnji = 0;
     std::array<aCharChar, MaxNamestitev + 1> p_aRefrZadnji{};
-    bool p_largeRBObnovi = false;  // LargeRB restore mark of the automated run
+    bool p_largeRBObnovi = false; // LargeRB restore mark of the automated run
 
     // --- general-table state (structure files) ---
     QString tabela;
-    QString tabelaZapisana;  // TABELA as the structure file writes it, before the schema substitution
+    QString
+        tabelaZapisana; // TABELA as the structure file writes it, before the schema substitution
     std::array<tipKljuc, 6> aKljuc{};
     std::array<tipKolone, 101> aKolone{};
     QString poljeAuto, sekAuto, currTabela;
@@ -94,19 +96,21 @@ public:
     QString p_nizMain = QStringLiteral("OSVEŽEVANJE TABEL");
     QString pOrgMainCaption, currMainCaption, caption;
     const QString p_crlf = QStringLiteral("\r\n");
-    std::unique_ptr<QStringList> FFileStringList;  // the long-text store, made on first use
-    QHash<QString, int> FFileIndeks;                // its keys (upper case) to their lines
+    std::unique_ptr<QStringList> FFileStringList; // the long-text store, made on first use
+    QHash<QString, int> FFileIndeks;              // its keys (upper case) to their lines
 
     // --- owned objects ---
     TXBase taDBF, taDBF1, taDBF2, taDBF3, taDBF4, taDBF5, taDBF6, taDBF7, taDBF8, taDBF9;
-    TPoizvedba quDyn, quDyn1, quDyn2, quDyn3, quDyn4, quDyn5, quDyn6, quDyn7, quDyn8, quDyn9, quDyn10, quDyn11;
+    TPoizvedba quDyn, quDyn1, quDyn2, quDyn3, quDyn4, quDyn5, quDyn6, quDyn7, quDyn8, quDyn9,
+        quDyn10, quDyn11;
     TPoizvedba quSeq, quSeq1, quSeq2, quSeq3, quSeq4, quTmp, quCol, quZEVO_KVS;
-    TPoizvedba quInsert, quInsert1, quInsert2, quUpdate, quUpdate1, quUpdate2, quTemporary, quSQL, quUpdateZevo_kvs;
+    TPoizvedba quInsert, quInsert1, quInsert2, quUpdate, quUpdate1, quUpdate2, quTemporary, quSQL,
+        quUpdateZevo_kvs;
     QStringList meDyn, meMU, mePopr;
 
     // --- dialogs ---
-    std::unique_ptr<TfmConnectOn> fmConnectOn;  // the login dialog created last
-    bool zagonNeuspel = false;                   // the start-up sequence stopped on an error
+    std::unique_ptr<TfmConnectOn> fmConnectOn; // the login dialog created last
+    bool zagonNeuspel = false;                 // the start-up sequence stopped on an error
 
     // --- menus and pages ---
     bool mmOsvezevanjeEnabled = false, mmPripravaEnabled = false;
@@ -120,12 +124,12 @@ public:
     TabPrSplosne tabPrSplosne;
 
     // --- operations of this subsystem ---
-    void FormCreate(const QStringList& parametri);  // steps 1 and 2
-    void FormActivate();                             // step 3 (the start-up sequence once)
-    bool zacniTimer = false;                         // step 3.7: start the auto-start timer
-    void tiAutoStartTimer();                         // step 4
-    void izvediAvtomatiko();                         // steps 5 to 8
-    void izvediVrstico(const QString& vrstica);      // step 7
+    void FormCreate(const QStringList& parametri); // steps 1 and 2
+    void FormActivate();                           // step 3 (the start-up sequence once)
+    bool zacniTimer = false;                       // step 3.7: start the auto-start timer
+    void tiAutoStartTimer();                       // step 4
+    void izvediAvtomatiko();                       // steps 5 to 8
+    void izvediVrstico(const QString& vrstica);    // step 7
     void omogociMeni(bool povezano);
     void mmKonecClick() { ui.zapriGlavnoOkno(); }
     void FormDestroy();
@@ -151,9 +155,9 @@ void registrirajOsvezevanje(const QString& kljucna, TRocaj r);
 void registrirajPripravo(const QString& kljucna, TRocaj r);
 void registrirajSplosnoOsvezevanje(TSplosno r);
 void registrirajSplosnoPripravo(TSplosno r);
-bool osvezi(TKVS& kvs, const QString& postavka);   // false: no family, the general one ran
+bool osvezi(TKVS& kvs, const QString& postavka); // false: no family, the general one ran
 bool pripravi(TKVS& kvs, const QString& postavka);
-}  // namespace druzine
+} // namespace druzine
 
 // An error of the run with a message for the operator (not a database error).
 class EKVSNapaka : public std::runtime_error {

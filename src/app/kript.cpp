@@ -21,8 +21,7 @@ struct TTabele {
     int odmiki[15];
 };
 
-TTabele tabele()
-{
+TTabele tabele() {
     TTabele t;
     t.maska = QString::fromLatin1(privzetaMaska);
     std::copy(std::begin(privzetiOdmiki), std::end(privzetiOdmiki), t.odmiki);
@@ -43,10 +42,9 @@ TTabele tabele()
     return t;
 }
 
-}  // namespace
+} // namespace
 
-QString TKript::sifra(const QString& A, const QString& U, const QString& vhod, bool kript)
-{
+QString TKript::sifra(const QString& A, const QString& U, const QString& vhod, bool kript) {
     const TTabele t = tabele();
     // 1. key text: user backwards, each character followed by one of the alias
     QString K;
@@ -68,18 +66,20 @@ QString TKript::sifra(const QString& A, const QString& U, const QString& vhod, b
         const ushort x = k ^ t.maska[p].unicode();
         const int odmik = t.odmiki[j - 1];
         ushort c;
-        if (kript) c = static_cast<ushort>((static_cast<int>(T[i - 1].unicode()) + odmik) ^ x);
-        else c = static_cast<ushort>(static_cast<int>(T[i - 1].unicode() ^ x) - odmik);
+        if (kript)
+            c = static_cast<ushort>((static_cast<int>(T[i - 1].unicode()) + odmik) ^ x);
+        else
+            c = static_cast<ushort>(static_cast<int>(T[i - 1].unicode() ^ x) - odmik);
         r += QChar(c);
     }
     if (!kript) {
-        while (r.endsWith(u' ')) r.chop(1);
+        while (r.endsWith(u' '))
+            r.chop(1);
     }
     return r;
 }
 
-QString TKript::kriptiraj(const QString& instanca, const QString& kljuc, const QString& niz)
-{
+QString TKript::kriptiraj(const QString& instanca, const QString& kljuc, const QString& niz) {
     if (niz.isEmpty()) return {};
     // the plain text is the first 15 characters, upper case, padded with blanks to 15
     QString T = niz.left(15).toUpper();
@@ -87,21 +87,19 @@ QString TKript::kriptiraj(const QString& instanca, const QString& kljuc, const Q
     return sifra(instanca, kljuc, T, true);
 }
 
-QString TKript::deKriptiraj(const QString& instanca, const QString& kljuc, const QString& niz)
-{
+QString TKript::deKriptiraj(const QString& instanca, const QString& kljuc, const QString& niz) {
     return sifra(instanca, kljuc, niz, false);
 }
 
-QString TKript::zapisVIni(const QString& s)
-{
+QString TKript::zapisVIni(const QString& s) {
     // "~" and four hex digits per character: the file's code page cannot carry every code
     QString r = QStringLiteral("~");
-    for (QChar c : s) r += QStringLiteral("%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+    for (QChar c : s)
+        r += QStringLiteral("%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
     return r;
 }
 
-QString TKript::izIni(const QString& z)
-{
+QString TKript::izIni(const QString& z) {
     if (!z.startsWith(u'~') || (z.size() - 1) % 4 != 0) return z;
     QString r;
     for (qsizetype i = 1; i + 4 <= z.size(); i += 4) {
@@ -113,16 +111,15 @@ QString TKript::izIni(const QString& z)
     return r;
 }
 
-QString TKript::vzemiGeslo(const QString& instanca, const QString& upor)
-{
+QString TKript::vzemiGeslo(const QString& instanca, const QString& upor) {
     TIni ini(potIni());
     const QString v = izIni(ini.beri(QStringLiteral("BAZA_") + instanca, upor));
     if (v.isEmpty()) return {};
     return deKriptiraj(instanca, upor, v);
 }
 
-void TKript::shraniGeslo(const QString& instanca, const QString& upor, const QString& uporTren, const QString& gesloVhod)
-{
+void TKript::shraniGeslo(const QString& instanca, const QString& upor, const QString& uporTren,
+                         const QString& gesloVhod) {
     if (gesloVhod == QLatin1String("*")) return;
     QString geslo = gesloVhod;
     if (!geslo.isEmpty()) geslo = zapisVIni(kriptiraj(instanca, upor.toUpper(), geslo));
@@ -134,11 +131,12 @@ void TKript::shraniGeslo(const QString& instanca, const QString& upor, const QSt
     ini.shrani();
 }
 
-void TKript::shraniGesla(const QString& instancaVhod, const QString& sHoma, const QString& sZevoUtil, const QString& sRareri)
-{
+void TKript::shraniGesla(const QString& instancaVhod, const QString& sHoma,
+                         const QString& sZevoUtil, const QString& sRareri) {
     const QString instanca = instancaVhod.toUpper();
     TIni ini(potIni());
-    const std::pair<const char*, const QString*> gesla[] = {{"HOMA", &sHoma}, {"ZEVO_UTIL", &sZevoUtil}, {"RARERI", &sRareri}};
+    const std::pair<const char*, const QString*> gesla[] = {
+        {"HOMA", &sHoma}, {"ZEVO_UTIL", &sZevoUtil}, {"RARERI", &sRareri}};
     for (const auto& [kljuc, geslo] : gesla) {
         if (*geslo == QLatin1String("*")) continue;
         ini.pisi(QStringLiteral("BAZA_") + instanca, QLatin1String(kljuc),
@@ -148,21 +146,22 @@ void TKript::shraniGesla(const QString& instancaVhod, const QString& sHoma, cons
 }
 
 namespace {
-QByteArray desKljuc(const QString& Key)
-{
+QByteArray desKljuc(const QString& Key) {
     const QString k = Key.trimmed();
-    if (k.size() != 8) throw EKVSNapaka(QStringLiteral("TADSI encryption key must be 8 chars/bytes!"));
+    if (k.size() != 8)
+        throw EKVSNapaka(QStringLiteral("TADSI encryption key must be 8 chars/bytes!"));
     QByteArray b(8, '\0');
-    for (int i = 0; i < 8; ++i) b[i] = static_cast<char>(k[i].unicode() & 0xFF);
+    for (int i = 0; i < 8; ++i)
+        b[i] = static_cast<char>(k[i].unicode() & 0xFF);
     return b;
 }
-}  // namespace
+} // namespace
 
-QString TKript::ADEncryptString(const QString& besedilo, const QString& Key)
-{
+QString TKript::ADEncryptString(const QString& besedilo, const QString& Key) {
     const QByteArray k = desKljuc(Key);
     des_ctx ctx;
-    des_set_key(&ctx, reinterpret_cast<const uint8_t*>(k.constData()));  // weak keys are still keys here
+    des_set_key(&ctx,
+                reinterpret_cast<const uint8_t*>(k.constData())); // weak keys are still keys here
     QStringEncoder e("windows-1250");
     QByteArray v = e.encode(besedilo);
     // zero padding to the block size
@@ -174,18 +173,19 @@ QString TKript::ADEncryptString(const QString& besedilo, const QString& Key)
     return QString::fromLatin1(izhod.toBase64());
 }
 
-QString TKript::ADDecryptString(const QString& sifrirano, const QString& Key)
-{
+QString TKript::ADDecryptString(const QString& sifrirano, const QString& Key) {
     const QByteArray k = desKljuc(Key);
     if (sifrirano.isEmpty()) return {};
     const QByteArray v = QByteArray::fromBase64(sifrirano.toLatin1());
-    if (v.isEmpty() || v.size() % DES_BLOCK_SIZE) throw EKVSNapaka(QStringLiteral("TADSI: invalid cipher text"));
+    if (v.isEmpty() || v.size() % DES_BLOCK_SIZE)
+        throw EKVSNapaka(QStringLiteral("TADSI: invalid cipher text"));
     des_ctx ctx;
     des_set_key(&ctx, reinterpret_cast<const uint8_t*>(k.constData()));
     QByteArray izhod(v.size(), '\0');
     des_decrypt(&ctx, static_cast<size_t>(v.size()), reinterpret_cast<uint8_t*>(izhod.data()),
                 reinterpret_cast<const uint8_t*>(v.constData()));
-    while (!izhod.isEmpty() && izhod.back() == '\0') izhod.chop(1);
+    while (!izhod.isEmpty() && izhod.back() == '\0')
+        izhod.chop(1);
     QStringDecoder d("windows-1250");
     return d.decode(izhod);
 }

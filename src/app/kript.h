@@ -10,8 +10,10 @@ class TIni;
 class TKript {
 public:
     static QString vzemiGeslo(const QString& instanca, const QString& upor);
-    static void shraniGeslo(const QString& instanca, const QString& upor, const QString& uporTren, const QString& geslo);
-    static void shraniGesla(const QString& instanca, const QString& sHoma, const QString& sZevoUtil, const QString& sRareri);
+    static void shraniGeslo(const QString& instanca, const QString& upor, const QString& uporTren,
+                            const QString& geslo);
+    static void shraniGesla(const QString& instanca, const QString& sHoma, const QString& sZevoUtil,
+                            const QString& sRareri);
     static QString kriptiraj(const QString& instanca, const QString& kljuc, const QString& niz);
     static QString deKriptiraj(const QString& instanca, const QString& kljuc, const QString& niz);
     // DES in ECB mode, Base64 text; the key must be 8 characters.
@@ -23,5 +25,6 @@ public:
     static QString izIni(const QString& zapis);
 
 private:
-    static QString sifra(const QString& instanca, const QString& upor, const QString& niz, bool kriptiraj);
+    static QString sifra(const QString& instanca, const QString& upor, const QString& niz,
+                         bool kriptiraj);
 };

@@ -1,16 +1,15 @@
 #include "nastavitve.h"
 
 #include "ini.h"
-#include "kript.h"
 #include "kontekst.h"
+#include "kript.h"
 #include "storitve.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
-QString lokalnaPot(const QString& pot)
-{
+QString lokalnaPot(const QString& pot) {
 #ifdef Q_OS_WIN
     return pot;
 #else
@@ -25,25 +24,37 @@ QString lokalnaPot(const QString& pot)
 
 namespace {
 const QString sKVS = QStringLiteral("KVS");
-bool daNe(const QString& v) { return v != QLatin1String("N"); }  // anything but exactly "N" is on
-QString dn(bool b) { return b ? QStringLiteral("D") : QStringLiteral("N"); }
-}  // namespace
+bool daNe(const QString& v) {
+    return v != QLatin1String("N");
+} // anything but exactly "N" is on
+QString dn(bool b) {
+    return b ? QStringLiteral("D") : QStringLiteral("N");
+}
+} // namespace
 
-void preberiNastavitve(TKVS& kvs)
-{
+void preberiNastavitve(TKVS& kvs) {
     TIni ini(potIni());
     kvs.currUser = ini.beri(sKVS, QStringLiteral("CURR_USER"));
     kvs.currServer = ini.beri(sKVS, QStringLiteral("CURR_SERVER")).toUpper();
-    kvs.currSaveDir = lokalnaPot(ini.beri(sKVS, QStringLiteral("CURR_SAVE_DIR"), QStringLiteral("d:\\dalmora\\kvs\\")));
-    kvs.currDirLog = lokalnaPot(ini.beri(sKVS, QStringLiteral("CURR_DIR_LOG"), QStringLiteral("d:\\dalmora\\")));
-    kvs.currReplSaveDir = lokalnaPot(ini.beri(sKVS, QStringLiteral("CURR_REPL_SAVE_DIR"), QStringLiteral("d:\\dalmora\\repl\\")));
-    kvs.currReplDirLog = lokalnaPot(ini.beri(sKVS, QStringLiteral("CURR_REPL_DIR_LOG"), QStringLiteral("d:\\dalmora\\repl\\log\\")));
+    kvs.currSaveDir = lokalnaPot(
+        ini.beri(sKVS, QStringLiteral("CURR_SAVE_DIR"), QStringLiteral("d:\\dalmora\\kvs\\")));
+    kvs.currDirLog =
+        lokalnaPot(ini.beri(sKVS, QStringLiteral("CURR_DIR_LOG"), QStringLiteral("d:\\dalmora\\")));
+    kvs.currReplSaveDir = lokalnaPot(ini.beri(sKVS, QStringLiteral("CURR_REPL_SAVE_DIR"),
+                                              QStringLiteral("d:\\dalmora\\repl\\")));
+    kvs.currReplDirLog = lokalnaPot(ini.beri(sKVS, QStringLiteral("CURR_REPL_DIR_LOG"),
+                                             QStringLiteral("d:\\dalmora\\repl\\log\\")));
     kvs.currOwner = ini.beri(sKVS, QStringLiteral("CURR_OWNER"));
-    kvs.currReplikacija = daNe(ini.beri(sKVS, QStringLiteral("CURR_REPLIKACIJA"), QStringLiteral("N")));
-    kvs.currSamoPreverjanje = daNe(ini.beri(sKVS, QStringLiteral("CURR_SAMO_PREVERJANJE"), QStringLiteral("N")));
+    kvs.currReplikacija =
+        daNe(ini.beri(sKVS, QStringLiteral("CURR_REPLIKACIJA"), QStringLiteral("N")));
+    kvs.currSamoPreverjanje =
+        daNe(ini.beri(sKVS, QStringLiteral("CURR_SAMO_PREVERJANJE"), QStringLiteral("N")));
     kvs.currTrigers = daNe(ini.beri(sKVS, QStringLiteral("CURR_TRIGGERS"), QStringLiteral("N")));
-    kvs.currLargeRBName = ini.beri(QStringLiteral("PL/SQL"), QStringLiteral("CURR_LARGERB"), QStringLiteral("LARGERB")).toUpper();
-    kvs.currShrani = ini.beri(QStringLiteral("DURIDIR"), QStringLiteral("CURR_SHRANI"), QStringLiteral("N"));
+    kvs.currLargeRBName = ini.beri(QStringLiteral("PL/SQL"), QStringLiteral("CURR_LARGERB"),
+                                   QStringLiteral("LARGERB"))
+                              .toUpper();
+    kvs.currShrani =
+        ini.beri(QStringLiteral("DURIDIR"), QStringLiteral("CURR_SHRANI"), QStringLiteral("N"));
 
     kvs.tabOsveziSKS.edPotSKS = kvs.currSaveDir;
     kvs.tabOsveziOBR.edPotOBR = kvs.currSaveDir;
@@ -60,15 +71,16 @@ void preberiNastavitve(TKVS& kvs)
         kvs.currSaveDir = kvs.currReplSaveDir;
         kvs.currDirLog = kvs.currReplDirLog;
     }
-    if (kvs.currShrani != QLatin1String("PBN4")) kvs.currPassword = TKript::vzemiGeslo(kvs.currServer, kvs.currUser);
+    if (kvs.currShrani != QLatin1String("PBN4"))
+        kvs.currPassword = TKript::vzemiGeslo(kvs.currServer, kvs.currUser);
 }
 
-void ShraniNastavitev(TKVS& kvs)
-{
+void ShraniNastavitev(TKVS& kvs) {
     TIni ini(potIni());
     ini.pisi(sKVS, QStringLiteral("CURR_USER"), kvs.currUser);
     ini.pisi(sKVS, QStringLiteral("CURR_SERVER"), kvs.currServer);
-    ini.pisi(sKVS, QStringLiteral("CURR_PASSWORD"), QStringLiteral("xxxxx"));  // never the password itself
+    ini.pisi(sKVS, QStringLiteral("CURR_PASSWORD"),
+             QStringLiteral("xxxxx")); // never the password itself
     ini.pisi(sKVS, QStringLiteral("CURR_SAVE_DIR"), kvs.currSaveDir);
     ini.pisi(sKVS, QStringLiteral("CURR_DIR_LOG"), kvs.currDirLog);
     ini.pisi(sKVS, QStringLiteral("CURR_REPL_SAVE_DIR"), kvs.currReplSaveDir);
@@ -80,8 +92,7 @@ void ShraniNastavitev(TKVS& kvs)
     ini.shrani();
 }
 
-void btNShraniClick(TKVS& kvs)
-{
+void btNShraniClick(TKVS& kvs) {
     if (!preveriDirektorije(kvs)) return;
     const TabNastavi& t = kvs.tabNastavi;
     kvs.currSaveDir = t.edNPot;
@@ -99,8 +110,7 @@ void btNShraniClick(TKVS& kvs)
     kvs.ui.pokaziStran(kvs.aktivnaStran);
 }
 
-void napolniStranNastavitev(TKVS& kvs)
-{
+void napolniStranNastavitev(TKVS& kvs) {
     kvs.tabNastavi.edNPotLog = kvs.currDirLog;
     kvs.tabNastavi.edNPot = kvs.currSaveDir;
     kvs.tabNastavi.edNReplPotLog = kvs.currReplDirLog;
@@ -108,18 +118,19 @@ void napolniStranNastavitev(TKVS& kvs)
     kvs.tabNastavi.edOwner = kvs.currOwner;
 }
 
-bool preveriDirektorije(TKVS& kvs)
-{
-    return preveriDirektorij(kvs, kvs.tabNastavi.edNPot) && preveriDirektorij(kvs, kvs.tabNastavi.edNPotLog);
+bool preveriDirektorije(TKVS& kvs) {
+    return preveriDirektorij(kvs, kvs.tabNastavi.edNPot) &&
+           preveriDirektorij(kvs, kvs.tabNastavi.edNPotLog);
 }
 
-bool preveriDirektorij(TKVS& kvs, const QString& edit)
-{
+bool preveriDirektorij(TKVS& kvs, const QString& edit) {
     const QString D = lokalnaPot(edit);
     for (;;) {
         if (!D.isEmpty() && QFileInfo(D).isDir()) return true;
-        if (sporocilo(kvs, QStringLiteral("Direktorij ") + edit + QStringLiteral(" ne obstaja!       Generiraj ?"), tsOpozorilo,
-                      gumb::Da | gumb::Ne, 0) != gumb::rDa)
+        if (sporocilo(kvs,
+                      QStringLiteral("Direktorij ") + edit +
+                          QStringLiteral(" ne obstaja!       Generiraj ?"),
+                      tsOpozorilo, gumb::Da | gumb::Ne, 0) != gumb::rDa)
             return false;
         // every level, from the start of the path
         QString pot;
@@ -128,15 +139,15 @@ bool preveriDirektorij(TKVS& kvs, const QString& edit)
             const bool konecRavni = D[i] == u'/' || D[i] == u'\\' || i == D.size() - 1;
             if (!konecRavni || QFileInfo(pot).isDir()) continue;
             if (!QDir().mkdir(pot)) {
-                kvs.ui.sporociloOkno(QStringLiteral("Direktorija ") + pot + QStringLiteral(" NE MOREM KREIRATI!"));
+                kvs.ui.sporociloOkno(QStringLiteral("Direktorija ") + pot +
+                                     QStringLiteral(" NE MOREM KREIRATI!"));
                 return false;
             }
         }
     }
 }
 
-void FileDirName(const QString& pot, QString& ime, QString& imenik)
-{
+void FileDirName(const QString& pot, QString& ime, QString& imenik) {
     const qsizetype z = std::max(pot.lastIndexOf(u'\\'), pot.lastIndexOf(u'/'));
     if (z < 0) {
         ime = pot;
@@ -147,8 +158,7 @@ void FileDirName(const QString& pot, QString& ime, QString& imenik)
     ime = pot.mid(z + 1, 100);
 }
 
-void Nastavitev1Click(TKVS& kvs)
-{
+void Nastavitev1Click(TKVS& kvs) {
     kvs.aktivnaStran = QStringLiteral("tabNastavi");
     kvs.ui.pokaziStran(kvs.aktivnaStran);
 }

@@ -8,7 +8,7 @@ class TKVS;
 void preberiNastavitve(TKVS& kvs);
 void ShraniNastavitev(TKVS& kvs);
 void btNShraniClick(TKVS& kvs);
-void napolniStranNastavitev(TKVS& kvs);  // the page's fields from the run context
+void napolniStranNastavitev(TKVS& kvs); // the page's fields from the run context
 bool preveriDirektorije(TKVS& kvs);
 bool preveriDirektorij(TKVS& kvs, const QString& edit);
 void FileDirName(const QString& pot, QString& ime, QString& imenik);

@@ -10,52 +10,51 @@
 #include <cstdio>
 
 namespace {
-void izpisi(const QString& s)
-{
+void izpisi(const QString& s) {
     QTextStream e(stderr);
     e << s << Qt::endl;
 }
-}  // namespace
+} // namespace
 
-int TUIStoritvePaketno::sporocilo(const QString& besedilo, int, int gumbi, int)
-{
+int TUIStoritvePaketno::sporocilo(const QString& besedilo, int, int gumbi, int) {
     izpisi(besedilo);
     if (fKvs) dodajVDnevnik(*fKvs, {besedilo}, false);
     return gumb::privzetRezultat(gumbi);
 }
 
-void TUIStoritvePaketno::sporociloOkno(const QString& besedilo) { izpisi(besedilo); }
+void TUIStoritvePaketno::sporociloOkno(const QString& besedilo) {
+    izpisi(besedilo);
+}
 
-void TUIStoritvePaketno::napakaOkno(const QString& besedilo) { izpisi(besedilo); }
+void TUIStoritvePaketno::napakaOkno(const QString& besedilo) {
+    izpisi(besedilo);
+}
 
-void TUIStoritvePaketno::prijavniDialog(TKVS& kvs, TfmConnectOn& dlg)
-{
+void TUIStoritvePaketno::prijavniDialog(TKVS& kvs, TfmConnectOn& dlg) {
     prijavaFormActivate(kvs, dlg);
     if (dlg.tiAutoEnabled) tiAutoTimer(kvs, dlg);
     if (kvs.osOracle.odprta()) return;
-    throw ENeuspelaPrijava(dlg.edPassword.isEmpty()
-                               ? QStringLiteral("Prijava ni mogoča brez operaterja: geslo za %1@%2 ni podano ne shranjeno.")
-                                     .arg(dlg.edUser, dlg.cbDatabases)
-                               : QStringLiteral("NEDOVOLJEN DOSTOP"));
+    throw ENeuspelaPrijava(
+        dlg.edPassword.isEmpty()
+            ? QStringLiteral(
+                  "Prijava ni mogoča brez operaterja: geslo za %1@%2 ni podano ne shranjeno.")
+                  .arg(dlg.edUser, dlg.cbDatabases)
+            : QStringLiteral("NEDOVOLJEN DOSTOP"));
 }
 
-void TUIStoritvePaketno::pregledDBF(const QString& datoteka)
-{
+void TUIStoritvePaketno::pregledDBF(const QString& datoteka) {
     throw ENiNaVoljo(QStringLiteral("V paketnem načinu ni pregledovalnika DBF: ") + datoteka);
 }
 
-QString TUIStoritvePaketno::odpriDatoteko(const QString& naslov, const QString&, const QString&)
-{
+QString TUIStoritvePaketno::odpriDatoteko(const QString& naslov, const QString&, const QString&) {
     throw ENiNaVoljo(QStringLiteral("V paketnem načinu ni izbire datoteke: ") + naslov);
 }
 
-QString TUIStoritvePaketno::shraniDatoteko(const QString& naslov, const QString&, const QString&)
-{
+QString TUIStoritvePaketno::shraniDatoteko(const QString& naslov, const QString&, const QString&) {
     throw ENiNaVoljo(QStringLiteral("V paketnem načinu ni izbire datoteke: ") + naslov);
 }
 
-int zazeniPaketno(const QStringList& parametri)
-{
+int zazeniPaketno(const QStringList& parametri) {
     TUIStoritvePaketno ui;
     TKVS kvs(ui);
     ui.nastaviKontekst(&kvs);
@@ -69,7 +68,8 @@ int zazeniPaketno(const QStringList& parametri)
     try {
         kvs.FormCreate(parametri);
         if (!kvs.declRunParam) {
-            izpisi(QStringLiteral("kvs --batch: manjkajo parametri (@ukazna_datoteka [izvor cilj vključi pot dnevnik] ali ukaz)"));
+            izpisi(QStringLiteral("kvs --batch: manjkajo parametri (@ukazna_datoteka [izvor cilj "
+                                  "vključi pot dnevnik] ali ukaz)"));
             return 2;
         }
         kvs.FormActivate();

@@ -4,8 +4,8 @@
 #include "kontekst.h"
 #include "kript.h"
 #include "napaka.h"
-#include "odkrivanje.h"
 #include "nastavitve.h"
+#include "odkrivanje.h"
 #include "storitve.h"
 
 #include <QDir>
@@ -13,23 +13,21 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
-QString fiksnoGeslo(const QString& koda)
-{
+QString fiksnoGeslo(const QString& koda) {
     // Kept in the settings file; these defaults are the values the installations were given.
     static const char* privzeta[] = {"BRENT47", "FOLKA68", "PLOM7315", "GRAT8426"};
     if (koda.size() != 1 || koda[0] < u'1' || koda[0] > u'4') return {};
     TIni ini(potIni());
-    return ini.beri(QStringLiteral("FIKSNA_GESLA"), koda, QString::fromLatin1(privzeta[koda[0].unicode() - '1']));
+    return ini.beri(QStringLiteral("FIKSNA_GESLA"), koda,
+                    QString::fromLatin1(privzeta[koda[0].unicode() - '1']));
 }
 
-QStringList seznamAliasov()
-{
-    odkrijAliase();  // tnsnames.ora and the ODBC data sources, read anew for each login
+QStringList seznamAliasov() {
+    odkrijAliase(); // tnsnames.ora and the ODBC data sources, read anew for each login
     return TAliasi::zdruzi(TAliasi::globalni().imena());
 }
 
-void prijava(TKVS& kvs)
-{
+void prijava(TKVS& kvs) {
     kvs.fmConnectOn = std::make_unique<TfmConnectOn>();
     TfmConnectOn& dlg = *kvs.fmConnectOn;
     if (!kvs.currMoreInstall) {
@@ -49,7 +47,8 @@ void prijava(TKVS& kvs)
         TPoizvedba& q = kvs.quDyn1;
         q.zapri();
         q.izbrisiSpremenljivke();
-        q.sqlNastavi(QStringLiteral("select USERDEF1 from homa.ISEC_USERS where upper(username) = :upor"));
+        q.sqlNastavi(
+            QStringLiteral("select USERDEF1 from homa.ISEC_USERS where upper(username) = :upor"));
         q.nastavi(QStringLiteral("upor"), kvs.currUser.toUpper());
         q.odpri();
         if (!q.eof()) kvs.currInitParam = q.polje(QStringLiteral("USERDEF1")).tekst();
@@ -59,8 +58,7 @@ void prijava(TKVS& kvs)
     }
 }
 
-void prijavaFormActivate(TKVS& kvs, TfmConnectOn& dlg)
-{
+void prijavaFormActivate(TKVS& kvs, TfmConnectOn& dlg) {
     dlg.lConnect = false;
     dlg.edUser = kvs.currUser;
     dlg.edPassword = kvs.currPassword;
@@ -72,8 +70,7 @@ void prijavaFormActivate(TKVS& kvs, TfmConnectOn& dlg)
     if (!dlg.edPassword.isEmpty() && kvs.p_autoConnect) dlg.tiAutoEnabled = true;
 }
 
-void btConnectClick(TKVS& kvs, TfmConnectOn& dlg)
-{
+void btConnectClick(TKVS& kvs, TfmConnectOn& dlg) {
     dlg.lConnect = false;
     kvs.osOracle.zapri();
     kvs.osOracle.uporabnik = dlg.edUser;
@@ -104,16 +101,17 @@ void btConnectClick(TKVS& kvs, TfmConnectOn& dlg)
     dlg.zaprt = true;
 }
 
-void tiAutoTimer(TKVS& kvs, TfmConnectOn& dlg)
-{
+void tiAutoTimer(TKVS& kvs, TfmConnectOn& dlg) {
     dlg.tiAutoEnabled = false;
     btConnectClick(kvs, dlg);
 }
 
-void btExitClick(TKVS&, TfmConnectOn& dlg) { dlg.zaprt = true; }
+void btExitClick(TKVS&, TfmConnectOn& dlg) {
+    dlg.zaprt = true;
+}
 
-void connectGeslo(TKVS& kvs, const QString& instanca, const QString& upor, const QString& sGeslo, QString& geslo)
-{
+void connectGeslo(TKVS& kvs, const QString& instanca, const QString& upor, const QString& sGeslo,
+                  QString& geslo) {
     if (sGeslo.size() >= 2) {
         geslo = sGeslo;
         kvs.pautoG = true;
@@ -133,12 +131,12 @@ void connectGeslo(TKVS& kvs, const QString& instanca, const QString& upor, const
     kvs.pautoG = false;
 }
 
-bool aliJeVecInstacijNaTrenutniInstanci(TKVS& kvs, const QString& alias)
-{
+bool aliJeVecInstacijNaTrenutniInstanci(TKVS& kvs, const QString& alias) {
     QFile f(QDir::current().filePath(QStringLiteral("vecInstalacij")));
     if (!f.exists() || !f.open(QIODevice::ReadOnly)) return false;
     QStringDecoder d("windows-1250");
-    kvs.meMU = QString(d.decode(f.readAll())).split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    kvs.meMU =
+        QString(d.decode(f.readAll())).split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
     const QString iskano = alias.toUpper() + u'=';
     for (const QString& v : kvs.meMU) {
         const QString V = v.toUpper();
@@ -147,8 +145,7 @@ bool aliJeVecInstacijNaTrenutniInstanci(TKVS& kvs, const QString& alias)
     return false;
 }
 
-void NapolniMUuser(TKVS& kvs)
-{
+void NapolniMUuser(TKVS& kvs) {
     kvs.currInstanceAs = kvs.currServer;
     kvs.currUserAsHoma = QStringLiteral("HOMA");
     kvs.currUserAsRareri = QStringLiteral("RARERI");
@@ -167,8 +164,7 @@ void NapolniMUuser(TKVS& kvs)
     q.zapri();
 }
 
-void naloziNamestitve(TKVS& kvs)
-{
+void naloziNamestitve(TKVS& kvs) {
     TPoizvedba& q = kvs.quDyn;
     q.zapri();
     q.izbrisiSpremenljivke();
@@ -177,12 +173,15 @@ void naloziNamestitve(TKVS& kvs)
     for (; !q.eof(); q.naslednja()) {
         if (kvs.p_iMUStevecVseh >= TKVS::MaxNamestitev) {
             q.zapri();
-            throw EKVSNapaka(QStringLiteral("V ZEVO_UTIL.ZEVO_INSTALATIONS je več kot %1 namestitev; samodejni zagon jih ne more izvesti.")
+            throw EKVSNapaka(QStringLiteral("V ZEVO_UTIL.ZEVO_INSTALATIONS je več kot %1 "
+                                            "namestitev; samodejni zagon jih ne more izvesti.")
                                  .arg(TKVS::MaxNamestitev));
         }
         const size_t n = static_cast<size_t>(++kvs.p_iMUStevecVseh);
-        kvs.bUserHoma[n] = {q.polje(QStringLiteral("user_Homa")).tekst(), q.polje(QStringLiteral("pass_Homa")).tekst()};
-        kvs.bUserRareri[n] = {q.polje(QStringLiteral("user_Rareri")).tekst(), q.polje(QStringLiteral("pass_Rareri")).tekst()};
+        kvs.bUserHoma[n] = {q.polje(QStringLiteral("user_Homa")).tekst(),
+                            q.polje(QStringLiteral("pass_Homa")).tekst()};
+        kvs.bUserRareri[n] = {q.polje(QStringLiteral("user_Rareri")).tekst(),
+                              q.polje(QStringLiteral("pass_Rareri")).tekst()};
         kvs.bInstance[n] = q.polje(QStringLiteral("instance")).tekst();
         kvs.bUserIndex[n] = static_cast<int>(q.polje(QStringLiteral("userIndex")).celo());
         kvs.bScriptStatus[n] = q.polje(QStringLiteral("LastScriptStatus")).tekst();
@@ -190,8 +189,7 @@ void naloziNamestitve(TKVS& kvs)
     q.zapri();
 }
 
-void nastaviInitParam(TKVS& kvs)
-{
+void nastaviInitParam(TKVS& kvs) {
     if (!kvs.osOracle.odprta()) return;
     TPoizvedba& q = kvs.quDyn1;
     try {

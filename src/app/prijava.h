@@ -10,11 +10,11 @@ class TKVS;
 struct TfmConnectOn {
     QString edUser, edPassword;
     QStringList cbDatabasesItems;
-    QString cbDatabases;  // the selected alias ("" when none is selected)
+    QString cbDatabases; // the selected alias ("" when none is selected)
     bool cbShraniNastavitev = false;
     bool lConnect = false;
     bool tiAutoEnabled = false;
-    bool zaprt = false;  // the dialog closed itself after a successful connect
+    bool zaprt = false; // the dialog closed itself after a successful connect
 };
 
 void prijava(TKVS& kvs);
@@ -23,7 +23,8 @@ void btConnectClick(TKVS& kvs, TfmConnectOn& dlg);
 void tiAutoTimer(TKVS& kvs, TfmConnectOn& dlg);
 void btExitClick(TKVS& kvs, TfmConnectOn& dlg);
 
-void connectGeslo(TKVS& kvs, const QString& instanca, const QString& upor, const QString& sGeslo, QString& geslo);
+void connectGeslo(TKVS& kvs, const QString& instanca, const QString& upor, const QString& sGeslo,
+                  QString& geslo);
 bool aliJeVecInstacijNaTrenutniInstanci(TKVS& kvs, const QString& alias);
 void NapolniMUuser(TKVS& kvs);
 void naloziNamestitve(TKVS& kvs);

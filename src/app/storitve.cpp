@@ -8,34 +8,33 @@
 #include <QFileInfo>
 #include <QStringEncoder>
 
-int sporocilo(TKVS& kvs, const QString& besedilo, int tip, int gumbi, int pomoc)
-{
+int sporocilo(TKVS& kvs, const QString& besedilo, int tip, int gumbi, int pomoc) {
     return kvs.ui.sporocilo(besedilo, tip, gumbi, pomoc);
 }
 
-void infoMessage(TKVS& kvs, const QString& besedilo)
-{
+void infoMessage(TKVS& kvs, const QString& besedilo) {
     if (!kvs.pAutomatika) kvs.ui.sporociloOkno(besedilo);
 }
 
-void uraStart(TKVS& kvs) { kvs.p_startniCas = QDateTime::currentDateTime(); }
+void uraStart(TKVS& kvs) {
+    kvs.p_startniCas = QDateTime::currentDateTime();
+}
 
-int uraKonec(const TKVS& kvs)
-{
+int uraKonec(const TKVS& kvs) {
     // the time of day of the difference: whole days drop out, as do milliseconds
     const qint64 ms = kvs.p_startniCas.msecsTo(QDateTime::currentDateTime());
     const qint64 s = (ms / 1000) % 86400;
     return static_cast<int>(s < 0 ? s + 86400 : s);
 }
 
-QString potDnevnika(const TKVS& kvs)
-{
-    if (kvs.currMoreInstall) return kvs.currDirLog + QStringLiteral("KVS_") + kvs.currUserAsHoma + QStringLiteral(".LOG");
+QString potDnevnika(const TKVS& kvs) {
+    if (kvs.currMoreInstall)
+        return kvs.currDirLog + QStringLiteral("KVS_") + kvs.currUserAsHoma +
+               QStringLiteral(".LOG");
     return kvs.currDirLog + QStringLiteral("ZEVO_SYS.LOG");
 }
 
-bool dodajVDnevnik(TKVS& kvs, const QStringList& vrstice, bool sporociNapako)
-{
+bool dodajVDnevnik(TKVS& kvs, const QStringList& vrstice, bool sporociNapako) {
     const QString pot = potDnevnika(kvs);
     QFile f(pot);
     // created when missing, appended to otherwise
@@ -53,15 +52,17 @@ bool dodajVDnevnik(TKVS& kvs, const QStringList& vrstice, bool sporociNapako)
     return ok;
 }
 
-void DajVLog(TKVS& kvs) { dodajVDnevnik(kvs, kvs.meDyn); }
+void DajVLog(TKVS& kvs) {
+    dodajVDnevnik(kvs, kvs.meDyn);
+}
 
-void shranivZEVOKVS(TKVS& kvs, const QString& vrsta, const QString& napaka)
-{
+void shranivZEVOKVS(TKVS& kvs, const QString& vrsta, const QString& napaka) {
     if (!kvs.p_kvsShrani) return;
     kvs.quDyn1.zapri();
     kvs.quDyn1.sqlPocisti();
     kvs.quDyn1.izbrisiSpremenljivke();
-    kvs.quDyn1.sqlDodaj(QStringLiteral("select to_date(to_char(sysdate,'DD.MM.YYYY HH24:MI'),'DD.MM.YYYY HH24:MI') datum from dual  "));
+    kvs.quDyn1.sqlDodaj(QStringLiteral("select to_date(to_char(sysdate,'DD.MM.YYYY "
+                                       "HH24:MI'),'DD.MM.YYYY HH24:MI') datum from dual  "));
     kvs.quDyn1.odpri();
     const QDateTime datum = kvs.quDyn1.polje(QStringLiteral("datum")).datum();
     kvs.quDyn1.zapri();
@@ -86,21 +87,23 @@ void shranivZEVOKVS(TKVS& kvs, const QString& vrsta, const QString& napaka)
     kvs.osOracle.commit();
 }
 
-void preberiZadnjeOsvezitve(TKVS& kvs)
-{
+void preberiZadnjeOsvezitve(TKVS& kvs) {
     if (!kvs.p_kvsShrani) return;
     TPoizvedba& q = kvs.quDyn1;
     q.zapri();
     q.izbrisiSpremenljivke();
     q.sqlNastavi(QStringLiteral(
-        "select vrstakvs,to_char(datumkvs,'DD.MM.YYYY HH24:MI') datumkvs  from zevo_util.zevo_kvs vrs  where vrstaKvs in "
-        "(select vrstaKvs from zevo_util.zevo_kvs group by vrstakvs)        and datumkvs=(select max(datumkvs) from "
+        "select vrstakvs,to_char(datumkvs,'DD.MM.YYYY HH24:MI') datumkvs  from zevo_util.zevo_kvs "
+        "vrs  where vrstaKvs in "
+        "(select vrstaKvs from zevo_util.zevo_kvs group by vrstakvs)        and datumkvs=(select "
+        "max(datumkvs) from "
         "zevo_util.zevo_kvs where vrstakvs=vrs.vrstaKvs            and napakekvs='N')"));
     q.odpri();
     for (; !q.eof(); q.naslednja()) {
         if (kvs.p_refrZadnji >= TKVS::MaxNamestitev) {
             // A full list stops loading; kinds not loaded get "1.1.1900" and are carried whole.
-            kvs.ui.sporociloOkno(QStringLiteral("Seznam zadnjih osvežitev je poln (%1 vrst); ostale vrste se prenesejo v celoti.")
+            kvs.ui.sporociloOkno(QStringLiteral("Seznam zadnjih osvežitev je poln (%1 vrst); "
+                                                "ostale vrste se prenesejo v celoti.")
                                      .arg(TKVS::MaxNamestitev));
             break;
         }
@@ -111,33 +114,32 @@ void preberiZadnjeOsvezitve(TKVS& kvs)
     q.zapri();
 }
 
-QString najdizadnjiRefresh(const TKVS& kvs, const QString& vrsta)
-{
+QString najdizadnjiRefresh(const TKVS& kvs, const QString& vrsta) {
     for (int i = 1; i <= kvs.p_refrZadnji; ++i)
-        if (kvs.p_aRefrZadnji[static_cast<size_t>(i)].vrsta == vrsta) return kvs.p_aRefrZadnji[static_cast<size_t>(i)].datum;
+        if (kvs.p_aRefrZadnji[static_cast<size_t>(i)].vrsta == vrsta)
+            return kvs.p_aRefrZadnji[static_cast<size_t>(i)].datum;
     return QStringLiteral("1.1.1900");
 }
 
-void pokaziRezultat(TKVS& kvs, const QString& datoteka)
-{
+void pokaziRezultat(TKVS& kvs, const QString& datoteka) {
     QFile f(datoteka);
     if (!f.open(QIODevice::ReadOnly) || f.size() > 64 * 1024 * 1024) {
-        kvs.ui.sporociloOkno(QStringLiteral("Prevelik File:") + datoteka + QStringLiteral(" !   Preglej z navadnim editorjem!"));
+        kvs.ui.sporociloOkno(QStringLiteral("Prevelik File:") + datoteka +
+                             QStringLiteral(" !   Preglej z navadnim editorjem!"));
         return;
     }
     f.close();
     kvs.ui.pregledRezultata(datoteka);
 }
 
-QString zamenjave(const TKVS& kvs, const QString& niz, const QString& tip)
-{
+QString zamenjave(const TKVS& kvs, const QString& niz, const QString& tip) {
     if (tip != QLatin1String("SQL")) return niz;
     QString s = zamenjajNiz(niz, QStringLiteral("HOMA."), kvs.currUserAsHoma + u'.');
     return zamenjajNiz(s, QStringLiteral("RARERI."), kvs.currUserAsRareri + u'.');
 }
 
-QString zamenjajNiz(const QString& besediloVhod, const QString& predpona, const QString& zamenjava)
-{
+QString zamenjajNiz(const QString& besediloVhod, const QString& predpona,
+                    const QString& zamenjava) {
     static const QString dovoljeni = QStringLiteral("*. (=,<>");
     const QString P = predpona.toUpper();
     const qsizetype n = P.size();
@@ -151,52 +153,59 @@ QString zamenjajNiz(const QString& besediloVhod, const QString& predpona, const 
         }
         // the mark "#" stands before the start of the (remaining) text, and allows nothing
         const QChar pred = a == 0 ? u'#' : besedilo[a - 1];
-        if (dovoljeni.contains(pred)) rezultat += besedilo.left(a) + zamenjava;
-        else rezultat += besedilo.left(a + n);
+        if (dovoljeni.contains(pred))
+            rezultat += besedilo.left(a) + zamenjava;
+        else
+            rezultat += besedilo.left(a + n);
         besedilo = besedilo.mid(a + n, 900000);
     }
 }
 
-void preklopiTrigerje(TKVS& kvs, const QString& lastnik, const QString& tabela, const QString& stanje)
-{
+void preklopiTrigerje(TKVS& kvs, const QString& lastnik, const QString& tabela,
+                      const QString& stanje) {
     if (!kvs.p_replikacija && !kvs.currReplikacija) return;
     TPoizvedba& q = kvs.quTmp;
     q.zapri();
     q.izbrisiSpremenljivke();
     // owner and table are bound, not pasted into the text
-    q.sqlNastavi(QStringLiteral("select trigger_name from dba_triggers where table_owner=:lastnik and table_name=:tabela"));
+    q.sqlNastavi(QStringLiteral(
+        "select trigger_name from dba_triggers where table_owner=:lastnik and table_name=:tabela"));
     q.nastavi(QStringLiteral("lastnik"), lastnik);
     q.nastavi(QStringLiteral("tabela"), tabela);
     try {
         q.odpri();
     } catch (const EBazaNapaka&) {
-        kvs.ui.sporociloOkno(QStringLiteral("select trigger_name from dba_triggers where table_owner='") + lastnik +
-                             QStringLiteral("' and table_name='") + tabela + u'\'');
+        kvs.ui.sporociloOkno(
+            QStringLiteral("select trigger_name from dba_triggers where table_owner='") + lastnik +
+            QStringLiteral("' and table_name='") + tabela + u'\'');
         return;
     }
     QStringList imena;
-    for (; !q.eof(); q.naslednja()) imena << q.polje(QStringLiteral("trigger_name")).tekst();
+    for (; !q.eof(); q.naslednja())
+        imena << q.polje(QStringLiteral("trigger_name")).tekst();
     q.zapri();
     for (const QString& ime : imena) {
         kvs.quTemporary.zapri();
         kvs.quTemporary.izbrisiSpremenljivke();
         // the name as a quoted identifier: it cannot carry anything into the statement
-        kvs.quTemporary.sqlNastavi(QStringLiteral("alter trigger \"") + QString(ime).replace(u'"', QLatin1String("\"\"")) +
+        kvs.quTemporary.sqlNastavi(QStringLiteral("alter trigger \"") +
+                                   QString(ime).replace(u'"', QLatin1String("\"\"")) +
                                    QStringLiteral("\" ") + stanje);
         kvs.quTemporary.izvedi();
     }
 }
 
-void mmActivateLargeRBClick(TKVS& kvs)
-{
-    const QString stanje = kvs.mmActivateLargeRBChecked ? QStringLiteral("OFFLINE") : QStringLiteral("ONLINE");
+void mmActivateLargeRBClick(TKVS& kvs) {
+    const QString stanje =
+        kvs.mmActivateLargeRBChecked ? QStringLiteral("OFFLINE") : QStringLiteral("ONLINE");
     TPoizvedba& q = kvs.quTemporary;
     try {
         q.zapri();
         q.izbrisiSpremenljivke();
         q.sqlPocisti();
         q.sqlDodaj(QStringLiteral("begin"));
-        q.sqlDodaj(QStringLiteral("zevo_util.activateLARGERB(:ime,:stanje);"));  // the setting's name is bound
+        q.sqlDodaj(QStringLiteral(
+            "zevo_util.activateLARGERB(:ime,:stanje);")); // the setting's name is bound
         q.sqlDodaj(QStringLiteral("end;"));
         q.nastavi(QStringLiteral("ime"), kvs.currLargeRBName);
         q.nastavi(QStringLiteral("stanje"), stanje);
@@ -209,25 +218,25 @@ void mmActivateLargeRBClick(TKVS& kvs)
     if (!kvs.declRunParam) kvs.ui.sporociloOkno(QStringLiteral("LARGE RB is ") + stanje);
 }
 
-int izvediInStej(TKVS& kvs, TPoizvedba& stavek, const QString& oznaka, int& napak, QStringList& seznam, bool& nadaljuj,
-                 QString& stevec)
-{
+int izvediInStej(TKVS& kvs, TPoizvedba& stavek, const QString& oznaka, int& napak,
+                 QStringList& seznam, bool& nadaljuj, QString& stevec) {
     try {
         stavek.izvedi();
         kvs.osOracle.commit();
     } catch (const std::exception& e) {
-        const QString m = dynamic_cast<const EBazaNapaka*>(&e) ? static_cast<const EBazaNapaka&>(e).sporocilo()
-                                                                : QString::fromUtf8(e.what());
+        const QString m = dynamic_cast<const EBazaNapaka*>(&e)
+                              ? static_cast<const EBazaNapaka&>(e).sporocilo()
+                              : QString::fromUtf8(e.what());
         ++napak;
         stevec = QString::number(napak);
-        if (sporocilo(kvs, oznaka + u':' + m, tsOpozorilo, gumb::Da | gumb::Ne, 0) == gumb::rNe) nadaljuj = false;
+        if (sporocilo(kvs, oznaka + u':' + m, tsOpozorilo, gumb::Da | gumb::Ne, 0) == gumb::rNe)
+            nadaljuj = false;
         seznam << oznaka + u':' + m;
     }
     return napak;
 }
 
-void izvediSQL(TKVS& kvs, const QString& besedilo)
-{
+void izvediSQL(TKVS& kvs, const QString& besedilo) {
     TPoizvedba& q = kvs.quSQL;
     q.zapri();
     q.izbrisiSpremenljivke();
@@ -239,12 +248,14 @@ void izvediSQL(TKVS& kvs, const QString& besedilo)
     }
 }
 
-QString stevecAliNic(const QString& besedilo) { return besedilo.isEmpty() ? QStringLiteral("0") : besedilo; }
+QString stevecAliNic(const QString& besedilo) {
+    return besedilo.isEmpty() ? QStringLiteral("0") : besedilo;
+}
 
-QString odstraniVse(const QString& kaj, const QString& iz)
-{
+QString odstraniVse(const QString& kaj, const QString& iz) {
     if (kaj.isEmpty()) return iz;
     QString r = iz;
-    for (qsizetype i; (i = r.indexOf(kaj)) >= 0;) r.remove(i, kaj.size());
+    for (qsizetype i; (i = r.indexOf(kaj)) >= 0;)
+        r.remove(i, kaj.size());
     return r;
 }

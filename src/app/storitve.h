@@ -27,10 +27,11 @@ void pokaziRezultat(TKVS& kvs, const QString& datoteka);
 // --- statement texts and statements ---
 QString zamenjave(const TKVS& kvs, const QString& niz, const QString& tip = QStringLiteral("SQL"));
 QString zamenjajNiz(const QString& besedilo, const QString& predpona, const QString& zamenjava);
-void preklopiTrigerje(TKVS& kvs, const QString& lastnik, const QString& tabela, const QString& stanje);
+void preklopiTrigerje(TKVS& kvs, const QString& lastnik, const QString& tabela,
+                      const QString& stanje);
 void mmActivateLargeRBClick(TKVS& kvs);
-int izvediInStej(TKVS& kvs, TPoizvedba& stavek, const QString& oznaka, int& napak, QStringList& seznam, bool& nadaljuj,
-                 QString& stevec);
+int izvediInStej(TKVS& kvs, TPoizvedba& stavek, const QString& oznaka, int& napak,
+                 QStringList& seznam, bool& nadaljuj, QString& stevec);
 void izvediSQL(TKVS& kvs, const QString& besedilo);
 QString stevecAliNic(const QString& besedilo);
 QString odstraniVse(const QString& kaj, const QString& iz);

@@ -35,15 +35,15 @@ struct TabOsveziOBR {
 // General preparation page "Priprava splošnih tabel" (also its master/detail form).
 struct TabPrSplosne {
     QString naslov = QStringLiteral("Priprava splošnih tabel");
-    QString edSplFile;            // the structure file
-    QString edSplosnoFilter;      // "WHERE ....    ORDER BY  ...."
-    QString edStZapisov;          // records written
-    QString gbSplosni;            // group caption: the table
-    bool cbDetail = false;        // "Detail tabela"
+    QString edSplFile;       // the structure file
+    QString edSplosnoFilter; // "WHERE ....    ORDER BY  ...."
+    QString edStZapisov;     // records written
+    QString gbSplosni;       // group caption: the table
+    bool cbDetail = false;   // "Detail tabela"
     bool btPrSplosnoEnabled = false;
     bool btPrSplosnoShraniEnabled = false;
     bool btPrSplosnoShraniVisible = false;
-    bool btPregledDBFVisible = false;  // "Pregled DBF", shown after a preparation
+    bool btPregledDBFVisible = false; // "Pregled DBF", shown after a preparation
 };
 
 // One entry of the refresh page's update-field list.
@@ -54,10 +54,10 @@ struct TPoljePosodobitve {
 
 // General refresh page "Osveževanje splošnih tabel:".
 struct TabOsSplosno {
-    bool cbSamoPregled = false;   // "Samo preverjanje"
+    bool cbSamoPregled = false; // "Samo preverjanje"
     QString edOsvFile;
     QString lbTabela, lbKljuc, lbAuto;
-    std::vector<TPoljePosodobitve> clbPolja;  // "Polja, ki se posodabljajo pri popravkih"
+    std::vector<TPoljePosodobitve> clbPolja; // "Polja, ki se posodabljajo pri popravkih"
     // counters: "Zapisov", "Novih", "Različnih", "Dodanih", "Popravljenih", "Napak"
     QString edOsvZapisov, edOsvNovih, edOsvRazlicnih, edOsvDodanih, edOsvPopravljenih, edOsvNapak;
     bool btOsSplosnoEnabled = false;

@@ -2,8 +2,7 @@
 
 #include "kontekst.h"
 
-bool odpriDBF(TKVS& kvs, TXBase& tabela, const QString& ime, const QString& iskalnoPolje)
-{
+bool odpriDBF(TKVS& kvs, TXBase& tabela, const QString& ime, const QString& iskalnoPolje) {
     bool uspeh = true;
     tabela.Close();
     try {
@@ -19,17 +18,19 @@ bool odpriDBF(TKVS& kvs, TXBase& tabela, const QString& ime, const QString& iska
         try {
             tabela.setSearchField(iskalnoPolje);
             // a search field the table does not have cannot be indexed
-            if (tabela.Active() && tabela.GetFieldNumberFromName(iskalnoPolje) <= 0) throw std::runtime_error("polje");
+            if (tabela.Active() && tabela.GetFieldNumberFromName(iskalnoPolje) <= 0)
+                throw std::runtime_error("polje");
         } catch (const std::exception&) {
-            kvs.ui.sporociloOkno(QStringLiteral("NE MOREM KREIRATI indeksa: ") + ime + QStringLiteral(" (") + iskalnoPolje + u')');
+            kvs.ui.sporociloOkno(QStringLiteral("NE MOREM KREIRATI indeksa: ") + ime +
+                                 QStringLiteral(" (") + iskalnoPolje + u')');
             uspeh = false;
         }
     }
     return uspeh;
 }
 
-bool kreirajDBF(TKVS& kvs, const QString& ime, const std::vector<tipDBFStruktura>& opisi, int stevilo)
-{
+bool kreirajDBF(TKVS& kvs, const QString& ime, const std::vector<tipDBFStruktura>& opisi,
+                int stevilo) {
     try {
         kvs.taDBF.Close();
         kvs.taDBF.setFilename(ime);

@@ -18,6 +18,8 @@ struct tipDBFStruktura {
 
 // Opens `currSaveDir` + file name on the table; shows the reason and returns false when it
 // cannot be opened or the search field cannot be set.
-bool odpriDBF(TKVS& kvs, TXBase& tabela, const QString& ime, const QString& iskalnoPolje = QString());
+bool odpriDBF(TKVS& kvs, TXBase& tabela, const QString& ime,
+              const QString& iskalnoPolje = QString());
 // Creates an empty table from the first `stevilo` descriptions; taDBF is left on the new table.
-bool kreirajDBF(TKVS& kvs, const QString& ime, const std::vector<tipDBFStruktura>& opisi, int stevilo);
+bool kreirajDBF(TKVS& kvs, const QString& ime, const std::vector<tipDBFStruktura>& opisi,
+                int stevilo);

@@ -10,18 +10,25 @@ class TKVS;
 struct TfmConnectOn;
 
 // Message types and the button set of the message dialog `sporocilo`.
-enum TTipSporocila { tsOpozorilo = 0, tsNapaka = 1, tsInformacija = 2, tsPotrditev = 3, tsPoMeri = 4 };
+enum TTipSporocila {
+    tsOpozorilo = 0,
+    tsNapaka = 1,
+    tsInformacija = 2,
+    tsPotrditev = 3,
+    tsPoMeri = 4
+};
 
 namespace gumb {
-constexpr int Da = 1 << 0, Ne = 1 << 1, OK = 1 << 2, Preklici = 1 << 3, Prekini = 1 << 4, Ponovi = 1 << 5,
-              Prezri = 1 << 6, Vse = 1 << 7, Pomoc = 1 << 8, Popravi = 1 << 9;
+constexpr int Da = 1 << 0, Ne = 1 << 1, OK = 1 << 2, Preklici = 1 << 3, Prekini = 1 << 4,
+              Ponovi = 1 << 5, Prezri = 1 << 6, Vse = 1 << 7, Pomoc = 1 << 8, Popravi = 1 << 9;
 // Results of the pressed button.
-constexpr int rDa = 6, rNe = 7, rOK = 1, rPreklici = 2, rPrekini = 3, rPonovi = 4, rPrezri = 5, rVse = 12, rPopravi = 4;
+constexpr int rDa = 6, rNe = 7, rOK = 1, rPreklici = 2, rPrekini = 3, rPonovi = 4, rPrezri = 5,
+              rVse = 12, rPopravi = 4;
 // The button Enter presses: "&OK", else "&Da", else "Po&novi"; its result.
 int privzetRezultat(int gumbi);
 // The button Esc presses: "&Prekliči", else "&Ne", else "Prez&ri", else "&OK"; its result.
 int rezultatEsc(int gumbi);
-}  // namespace gumb
+} // namespace gumb
 
 // A login the run cannot do without the operator (batch mode); ends the run with status 2.
 class ENeuspelaPrijava : public std::runtime_error {
@@ -55,8 +62,10 @@ public:
     // The DBF viewer on a table (its file; the viewer opens it itself).
     virtual void pregledDBF(const QString& datoteka) = 0;
     // File dialogs; empty when cancelled.
-    virtual QString odpriDatoteko(const QString& naslov, const QString& filter, const QString& privzeto) = 0;
-    virtual QString shraniDatoteko(const QString& naslov, const QString& filter, const QString& privzeto) = 0;
+    virtual QString odpriDatoteko(const QString& naslov, const QString& filter,
+                                  const QString& privzeto) = 0;
+    virtual QString shraniDatoteko(const QString& naslov, const QString& filter,
+                                   const QString& privzeto) = 0;
     // Closes the main window (the program ends).
     virtual void zapriGlavnoOkno() = 0;
     // Shows a page of the main window by its name (`tabNastavi`, `TabNull`, …).

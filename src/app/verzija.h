@@ -9,8 +9,8 @@ class TIFileInfo {
 public:
     explicit TIFileInfo(const QString& AFileName);
     QString FsFileName;
-    QString FsCompanyName, FsFileDescription, FsFileVersion, FsInternalName, FsLegalCopyright, FsLegalTradeMarks,
-        FsOriginalFilename, FsProductName, FsProductVersion, FsComments;
+    QString FsCompanyName, FsFileDescription, FsFileVersion, FsInternalName, FsLegalCopyright,
+        FsLegalTradeMarks, FsOriginalFilename, FsProductName, FsProductVersion, FsComments;
     QDateTime aiFileDate;
     QString aiVersion() const;
     QString aiRelease() const;

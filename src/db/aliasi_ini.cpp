@@ -8,12 +8,11 @@
 #define SI_NO_CONVERSION
 #include <SimpleIni.h>
 
-void naloziBaze(TAliasi& aliasi, const QString& iniPot, const QString& kodnaStran)
-{
+void naloziBaze(TAliasi& aliasi, const QString& iniPot, const QString& kodnaStran) {
     QFile f(iniPot);
     if (!f.open(QIODevice::ReadOnly)) return;
     const QByteArray vsebina = f.readAll();
-    CSimpleIniA ini;  // sections and keys without regard to case
+    CSimpleIniA ini; // sections and keys without regard to case
     ini.SetMultiKey(false);
     if (ini.LoadData(vsebina.constData(), static_cast<size_t>(vsebina.size())) < 0) return;
     CSimpleIniA::TNamesDepend kljuci;

@@ -8,36 +8,44 @@ namespace {
 
 using Z = TVrstaZetona;
 
-TZeton zeton(Z v, const QString& t) { return {v, t}; }
-TZeton ime(const QString& t) { return {Z::Ime, t}; }
-TZeton znak(const char* t) { return {Z::Znak, QLatin1String(t)}; }
-TZeton presledek() { return {Z::Presledek, QStringLiteral(" ")}; }
-TZeton niz(const QString& t)
-{
+TZeton zeton(Z v, const QString& t) {
+    return {v, t};
+}
+TZeton ime(const QString& t) {
+    return {Z::Ime, t};
+}
+TZeton znak(const char* t) {
+    return {Z::Znak, QLatin1String(t)};
+}
+TZeton presledek() {
+    return {Z::Presledek, QStringLiteral(" ")};
+}
+TZeton niz(const QString& t) {
     QString s = t;
     s.replace(u'\'', QLatin1String("''"));
     return {Z::Niz, u'\'' + s + u'\''};
 }
 
-QString goloIme(const TZeton& t)
-{
+QString goloIme(const TZeton& t) {
     if (t.vrsta == Z::NavednoIme) return t.tekst.mid(1, t.tekst.size() - 2);
     return t.tekst.toUpper();
 }
 
-[[noreturn]] void napaka(const QString& sporocilo, const QString& sql) { throw EBazaNapaka(sporocilo, sql); }
+[[noreturn]] void napaka(const QString& sporocilo, const QString& sql) {
+    throw EBazaNapaka(sporocilo, sql);
+}
 
 // Index of the next significant token at or after i, or z.size().
-size_t naslednji(const TZetoni& z, size_t i)
-{
-    while (i < z.size() && !z[i].jePomemben()) ++i;
+size_t naslednji(const TZetoni& z, size_t i) {
+    while (i < z.size() && !z[i].jePomemben())
+        ++i;
     return i;
 }
 
 // The routines an installation provides, by their name without schema.
 struct TRutina {
     const char* ime;
-    int delov;   // name parts without the schema: getSequence 1, pckLogParam.getUser 2
+    int delov; // name parts without the schema: getSequence 1, pckLogParam.getUser 2
     bool funkcija;
 };
 const TRutina rutine[] = {
@@ -48,13 +56,12 @@ const TRutina rutine[] = {
 };
 
 struct TVerigaImen {
-    QStringList deli;   // upper case
-    size_t konec = 0;   // index after the chain's last token
+    QStringList deli; // upper case
+    size_t konec = 0; // index after the chain's last token
 };
 
 // A dotted chain of names starting at i (`homa.pckLogParam.getUser`).
-TVerigaImen verigaOd(const TZetoni& z, size_t i)
-{
+TVerigaImen verigaOd(const TZetoni& z, size_t i) {
     TVerigaImen v;
     v.deli << goloIme(z[i]);
     size_t k = i + 1;
@@ -68,8 +75,7 @@ TVerigaImen verigaOd(const TZetoni& z, size_t i)
 }
 
 // Finds which routine a chain names, and its schema.
-const TRutina* najdiRutino(const QStringList& deli, const QString& uporabnik, QString& shema)
-{
+const TRutina* najdiRutino(const QStringList& deli, const QString& uporabnik, QString& shema) {
     for (const auto& r : rutine) {
         const QStringList imena = QString::fromLatin1(r.ime).split(u'.');
         if (deli.size() < r.delov || deli.size() > r.delov + 1) continue;
@@ -81,8 +87,7 @@ const TRutina* najdiRutino(const QStringList& deli, const QString& uporabnik, QS
 }
 
 // Rewrites names, functions, literals and binds of an expression or statement in place.
-TZetoni prevediIzraze(const TZetoni& z, const QString& uporabnik, const QString& sql)
-{
+TZetoni prevediIzraze(const TZetoni& z, const QString& uporabnik, const QString& sql) {
     TZetoni izhod;
     izhod.reserve(z.size() + 8);
     for (size_t i = 0; i < z.size(); ++i) {
@@ -103,7 +108,8 @@ TZetoni prevediIzraze(const TZetoni& z, const QString& uporabnik, const QString&
         // Only the start of a chain is looked at: after a dot it is a column or a table.
         if (!izhod.empty()) {
             size_t p = izhod.size();
-            while (p > 0 && !izhod[p - 1].jePomemben()) --p;
+            while (p > 0 && !izhod[p - 1].jePomemben())
+                --p;
             if (p > 0 && izhod[p - 1].jeZnak(".")) {
                 izhod.push_back(t);
                 continue;
@@ -114,11 +120,13 @@ TZetoni prevediIzraze(const TZetoni& z, const QString& uporabnik, const QString&
         const bool oklepaj = poVerigi < z.size() && z[poVerigi].jeZnak("(");
         const QString zadnji = v.deli.last();
 
-        if ((zadnji == QLatin1String("NEXTVAL") || zadnji == QLatin1String("CURRVAL")) && v.deli.size() >= 2) {
+        if ((zadnji == QLatin1String("NEXTVAL") || zadnji == QLatin1String("CURRVAL")) &&
+            v.deli.size() >= 2) {
             const QString sek = v.deli[v.deli.size() - 2];
             const QString shema = v.deli.size() >= 3 ? v.deli[v.deli.size() - 3] : uporabnik;
-            izhod.push_back(ime(zadnji == QLatin1String("NEXTVAL") ? QStringLiteral("kvs_nextval")
-                                                                  : QStringLiteral("kvs_currval")));
+            izhod.push_back(ime(zadnji == QLatin1String("NEXTVAL")
+                                    ? QStringLiteral("kvs_nextval")
+                                    : QStringLiteral("kvs_currval")));
             izhod.push_back(znak("("));
             izhod.push_back(niz(shema));
             izhod.push_back(znak(","));
@@ -130,14 +138,19 @@ TZetoni prevediIzraze(const TZetoni& z, const QString& uporabnik, const QString&
         QString shema;
         if (const TRutina* r = najdiRutino(v.deli, uporabnik, shema)) {
             if (!r->funkcija)
-                napaka(QStringLiteral("PLS-00222: procedure %1 used as a function").arg(v.deli.join(u'.')), sql);
+                napaka(QStringLiteral("PLS-00222: procedure %1 used as a function")
+                           .arg(v.deli.join(u'.')),
+                       sql);
             if (QLatin1String(r->ime) == QLatin1String("GETSEQUENCE")) {
-                if (!oklepaj) napaka(QStringLiteral("PLS-00306: wrong number of arguments in call to GETSEQUENCE"), sql);
+                if (!oklepaj)
+                    napaka(QStringLiteral(
+                               "PLS-00306: wrong number of arguments in call to GETSEQUENCE"),
+                           sql);
                 izhod.push_back(ime(QStringLiteral("kvs_getsequence")));
                 izhod.push_back(znak("("));
                 izhod.push_back(niz(shema));
                 izhod.push_back(znak(","));
-                i = poVerigi;   // the opening parenthesis is already written
+                i = poVerigi; // the opening parenthesis is already written
                 continue;
             }
             // getUser, with or without an empty argument list
@@ -158,7 +171,8 @@ TZetoni prevediIzraze(const TZetoni& z, const QString& uporabnik, const QString&
                 continue;
             }
             if (zadnji == QLatin1String("USER") && !oklepaj) {
-                izhod.push_back(ime(QStringLiteral("kvs_getuser('") + uporabnik + QStringLiteral("')")));
+                izhod.push_back(
+                    ime(QStringLiteral("kvs_getuser('") + uporabnik + QStringLiteral("')")));
                 continue;
             }
             if (zadnji == QLatin1String("MINUS")) {
@@ -166,10 +180,14 @@ TZetoni prevediIzraze(const TZetoni& z, const QString& uporabnik, const QString&
                 continue;
             }
             if (oklepaj) {
-                static const struct { const char* oracle; const char* vgrajeno; } preimenuj[] = {
-                    {"TO_DATE", "kvs_to_date"}, {"TO_CHAR", "kvs_to_char"}, {"TO_NUMBER", "kvs_to_number"},
-                    {"NVL", "ifnull"},          {"TRUNC", "kvs_trunc"},     {"DECODE", "kvs_decode"},
-                    {"SUBSTR", "kvs_substr"},   {"LENGTH", "kvs_length"},
+                static const struct {
+                    const char* oracle;
+                    const char* vgrajeno;
+                } preimenuj[] = {
+                    {"TO_DATE", "kvs_to_date"},     {"TO_CHAR", "kvs_to_char"},
+                    {"TO_NUMBER", "kvs_to_number"}, {"NVL", "ifnull"},
+                    {"TRUNC", "kvs_trunc"},         {"DECODE", "kvs_decode"},
+                    {"SUBSTR", "kvs_substr"},       {"LENGTH", "kvs_length"},
                 };
                 bool preimenovano = false;
                 for (const auto& p : preimenuj)
@@ -178,7 +196,8 @@ TZetoni prevediIzraze(const TZetoni& z, const QString& uporabnik, const QString&
                         preimenovano = true;
                     }
                 if (preimenovano) continue;
-                if (zadnji == QLatin1String("EMPTY_CLOB") || zadnji == QLatin1String("EMPTY_BLOB")) {
+                if (zadnji == QLatin1String("EMPTY_CLOB") ||
+                    zadnji == QLatin1String("EMPTY_BLOB")) {
                     const size_t zapri = naslednji(z, poVerigi + 1);
                     if (zapri >= z.size() || !z[zapri].jeZnak(")"))
                         napaka(QStringLiteral("ORA-00907: missing right parenthesis"), sql);
@@ -189,7 +208,8 @@ TZetoni prevediIzraze(const TZetoni& z, const QString& uporabnik, const QString&
             }
         }
         // An ordinary name chain: copied as it stands.
-        for (size_t k = i; k < v.konec; ++k) izhod.push_back(z[k]);
+        for (size_t k = i; k < v.konec; ++k)
+            izhod.push_back(z[k]);
         i = v.konec - 1;
     }
     return izhod;
@@ -202,11 +222,14 @@ struct TPostavka {
     TZetoni zetoni;
     bool skupina = false;
     bool pomembna() const { return skupina || (zetoni.size() == 1 && zetoni[0].jePomemben()); }
-    bool je(const char* beseda) const { return !skupina && zetoni.size() == 1 && zetoni[0].je(beseda); }
-    bool jeZnak(const char* z) const { return !skupina && zetoni.size() == 1 && zetoni[0].jeZnak(z); }
+    bool je(const char* beseda) const {
+        return !skupina && zetoni.size() == 1 && zetoni[0].je(beseda);
+    }
+    bool jeZnak(const char* z) const {
+        return !skupina && zetoni.size() == 1 && zetoni[0].jeZnak(z);
+    }
     // The Oracle outer-join mark `(+)`.
-    bool jePlus() const
-    {
+    bool jePlus() const {
         if (!skupina) return false;
         int pomembnih = 0;
         bool plus = false;
@@ -220,16 +243,15 @@ struct TPostavka {
 };
 using TPostavke = std::vector<TPostavka>;
 
-TZetoni zlepi(const TPostavke& p, size_t od = 0, size_t doo = SIZE_MAX)
-{
+TZetoni zlepi(const TPostavke& p, size_t od = 0, size_t doo = SIZE_MAX) {
     TZetoni z;
-    for (size_t i = od; i < std::min(doo, p.size()); ++i) z.insert(z.end(), p[i].zetoni.begin(), p[i].zetoni.end());
+    for (size_t i = od; i < std::min(doo, p.size()); ++i)
+        z.insert(z.end(), p[i].zetoni.begin(), p[i].zetoni.end());
     return z;
 }
 
 // Significant indices of a level.
-std::vector<size_t> pomembne(const TPostavke& p, size_t od, size_t doo)
-{
+std::vector<size_t> pomembne(const TPostavke& p, size_t od, size_t doo) {
     std::vector<size_t> r;
     for (size_t i = od; i < doo; ++i)
         if (p[i].pomembna()) r.push_back(i);
@@ -237,8 +259,7 @@ std::vector<size_t> pomembne(const TPostavke& p, size_t od, size_t doo)
 }
 
 // Splits [od, doo) at the given separator, significant items only.
-std::vector<TPostavke> razdeli(const TPostavke& p, size_t od, size_t doo, bool poAnd)
-{
+std::vector<TPostavke> razdeli(const TPostavke& p, size_t od, size_t doo, bool poAnd) {
     std::vector<TPostavke> deli(1);
     bool medBetween = false;
     for (size_t i = od; i < doo; ++i) {
@@ -255,16 +276,14 @@ std::vector<TPostavke> razdeli(const TPostavke& p, size_t od, size_t doo, bool p
     return deli;
 }
 
-bool imaPomembne(const TPostavke& p)
-{
+bool imaPomembne(const TPostavke& p) {
     for (const auto& x : p)
         if (x.pomembna()) return true;
     return false;
 }
 
 // The alias a FROM item is known by: its last name when it has one after the table.
-QString aliasPostavke(const TPostavke& p)
-{
+QString aliasPostavke(const TPostavke& p) {
     std::vector<const TPostavka*> pom;
     for (const auto& x : p)
         if (x.pomembna()) pom.push_back(&x);
@@ -275,8 +294,7 @@ QString aliasPostavke(const TPostavke& p)
 }
 
 // The table text of a FROM item (its tokens up to the alias).
-QString tabelaPostavke(const TPostavke& p)
-{
+QString tabelaPostavke(const TPostavke& p) {
     std::vector<const TPostavka*> pom;
     for (const auto& x : p)
         if (x.pomembna()) pom.push_back(&x);
@@ -284,26 +302,26 @@ QString tabelaPostavke(const TPostavke& p)
     size_t n = pom.size();
     // `schema.table alias` or `table alias`: the alias is a name that follows a name.
     if (n >= 2 && !pom[n - 1]->skupina && !pom[n - 2]->skupina && !pom[n - 2]->jeZnak(".")) --n;
-    for (size_t i = 0; i < n; ++i) s += zlepiSql(pom[i]->zetoni);
+    for (size_t i = 0; i < n; ++i)
+        s += zlepiSql(pom[i]->zetoni);
     return s;
 }
 
-const char* koncniKljucni[] = {"GROUP", "ORDER", "HAVING", "UNION", "MINUS", "EXCEPT", "INTERSECT",
-                               "FOR", "CONNECT", "START"};
+const char* koncniKljucni[] = {"GROUP",  "ORDER",     "HAVING", "UNION",   "MINUS",
+                               "EXCEPT", "INTERSECT", "FOR",    "CONNECT", "START"};
 
-bool jeKoncna(const TPostavka& x)
-{
+bool jeKoncna(const TPostavka& x) {
     for (const char* k : koncniKljucni)
         if (x.je(k)) return true;
     return false;
 }
 
 struct TRavenSelect {
-    size_t select = SIZE_MAX, from = SIZE_MAX, where = SIZE_MAX, konecWhere = SIZE_MAX, konecFrom = SIZE_MAX;
+    size_t select = SIZE_MAX, from = SIZE_MAX, where = SIZE_MAX, konecWhere = SIZE_MAX,
+           konecFrom = SIZE_MAX;
 };
 
-TRavenSelect poisciSestavo(const TPostavke& p)
-{
+TRavenSelect poisciSestavo(const TPostavke& p) {
     TRavenSelect r;
     for (size_t i = 0; i < p.size(); ++i) {
         const TPostavka& x = p[i];
@@ -339,22 +357,25 @@ TRavenSelect poisciSestavo(const TPostavke& p)
 }
 
 // Oracle's `a.x(+)=b.y` in a comma-separated FROM list becomes `LEFT JOIN a ON a.x=b.y`.
-void zunanjiStiki(TPostavke& p, const QString& sql)
-{
+void zunanjiStiki(TPostavke& p, const QString& sql) {
     const TRavenSelect r = poisciSestavo(p);
     if (r.where == SIZE_MAX) return;
     bool imaPlus = false;
-    for (size_t i = r.where; i < r.konecWhere; ++i) imaPlus = imaPlus || p[i].jePlus();
+    for (size_t i = r.where; i < r.konecWhere; ++i)
+        imaPlus = imaPlus || p[i].jePlus();
     if (!imaPlus) return;
     for (size_t i = r.where; i < r.konecWhere; ++i)
         if (p[i].je("OR"))
-            napaka(QStringLiteral("ORA-01719: outer join operator (+) not allowed in operand of OR or IN"), sql);
+            napaka(QStringLiteral(
+                       "ORA-01719: outer join operator (+) not allowed in operand of OR or IN"),
+                   sql);
 
     std::vector<TPostavke> tabele = razdeli(p, r.from + 1, r.konecFrom, false);
     std::vector<TPostavke> pogoji = razdeli(p, r.where + 1, r.konecWhere, true);
     std::vector<QString> aliasi;
-    for (const auto& t : tabele) aliasi.push_back(aliasPostavke(t).isEmpty() ? tabelaPostavke(t).toUpper()
-                                                                             : aliasPostavke(t));
+    for (const auto& t : tabele)
+        aliasi.push_back(aliasPostavke(t).isEmpty() ? tabelaPostavke(t).toUpper()
+                                                    : aliasPostavke(t));
     std::vector<std::vector<TPostavke>> stiki(tabele.size());
     std::vector<TPostavke> ostali;
     for (auto& pogoj : pogoji) {
@@ -370,13 +391,16 @@ void zunanjiStiki(TPostavke& p, const QString& sql)
         for (size_t i = 0; i < plus; ++i)
             if (pogoj[i].pomembna()) pred.push_back(i);
         if (pred.size() < 3 || !pogoj[pred[pred.size() - 2]].jeZnak("."))
-            napaka(QStringLiteral("ORA-00918: outer join column must be qualified by its table"), sql);
+            napaka(QStringLiteral("ORA-00918: outer join column must be qualified by its table"),
+                   sql);
         const QString kvalifikator = goloIme(pogoj[pred[pred.size() - 3]].zetoni[0]);
         size_t kateri = SIZE_MAX;
         for (size_t t = 0; t < aliasi.size(); ++t)
-            if (aliasi[t] == kvalifikator || tabelaPostavke(tabele[t]).toUpper().endsWith(kvalifikator))
+            if (aliasi[t] == kvalifikator ||
+                tabelaPostavke(tabele[t]).toUpper().endsWith(kvalifikator))
                 kateri = t;
-        if (kateri == SIZE_MAX) napaka(QStringLiteral("ORA-00904: \"%1\": invalid identifier").arg(kvalifikator), sql);
+        if (kateri == SIZE_MAX)
+            napaka(QStringLiteral("ORA-00904: \"%1\": invalid identifier").arg(kvalifikator), sql);
         pogoj.erase(pogoj.begin() + static_cast<long>(plus));
         stiki[kateri].push_back(pogoj);
     }
@@ -418,8 +442,7 @@ void zunanjiStiki(TPostavke& p, const QString& sql)
 }
 
 // Builds the items of one level, translating nested SELECTs first.
-TPostavke raven(const TZetoni& z, size_t& i, const QString& sql)
-{
+TPostavke raven(const TZetoni& z, size_t& i, const QString& sql) {
     TPostavke p;
     while (i < z.size()) {
         const TZeton& t = z[i];
@@ -445,8 +468,7 @@ TPostavke raven(const TZetoni& z, size_t& i, const QString& sql)
     return p;
 }
 
-TPostavke razclenjeno(const TZetoni& z, const QString& sql)
-{
+TPostavke razclenjeno(const TZetoni& z, const QString& sql) {
     size_t i = 0;
     TPostavke p = raven(z, i, sql);
     if (i < z.size()) napaka(QStringLiteral("ORA-00933: SQL command not properly ended"), sql);
@@ -454,8 +476,7 @@ TPostavke razclenjeno(const TZetoni& z, const QString& sql)
 }
 
 // select … for update: drops the clause and adds the hidden rowid of the table to delete from.
-void zaPosodobitev(TPostavke& p, TPrevod& pr, const QString& sql)
-{
+void zaPosodobitev(TPostavke& p, TPrevod& pr, const QString& sql) {
     size_t za = SIZE_MAX;
     for (size_t i = 0; i + 1 < p.size(); ++i) {
         if (!p[i].je("FOR")) continue;
@@ -465,7 +486,8 @@ void zaPosodobitev(TPostavke& p, TPrevod& pr, const QString& sql)
     if (za == SIZE_MAX) return;
     p.erase(p.begin() + static_cast<long>(za), p.end());
     const TRavenSelect r = poisciSestavo(p);
-    if (r.select == SIZE_MAX || r.from == SIZE_MAX) napaka(QStringLiteral("ORA-00923: FROM keyword not found where expected"), sql);
+    if (r.select == SIZE_MAX || r.from == SIZE_MAX)
+        napaka(QStringLiteral("ORA-00923: FROM keyword not found where expected"), sql);
     std::vector<TPostavke> tabele = razdeli(p, r.from + 1, r.konecFrom, false);
     QString kvalifikator;
     const std::vector<size_t> izbor = pomembne(p, r.select + 1, r.from);
@@ -478,16 +500,21 @@ void zaPosodobitev(TPostavke& p, TPrevod& pr, const QString& sql)
         for (size_t t = 0; t < tabele.size(); ++t) {
             const QString a = aliasPostavke(tabele[t]);
             const QString tab = tabelaPostavke(tabele[t]).toUpper();
-            if (a == kvalifikator || tab == kvalifikator || tab.endsWith(u'.' + kvalifikator)) kateri = t;
+            if (a == kvalifikator || tab == kvalifikator || tab.endsWith(u'.' + kvalifikator))
+                kateri = t;
         }
-        if (kateri == SIZE_MAX) napaka(QStringLiteral("ORA-00904: \"%1\".\"ROWID\": invalid identifier").arg(kvalifikator), sql);
+        if (kateri == SIZE_MAX)
+            napaka(
+                QStringLiteral("ORA-00904: \"%1\".\"ROWID\": invalid identifier").arg(kvalifikator),
+                sql);
     }
     if (tabele.empty()) napaka(QStringLiteral("ORA-00903: invalid table name"), sql);
     pr.tabelaVrstice = tabelaPostavke(tabele[kateri]);
     const QString alias = aliasPostavke(tabele[kateri]);
-    const QString oznaka = alias.isEmpty() || pomembne(tabele[kateri], 0, tabele[kateri].size()).size() < 2
-                               ? pr.tabelaVrstice
-                               : alias;
+    const QString oznaka =
+        alias.isEmpty() || pomembne(tabele[kateri], 0, tabele[kateri].size()).size() < 2
+            ? pr.tabelaVrstice
+            : alias;
     TPostavke skrita;
     skrita.push_back({{znak(",")}, false});
     skrita.push_back({{ime(oznaka + QStringLiteral(".rowid AS \"KVS$ROWID\" "))}, false});
@@ -497,8 +524,7 @@ void zaPosodobitev(TPostavke& p, TPrevod& pr, const QString& sql)
 
 // insert/update … returning a into :x — the engine returns the rowid and the layer builds
 // the locator from it.
-void vracanje(TPostavke& p, TPrevod& pr, const QString& uporabnik, const QString& sql)
-{
+void vracanje(TPostavke& p, TPrevod& pr, const QString& uporabnik, const QString& sql) {
     size_t ret = SIZE_MAX;
     for (size_t i = 0; i < p.size(); ++i)
         if (p[i].je("RETURNING") || p[i].je("RETURN")) ret = i;
@@ -516,7 +542,8 @@ void vracanje(TPostavke& p, TPrevod& pr, const QString& uporabnik, const QString
             napaka(QStringLiteral("ORA-01008: not all variables bound"), sql);
         pr.spremenljivkeVracanja << p[s[k]].zetoni[0].imeSpremenljivke();
     }
-    if (pr.stolpciVracanja.size() != pr.spremenljivkeVracanja.size() || pr.stolpciVracanja.isEmpty())
+    if (pr.stolpciVracanja.size() != pr.spremenljivkeVracanja.size() ||
+        pr.stolpciVracanja.isEmpty())
         napaka(QStringLiteral("ORA-00913: too many values in returning clause"), sql);
     p.erase(p.begin() + static_cast<long>(ret), p.end());
     // the target table: insert into T, update T, delete from T
@@ -536,15 +563,15 @@ void vracanje(TPostavke& p, TPrevod& pr, const QString& uporabnik, const QString
 }
 
 // Unqualified names of new objects go into the session's own schema, not the engine's main one.
-void kvalificirajDdl(TZetoni& z, const QString& uporabnik, const QString& sql)
-{
+void kvalificirajDdl(TZetoni& z, const QString& uporabnik, const QString& sql) {
     std::vector<size_t> s;
     for (size_t i = 0; i < z.size(); ++i)
         if (z[i].jePomemben()) s.push_back(i);
     auto beseda = [&](size_t k, const char* b) { return k < s.size() && z[s[k]].je(b); };
     size_t k = 1;
     if (beseda(k, "OR") && beseda(k + 1, "REPLACE")) k += 2;
-    if (beseda(k, "GLOBAL") && beseda(k + 1, "TEMPORARY")) napaka(QStringLiteral("ORA-14451: temporary tables are not supported"), sql);
+    if (beseda(k, "GLOBAL") && beseda(k + 1, "TEMPORARY"))
+        napaka(QStringLiteral("ORA-14451: temporary tables are not supported"), sql);
     if (beseda(k, "UNIQUE")) ++k;
     const bool indeks = beseda(k, "INDEX");
     if (!(beseda(k, "TABLE") || beseda(k, "VIEW") || indeks)) return;
@@ -552,24 +579,28 @@ void kvalificirajDdl(TZetoni& z, const QString& uporabnik, const QString& sql)
     if (k >= s.size()) napaka(QStringLiteral("ORA-00903: invalid table name"), sql);
     const bool kvalificirano = k + 1 < s.size() && z[s[k + 1]].jeZnak(".");
     QString shemaImena = uporabnik;
-    if (kvalificirano) shemaImena = goloIme(z[s[k]]);
-    else z[s[k]].tekst = uporabnik + u'.' + z[s[k]].tekst;
+    if (kvalificirano)
+        shemaImena = goloIme(z[s[k]]);
+    else
+        z[s[k]].tekst = uporabnik + u'.' + z[s[k]].tekst;
     if (!indeks) return;
     // CREATE INDEX s.i ON s.t(...): the engine wants the schema on the index only.
     size_t on = k;
-    while (on < s.size() && !z[s[on]].je("ON")) ++on;
+    while (on < s.size() && !z[s[on]].je("ON"))
+        ++on;
     if (on + 2 < s.size() && z[s[on + 2]].jeZnak(".")) {
         const QString shemaTabele = goloIme(z[s[on + 1]]);
-        if (!kvalificirano) z[s[k]].tekst = shemaTabele + z[s[k]].tekst.mid(uporabnik.size());
-        else if (shemaTabele != shemaImena) napaka(QStringLiteral("ORA-01408: index and table in different schemas"), sql);
+        if (!kvalificirano)
+            z[s[k]].tekst = shemaTabele + z[s[k]].tekst.mid(uporabnik.size());
+        else if (shemaTabele != shemaImena)
+            napaka(QStringLiteral("ORA-01408: index and table in different schemas"), sql);
         z[s[on + 1]].tekst.clear();
         z[s[on + 2]].tekst.clear();
     }
 }
 
 // CHAR(n) columns compare as Oracle compares blank-padded values: trailing blanks do not count.
-void znakovniStolpci(TZetoni& z)
-{
+void znakovniStolpci(TZetoni& z) {
     int globina = 0;
     const TZeton* prejsnji = nullptr;
     for (size_t i = 0; i < z.size(); ++i) {
@@ -584,7 +615,8 @@ void znakovniStolpci(TZetoni& z)
         const size_t n = naslednji(z, i + 1);
         if (n < z.size() && z[n].jeZnak("(")) {
             konec = n;
-            while (konec < z.size() && !z[konec].jeZnak(")")) ++konec;
+            while (konec < z.size() && !z[konec].jeZnak(")"))
+                ++konec;
         }
         if (konec >= z.size()) return;
         z[konec].tekst += QStringLiteral(" COLLATE RTRIM");
@@ -593,11 +625,12 @@ void znakovniStolpci(TZetoni& z)
     }
 }
 
-std::shared_ptr<TPrevod> prevediStavek(const TZetoni& z, const QString& uporabnik, const QString& sql);
+std::shared_ptr<TPrevod> prevediStavek(const TZetoni& z, const QString& uporabnik,
+                                       const QString& sql);
 
 // begin … end; — a list of steps the layer runs itself.
-std::shared_ptr<TPrevod> prevediBlok(const TZetoni& z, const QString& uporabnik, const QString& sql)
-{
+std::shared_ptr<TPrevod> prevediBlok(const TZetoni& z, const QString& uporabnik,
+                                     const QString& sql) {
     auto pr = std::make_shared<TPrevod>();
     pr->vrsta = TVrstaStavka::Blok;
     std::vector<size_t> s;
@@ -605,16 +638,20 @@ std::shared_ptr<TPrevod> prevediBlok(const TZetoni& z, const QString& uporabnik,
         if (z[i].jePomemben()) s.push_back(i);
     // BEGIN first; END [;] last
     size_t konec = s.size();
-    while (konec > 0 && (z[s[konec - 1]].jeZnak(";") || z[s[konec - 1]].jeZnak("/"))) --konec;
-    if (konec < 2 || !z[s[konec - 1]].je("END")) napaka(QStringLiteral("PLS-00103: Encountered the end of input, expecting END"), sql);
-    if (z[s[0]].je("DECLARE")) napaka(QStringLiteral("PLS-00103: declarations are not supported in this installation"), sql);
+    while (konec > 0 && (z[s[konec - 1]].jeZnak(";") || z[s[konec - 1]].jeZnak("/")))
+        --konec;
+    if (konec < 2 || !z[s[konec - 1]].je("END"))
+        napaka(QStringLiteral("PLS-00103: Encountered the end of input, expecting END"), sql);
+    if (z[s[0]].je("DECLARE"))
+        napaka(QStringLiteral("PLS-00103: declarations are not supported in this installation"),
+               sql);
     size_t od = s[0] + 1;
     const size_t doo = s[konec - 1];
     int globina = 0;
     TZetoni stavek;
     auto zakljuci = [&]() {
         size_t a = naslednji(stavek, 0);
-        if (a >= stavek.size()) return;  // empty statement
+        if (a >= stavek.size()) return; // empty statement
         TKorak k;
         const TZeton& prvi = stavek[a];
         const size_t b = naslednji(stavek, a + 1);
@@ -623,9 +660,11 @@ std::shared_ptr<TPrevod> prevediBlok(const TZetoni& z, const QString& uporabnik,
             stavek.clear();
             return;
         }
-        if (prvi.je("BEGIN") || prvi.je("IF") || prvi.je("LOOP") || prvi.je("FOR") || prvi.je("WHILE") ||
-            prvi.je("DECLARE"))
-            napaka(QStringLiteral("PLS-00103: %1 is not supported in this installation's blocks").arg(prvi.tekst.toUpper()), sql);
+        if (prvi.je("BEGIN") || prvi.je("IF") || prvi.je("LOOP") || prvi.je("FOR") ||
+            prvi.je("WHILE") || prvi.je("DECLARE"))
+            napaka(QStringLiteral("PLS-00103: %1 is not supported in this installation's blocks")
+                       .arg(prvi.tekst.toUpper()),
+                   sql);
         if (prvi.vrsta == Z::Spremenljivka && b < stavek.size() && stavek[b].jeZnak(":=")) {
             k.vrsta = TKorak::Prirejanje;
             k.spremenljivka = prvi.imeSpremenljivke();
@@ -643,20 +682,27 @@ std::shared_ptr<TPrevod> prevediBlok(const TZetoni& z, const QString& uporabnik,
                 const size_t o = naslednji(stavek, v.konec);
                 TZetoni izraz{ime(QStringLiteral("SELECT")), presledek()};
                 if (o < stavek.size()) {
-                    if (!stavek[o].jeZnak("(")) napaka(QStringLiteral("PLS-00103: Encountered \"%1\"").arg(stavek[o].tekst), sql);
+                    if (!stavek[o].jeZnak("("))
+                        napaka(QStringLiteral("PLS-00103: Encountered \"%1\"").arg(stavek[o].tekst),
+                               sql);
                     size_t zap = stavek.size();
-                    while (zap > o && !stavek[zap - 1].jeZnak(")")) --zap;
-                    if (zap <= o + 1) napaka(QStringLiteral("ORA-00907: missing right parenthesis"), sql);
+                    while (zap > o && !stavek[zap - 1].jeZnak(")"))
+                        --zap;
+                    if (zap <= o + 1)
+                        napaka(QStringLiteral("ORA-00907: missing right parenthesis"), sql);
                     izraz.insert(izraz.end(), stavek.begin() + static_cast<long>(o) + 1,
                                  stavek.begin() + static_cast<long>(zap) - 1);
                 }
-                if (naslednji(izraz, 2) < izraz.size()) k.izraz = prevediStavek(izraz, uporabnik, sql);
-            } else if (prvi.je("INSERT") || prvi.je("UPDATE") || prvi.je("DELETE") || prvi.je("SELECT") ||
-                       prvi.je("COMMIT") || prvi.je("ROLLBACK")) {
+                if (naslednji(izraz, 2) < izraz.size())
+                    k.izraz = prevediStavek(izraz, uporabnik, sql);
+            } else if (prvi.je("INSERT") || prvi.je("UPDATE") || prvi.je("DELETE") ||
+                       prvi.je("SELECT") || prvi.je("COMMIT") || prvi.je("ROLLBACK")) {
                 k.vrsta = TKorak::Stavek;
                 k.izraz = prevediStavek(stavek, uporabnik, sql);
             } else {
-                napaka(QStringLiteral("PLS-00201: identifier '%1' must be declared").arg(v.deli.join(u'.')), sql);
+                napaka(QStringLiteral("PLS-00201: identifier '%1' must be declared")
+                           .arg(v.deli.join(u'.')),
+                       sql);
             }
         } else {
             napaka(QStringLiteral("PLS-00103: Encountered the symbol \"%1\"").arg(prvi.tekst), sql);
@@ -678,12 +724,13 @@ std::shared_ptr<TPrevod> prevediBlok(const TZetoni& z, const QString& uporabnik,
     return pr;
 }
 
-std::shared_ptr<TPrevod> prevediStavek(const TZetoni& vhod, const QString& uporabnik, const QString& sql)
-{
+std::shared_ptr<TPrevod> prevediStavek(const TZetoni& vhod, const QString& uporabnik,
+                                       const QString& sql) {
     auto pr = std::make_shared<TPrevod>();
     // A trailing ';' or '/' is the client's statement terminator.
     TZetoni z = vhod;
-    while (!z.empty() && (!z.back().jePomemben() || z.back().jeZnak(";") || z.back().jeZnak("/"))) z.pop_back();
+    while (!z.empty() && (!z.back().jePomemben() || z.back().jeZnak(";") || z.back().jeZnak("/")))
+        z.pop_back();
     const size_t a = naslednji(z, 0);
     if (a >= z.size()) napaka(QStringLiteral("ORA-00900: invalid SQL statement"), sql);
     const TZeton& prvi = z[a];
@@ -693,8 +740,14 @@ std::shared_ptr<TPrevod> prevediStavek(const TZetoni& vhod, const QString& upora
     auto beseda = [&](size_t k, const char* b) { return k < s.size() && z[s[k]].je(b); };
 
     if (prvi.je("BEGIN") || prvi.je("DECLARE")) return prevediBlok(vhod, uporabnik, sql);
-    if (prvi.je("COMMIT")) { pr->vrsta = TVrstaStavka::Commit; return pr; }
-    if (prvi.je("ROLLBACK")) { pr->vrsta = TVrstaStavka::Rollback; return pr; }
+    if (prvi.je("COMMIT")) {
+        pr->vrsta = TVrstaStavka::Commit;
+        return pr;
+    }
+    if (prvi.je("ROLLBACK")) {
+        pr->vrsta = TVrstaStavka::Rollback;
+        return pr;
+    }
     if (beseda(0, "ALTER") && beseda(1, "TRIGGER")) {
         pr->vrsta = TVrstaStavka::ProzilecAlter;
         size_t k = 2;
@@ -728,7 +781,10 @@ std::shared_ptr<TPrevod> prevediStavek(const TZetoni& vhod, const QString& upora
             if ((start || inc) && k + 2 < s.size()) {
                 size_t st = k + 2;
                 bool minus = false;
-                if (z[s[st]].jeZnak("-")) { minus = true; ++st; }
+                if (z[s[st]].jeZnak("-")) {
+                    minus = true;
+                    ++st;
+                }
                 bool ok = false;
                 qint64 v = st < s.size() ? z[s[st]].tekst.toLongLong(&ok) : 0;
                 if (!ok) napaka(QStringLiteral("ORA-01722: invalid number"), sql);
@@ -756,19 +812,21 @@ std::shared_ptr<TPrevod> prevediStavek(const TZetoni& vhod, const QString& upora
         pr->sql = zlepiSql(zlepi(p));
         return pr;
     }
-    if (prvi.je("CREATE") || prvi.je("DROP") || prvi.je("ALTER") || prvi.je("TRUNCATE") || prvi.je("COMMENT") ||
-        prvi.je("GRANT") || prvi.je("REVOKE")) {
+    if (prvi.je("CREATE") || prvi.je("DROP") || prvi.je("ALTER") || prvi.je("TRUNCATE") ||
+        prvi.je("COMMENT") || prvi.je("GRANT") || prvi.je("REVOKE")) {
         pr->vrsta = TVrstaStavka::Ddl;
         if (prvi.je("TRUNCATE")) {
-            // TRUNCATE TABLE t: the engine has no TRUNCATE; a delete in its own transaction does it.
-            TZetoni t{ime(QStringLiteral("DELETE FROM ")) };
+            // TRUNCATE TABLE t: the engine has no TRUNCATE; a delete in its own transaction does
+            // it.
+            TZetoni t{ime(QStringLiteral("DELETE FROM "))};
             size_t k = beseda(1, "TABLE") ? 2 : 1;
-            for (; k < s.size(); ++k) t.push_back(prevedeni[s[k]]);
+            for (; k < s.size(); ++k)
+                t.push_back(prevedeni[s[k]]);
             pr->sql = zlepiSql(t);
             return pr;
         }
         if (prvi.je("GRANT") || prvi.je("REVOKE") || prvi.je("COMMENT")) {
-            pr->sql.clear();  // rights and comments mean nothing in a file per schema
+            pr->sql.clear(); // rights and comments mean nothing in a file per schema
             return pr;
         }
         if (prvi.je("CREATE")) {
@@ -782,8 +840,9 @@ std::shared_ptr<TPrevod> prevediStavek(const TZetoni& vhod, const QString& upora
             if (p.size() >= 3 && !(p.size() > 3 && prevedeni[p[3]].jeZnak(".")))
                 prevedeni[p[2]].tekst = uporabnik + u'.' + prevedeni[p[2]].tekst;
             // Oracle's CASCADE CONSTRAINTS / PURGE have no meaning here
-            while (!prevedeni.empty() && (prevedeni.back().je("CONSTRAINTS") || prevedeni.back().je("CASCADE") ||
-                                          prevedeni.back().je("PURGE") || !prevedeni.back().jePomemben()))
+            while (!prevedeni.empty() &&
+                   (prevedeni.back().je("CONSTRAINTS") || prevedeni.back().je("CASCADE") ||
+                    prevedeni.back().je("PURGE") || !prevedeni.back().jePomemben()))
                 prevedeni.pop_back();
         }
         pr->sql = zlepiSql(prevedeni);
@@ -792,38 +851,40 @@ std::shared_ptr<TPrevod> prevediStavek(const TZetoni& vhod, const QString& upora
     napaka(QStringLiteral("ORA-00900: invalid SQL statement"), sql);
 }
 
-}  // namespace
+} // namespace
 
-std::shared_ptr<TPrevod> prevediOracle(const QString& besedilo, const QString& uporabnik)
-{
+std::shared_ptr<TPrevod> prevediOracle(const QString& besedilo, const QString& uporabnik) {
     return prevediStavek(razreziSql(besedilo), uporabnik.toUpper(), besedilo);
 }
 
-TOracleTip razcleniOracleTip(const QString& deklaracija)
-{
+TOracleTip razcleniOracleTip(const QString& deklaracija) {
     TOracleTip t;
-    static const QRegularExpression vzorec(
-        QStringLiteral("^\\s*([A-Za-z_][A-Za-z0-9_ ]*?)\\s*(?:\\(\\s*(\\d+)\\s*(?:,\\s*(-?\\d+)\\s*)?\\))?\\s*$"));
+    static const QRegularExpression vzorec(QStringLiteral(
+        "^\\s*([A-Za-z_][A-Za-z0-9_ ]*?)\\s*(?:\\(\\s*(\\d+)\\s*(?:,\\s*(-?\\d+)\\s*)?\\))?\\s*$"));
     const auto m = vzorec.match(deklaracija);
-    QString ime = m.hasMatch() ? m.captured(1).toUpper().simplified() : deklaracija.toUpper().simplified();
+    QString ime =
+        m.hasMatch() ? m.captured(1).toUpper().simplified() : deklaracija.toUpper().simplified();
     const bool imaN = m.hasMatch() && !m.captured(2).isEmpty();
     const qint64 n = imaN ? m.captured(2).toLongLong() : 0;
     const bool imaS = m.hasMatch() && !m.captured(3).isEmpty();
     const qint64 sc = imaS ? m.captured(3).toLongLong() : 0;
-    if (ime == QLatin1String("VARCHAR2") || ime == QLatin1String("VARCHAR") || ime == QLatin1String("NVARCHAR2")) {
+    if (ime == QLatin1String("VARCHAR2") || ime == QLatin1String("VARCHAR") ||
+        ime == QLatin1String("NVARCHAR2")) {
         t.tip = ime == QLatin1String("NVARCHAR2") ? ime : QStringLiteral("VARCHAR2");
         t.dolzina = imaN ? n : 1;
     } else if (ime == QLatin1String("CHAR") || ime == QLatin1String("NCHAR")) {
         t.tip = ime;
         t.dolzina = imaN ? n : 1;
-    } else if (ime == QLatin1String("NUMBER") || ime == QLatin1String("NUMERIC") || ime == QLatin1String("DECIMAL")) {
+    } else if (ime == QLatin1String("NUMBER") || ime == QLatin1String("NUMERIC") ||
+               ime == QLatin1String("DECIMAL")) {
         t.tip = QStringLiteral("NUMBER");
         t.dolzina = 22;
         if (imaN) {
             t.natancnost = n;
             t.decimalke = imaS ? sc : 0;
         }
-    } else if (ime == QLatin1String("INTEGER") || ime == QLatin1String("INT") || ime == QLatin1String("SMALLINT")) {
+    } else if (ime == QLatin1String("INTEGER") || ime == QLatin1String("INT") ||
+               ime == QLatin1String("SMALLINT")) {
         // Oracle keeps INTEGER as NUMBER without a precision and with scale 0.
         t.tip = QStringLiteral("NUMBER");
         t.dolzina = 22;
@@ -835,7 +896,8 @@ TOracleTip razcleniOracleTip(const QString& deklaracija)
     } else if (ime == QLatin1String("DATE")) {
         t.tip = ime;
         t.dolzina = 7;
-    } else if (ime == QLatin1String("CLOB") || ime == QLatin1String("BLOB") || ime == QLatin1String("NCLOB")) {
+    } else if (ime == QLatin1String("CLOB") || ime == QLatin1String("BLOB") ||
+               ime == QLatin1String("NCLOB")) {
         t.tip = ime;
         t.dolzina = 4000;
     } else if (ime == QLatin1String("LONG")) {

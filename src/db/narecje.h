@@ -9,7 +9,17 @@
 #include <vector>
 
 // What kind of work a statement text asks for, once translated.
-enum class TVrstaStavka { Poizvedba, Dml, Ddl, Blok, ProzilecAlter, SekvencaNova, SekvencaBrisi, Commit, Rollback };
+enum class TVrstaStavka {
+    Poizvedba,
+    Dml,
+    Ddl,
+    Blok,
+    ProzilecAlter,
+    SekvencaNova,
+    SekvencaBrisi,
+    Commit,
+    Rollback
+};
 
 struct TPrevod;
 
@@ -17,9 +27,10 @@ struct TPrevod;
 // installation's procedures, an SQL statement, or NULL.
 struct TKorak {
     enum Vrsta { Prirejanje, Klic, Stavek, Nic } vrsta = Nic;
-    QString spremenljivka;            // upper case, without the colon
-    QString shema, postopek;          // for calls: schema and routine (upper case)
-    std::shared_ptr<TPrevod> izraz;   // SELECT of the expression or of the arguments; or the statement
+    QString spremenljivka;   // upper case, without the colon
+    QString shema, postopek; // for calls: schema and routine (upper case)
+    std::shared_ptr<TPrevod>
+        izraz; // SELECT of the expression or of the arguments; or the statement
 };
 
 // A statement in the embedded engine's SQL, with what the engine must do around it.
@@ -47,7 +58,7 @@ std::shared_ptr<TPrevod> prevediOracle(const QString& besedilo, const QString& u
 struct TOracleTip {
     QString tip;
     qint64 dolzina = 0;
-    qint64 natancnost = -1;  // -1: null
+    qint64 natancnost = -1; // -1: null
     qint64 decimalke = -1;
 };
 TOracleTip razcleniOracleTip(const QString& deklaracija);

@@ -4,15 +4,19 @@
 
 #include <cmath>
 
-QString TPolje::tekst() const { return besediloVrednosti(fV); }
+QString TPolje::tekst() const {
+    return besediloVrednosti(fV);
+}
 
-qint64 TPolje::celo() const
-{
+qint64 TPolje::celo() const {
     if (fV.isNull()) return 0;
     switch (fV.typeId()) {
-    case QMetaType::LongLong: return fV.toLongLong();
-    case QMetaType::Double: return std::llround(fV.toDouble());
-    default: break;
+    case QMetaType::LongLong:
+        return fV.toLongLong();
+    case QMetaType::Double:
+        return std::llround(fV.toDouble());
+    default:
+        break;
     }
     const QString t = fV.toString().trimmed();
     bool ok = false;
@@ -23,56 +27,57 @@ qint64 TPolje::celo() const
     throw EBazaNapaka(QStringLiteral("ORA-01722: invalid number (%1: %2)").arg(fIme, t));
 }
 
-double TPolje::realno() const
-{
+double TPolje::realno() const {
     if (fV.isNull()) return 0;
-    if (fV.typeId() == QMetaType::LongLong || fV.typeId() == QMetaType::Double) return fV.toDouble();
+    if (fV.typeId() == QMetaType::LongLong || fV.typeId() == QMetaType::Double)
+        return fV.toDouble();
     double d = 0;
     if (steviloIzBesedila(fV.toString(), d)) return d;
-    throw EBazaNapaka(QStringLiteral("ORA-01722: invalid number (%1: %2)").arg(fIme, fV.toString()));
+    throw EBazaNapaka(
+        QStringLiteral("ORA-01722: invalid number (%1: %2)").arg(fIme, fV.toString()));
 }
 
-QDateTime TPolje::datum() const
-{
+QDateTime TPolje::datum() const {
     if (fV.isNull()) return {};
     if (jeDatum(fV)) return kotDatum(fV);
     const QDateTime d = datumIzBesedila(fV.toString());
-    if (!d.isValid()) throw EBazaNapaka(QStringLiteral("ORA-01858: not a valid date (%1: %2)").arg(fIme, fV.toString()));
+    if (!d.isValid())
+        throw EBazaNapaka(
+            QStringLiteral("ORA-01858: not a valid date (%1: %2)").arg(fIme, fV.toString()));
     return d;
 }
 
-TPoizvedba::TPoizvedba(TSeja* seja) { nastaviSejo(seja); }
+TPoizvedba::TPoizvedba(TSeja* seja) {
+    nastaviSejo(seja);
+}
 
-TPoizvedba::~TPoizvedba()
-{
+TPoizvedba::~TPoizvedba() {
     sprostiStavek();
     if (fSeja) fSeja->fPoizvedbe.erase(this);
 }
 
-void TPoizvedba::nastaviSejo(TSeja* seja)
-{
+void TPoizvedba::nastaviSejo(TSeja* seja) {
     sprostiStavek();
     if (fSeja) fSeja->fPoizvedbe.erase(this);
     fSeja = seja;
     if (fSeja) fSeja->fPoizvedbe.insert(this);
 }
 
-void TPoizvedba::sprostiStavek()
-{
+void TPoizvedba::sprostiStavek() {
     fOdprta = false;
     fStavek.reset();
     fPripravljeno.clear();
     fStolpci.clear();
 }
 
-void TPoizvedba::deklariraj(const QString& ime, TTipSpremenljivke tip)
-{
-    if (TSpremenljivka* s = fSprem.najdi(ime)) s->tip = tip;
-    else fSprem.dodaj(ime.toUpper(), tip);
+void TPoizvedba::deklariraj(const QString& ime, TTipSpremenljivke tip) {
+    if (TSpremenljivka* s = fSprem.najdi(ime))
+        s->tip = tip;
+    else
+        fSprem.dodaj(ime.toUpper(), tip);
 }
 
-void TPoizvedba::nastavi(const QString& ime, const QVariant& vrednost)
-{
+void TPoizvedba::nastavi(const QString& ime, const QVariant& vrednost) {
     TSpremenljivka* s = fSprem.najdi(ime);
     if (!s) s = &fSprem.dodaj(ime.toUpper(), TTipSpremenljivke::Niz);
     s->zapis = ime;
@@ -80,32 +85,45 @@ void TPoizvedba::nastavi(const QString& ime, const QVariant& vrednost)
     s->lokator.reset();
 }
 
-void TPoizvedba::nastaviNull(const QString& ime) { nastavi(ime, QVariant()); }
+void TPoizvedba::nastaviNull(const QString& ime) {
+    nastavi(ime, QVariant());
+}
 
-void TPoizvedba::izbrisiSpremenljivko(const QString& ime) { fSprem.odstrani(ime.toUpper()); }
+void TPoizvedba::izbrisiSpremenljivko(const QString& ime) {
+    fSprem.odstrani(ime.toUpper());
+}
 
-void TPoizvedba::izbrisiSpremenljivke() { fSprem.pocisti(); }
+void TPoizvedba::izbrisiSpremenljivke() {
+    fSprem.pocisti();
+}
 
-bool TPoizvedba::imaSpremenljivko(const QString& ime) const { return fSprem.najdi(ime.toUpper()) != nullptr; }
+bool TPoizvedba::imaSpremenljivko(const QString& ime) const {
+    return fSprem.najdi(ime.toUpper()) != nullptr;
+}
 
-QVariant TPoizvedba::spremenljivka(const QString& ime) const
-{
+QVariant TPoizvedba::spremenljivka(const QString& ime) const {
     const TSpremenljivka* s = fSprem.najdi(ime.toUpper());
-    if (!s) throw EBazaNapaka(QStringLiteral("Variable %1 is not declared").arg(ime.toUpper()), sqlBesedilo());
+    if (!s)
+        throw EBazaNapaka(QStringLiteral("Variable %1 is not declared").arg(ime.toUpper()),
+                          sqlBesedilo());
     return s->vrednost;
 }
 
-TLokator& TPoizvedba::lokator(const QString& ime)
-{
+TLokator& TPoizvedba::lokator(const QString& ime) {
     TSpremenljivka* s = fSprem.najdi(ime.toUpper());
-    if (!s) throw EBazaNapaka(QStringLiteral("Variable %1 is not declared").arg(ime.toUpper()), sqlBesedilo());
-    if (!s->lokator) throw EBazaNapaka(QStringLiteral("ORA-22275: invalid LOB locator specified (%1)").arg(s->ime), sqlBesedilo());
+    if (!s)
+        throw EBazaNapaka(QStringLiteral("Variable %1 is not declared").arg(ime.toUpper()),
+                          sqlBesedilo());
+    if (!s->lokator)
+        throw EBazaNapaka(
+            QStringLiteral("ORA-22275: invalid LOB locator specified (%1)").arg(s->ime),
+            sqlBesedilo());
     return *s->lokator;
 }
 
-TStavekZaledja& TPoizvedba::pripravljen()
-{
-    if (!fSeja || !fSeja->odprta()) throw EBazaNapaka(QStringLiteral("ORA-03114: not connected to ORACLE"), sqlBesedilo());
+TStavekZaledja& TPoizvedba::pripravljen() {
+    if (!fSeja || !fSeja->odprta())
+        throw EBazaNapaka(QStringLiteral("ORA-03114: not connected to ORACLE"), sqlBesedilo());
     // Prepared once; re-executed while the lines stay the same.
     if (!fStavek || fGeneracija != fSeja->generacija() || fSql != fPripravljeno) {
         fStavek.reset();
@@ -113,13 +131,13 @@ TStavekZaledja& TPoizvedba::pripravljen()
         fStavek = fSeja->zaledje()->pripravi(sqlBesedilo());
         fPripravljeno = fSql;
         fGeneracija = fSeja->generacija();
-        for (int i = 0; i < fStavek->stolpcev(); ++i) fStolpci.insert(fStavek->imeStolpca(i), i);
+        for (int i = 0; i < fStavek->stolpcev(); ++i)
+            fStolpci.insert(fStavek->imeStolpca(i), i);
     }
     return *fStavek;
 }
 
-void TPoizvedba::odpri()
-{
+void TPoizvedba::odpri() {
     zapri();
     TStavekZaledja& s = pripravljen();
     s.izvedi(fSprem);
@@ -128,28 +146,27 @@ void TPoizvedba::odpri()
 }
 
 // Some drivers describe a result's columns only once it has run.
-void TPoizvedba::poznajStolpce(TStavekZaledja& s)
-{
+void TPoizvedba::poznajStolpce(TStavekZaledja& s) {
     if (fStolpci.size() == s.stolpcev()) return;
     fStolpci.clear();
-    for (int i = 0; i < s.stolpcev(); ++i) fStolpci.insert(s.imeStolpca(i), i);
+    for (int i = 0; i < s.stolpcev(); ++i)
+        fStolpci.insert(s.imeStolpca(i), i);
 }
 
-bool TPoizvedba::eof() const { return !fOdprta || !fStavek || !fStavek->naVrstici(); }
+bool TPoizvedba::eof() const {
+    return !fOdprta || !fStavek || !fStavek->naVrstici();
+}
 
-void TPoizvedba::naslednja()
-{
+void TPoizvedba::naslednja() {
     if (fOdprta && fStavek) fStavek->naslednja();
 }
 
-void TPoizvedba::zapri()
-{
+void TPoizvedba::zapri() {
     if (fOdprta && fStavek) fStavek->zapri();
     fOdprta = false;
 }
 
-TPolje TPoizvedba::polje(const QString& ime) const
-{
+TPolje TPoizvedba::polje(const QString& ime) const {
     auto i = fStolpci.constFind(ime);
     if (i == fStolpci.constEnd()) i = fStolpci.constFind(ime.toUpper());
     if (!fOdprta || i == fStolpci.constEnd())
@@ -157,29 +174,35 @@ TPolje TPoizvedba::polje(const QString& ime) const
     return TPolje(i.key(), fStavek->vrednost(i.value()));
 }
 
-bool TPoizvedba::imaPolje(const QString& ime) const { return fStolpci.contains(ime.toUpper()); }
+bool TPoizvedba::imaPolje(const QString& ime) const {
+    return fStolpci.contains(ime.toUpper());
+}
 
-int TPoizvedba::indeksPolja(const QString& ime) const { return fStolpci.value(ime.toUpper(), -1); }
+int TPoizvedba::indeksPolja(const QString& ime) const {
+    return fStolpci.value(ime.toUpper(), -1);
+}
 
-TPolje TPoizvedba::polje(int indeks) const
-{
+TPolje TPoizvedba::polje(int indeks) const {
     if (!fOdprta || !fStavek || indeks < 0 || indeks >= fStavek->stolpcev())
         throw EBazaNapaka(QStringLiteral("Field %1 not found").arg(indeks), sqlBesedilo());
     return TPolje(fStavek->imeStolpca(indeks), fStavek->vrednost(indeks));
 }
 
-int TPoizvedba::steviloPolj() const { return fStavek ? fStavek->stolpcev() : 0; }
+int TPoizvedba::steviloPolj() const {
+    return fStavek ? fStavek->stolpcev() : 0;
+}
 
-QString TPoizvedba::imePolja(int i) const { return fStavek ? fStavek->imeStolpca(i) : QString(); }
+QString TPoizvedba::imePolja(int i) const {
+    return fStavek ? fStavek->imeStolpca(i) : QString();
+}
 
-void TPoizvedba::izbrisiVrstico()
-{
-    if (!fOdprta || !fStavek) throw EBazaNapaka(QStringLiteral("ORA-01002: fetch out of sequence"), sqlBesedilo());
+void TPoizvedba::izbrisiVrstico() {
+    if (!fOdprta || !fStavek)
+        throw EBazaNapaka(QStringLiteral("ORA-01002: fetch out of sequence"), sqlBesedilo());
     fStavek->izbrisiTrenutno();
 }
 
-void TPoizvedba::izvedi()
-{
+void TPoizvedba::izvedi() {
     zapri();
     TStavekZaledja& s = pripravljen();
     s.izvedi(fSprem);
@@ -188,4 +211,6 @@ void TPoizvedba::izvedi()
     if (fOdprta) poznajStolpce(s);
 }
 
-qint64 TPoizvedba::spremenjenih() const { return fStavek ? fStavek->spremenjenih() : 0; }
+qint64 TPoizvedba::spremenjenih() const {
+    return fStavek ? fStavek->spremenjenih() : 0;
+}

@@ -18,9 +18,9 @@ public:
     TPolje(QString ime, QVariant v) : fIme(std::move(ime)), fV(std::move(v)) {}
     bool jeNull() const { return fV.isNull(); }
     QString tekst() const;
-    qint64 celo() const;      // null is 0; text that is not a number raises EBazaNapaka
+    qint64 celo() const; // null is 0; text that is not a number raises EBazaNapaka
     double realno() const;
-    QDateTime datum() const;  // null is an invalid date-time
+    QDateTime datum() const; // null is an invalid date-time
     const QVariant& vrednost() const { return fV; }
 
 private:
@@ -43,19 +43,25 @@ public:
 
     // SQL text
     QStringList& sql() { return fSql; }
-    void sqlPocisti() { zapri(); fSql.clear(); }
+    void sqlPocisti() {
+        zapri();
+        fSql.clear();
+    }
     void sqlDodaj(const QString& vrstica) { fSql << vrstica; }
     QString sqlBesedilo() const { return fSql.join(u'\n'); }
-    void sqlNastavi(const QString& besedilo) { zapri(); fSql = besedilo.split(u'\n'); }
+    void sqlNastavi(const QString& besedilo) {
+        zapri();
+        fSql = besedilo.split(u'\n');
+    }
 
     // bind variables
     void deklariraj(const QString& ime, TTipSpremenljivke tip);
-    void nastavi(const QString& ime, const QVariant& vrednost);  // declares a string when undeclared
+    void nastavi(const QString& ime, const QVariant& vrednost); // declares a string when undeclared
     void nastaviNull(const QString& ime);
     void izbrisiSpremenljivko(const QString& ime);
     void izbrisiSpremenljivke();
     QVariant spremenljivka(const QString& ime) const;
-    TLokator& lokator(const QString& ime);  // after returning … into :ime
+    TLokator& lokator(const QString& ime); // after returning … into :ime
     bool imaSpremenljivko(const QString& ime) const;
 
     // datasets
@@ -67,11 +73,11 @@ public:
     TPolje polje(const QString& ime) const;
     bool imaPolje(const QString& ime) const;
     // For loops over many rows: the field's position once, then the field by position.
-    int indeksPolja(const QString& ime) const;  // -1 when there is none
+    int indeksPolja(const QString& ime) const; // -1 when there is none
     TPolje polje(int indeks) const;
     int steviloPolj() const;
     QString imePolja(int i) const;
-    void izbrisiVrstico();  // current row of a `select … for update`
+    void izbrisiVrstico(); // current row of a `select … for update`
 
     // statements
     void izvedi();

@@ -19,33 +19,35 @@ namespace {
 
 QAtomicInt stevecPovezav;
 
-QString sporociloNapake(const QSqlError& e)
-{
+QString sporociloNapake(const QSqlError& e) {
     // the database's own words first; Qt's description when the driver gives none
     QString m = e.databaseText().trimmed();
     if (m.isEmpty()) m = e.text().trimmed();
-    if (!e.nativeErrorCode().isEmpty() && !m.contains(e.nativeErrorCode())) m = e.nativeErrorCode() + QStringLiteral(": ") + m;
+    if (!e.nativeErrorCode().isEmpty() && !m.contains(e.nativeErrorCode()))
+        m = e.nativeErrorCode() + QStringLiteral(": ") + m;
     return m;
 }
 
 class TQtLokator : public TLokator {
 public:
     TQtLokator(QSqlDatabase db, QString tabela, QString stolpec, QVariant vrstica)
-        : fDb(std::move(db)), fTabela(std::move(tabela)), fStolpec(std::move(stolpec)), fVrstica(std::move(vrstica)) {}
+        : fDb(std::move(db)), fTabela(std::move(tabela)), fStolpec(std::move(stolpec)),
+          fVrstica(std::move(vrstica)) {}
     // The driver hands out no locator: the document goes in whole as one bound value.
-    void pisi(const QString& besedilo) override
-    {
+    void pisi(const QString& besedilo) override {
         QSqlQuery q(fDb);
-        q.prepare(QStringLiteral("update %1 set %2 = :kvs_besedilo where rowid = :kvs_vrstica").arg(fTabela, fStolpec));
+        q.prepare(QStringLiteral("update %1 set %2 = :kvs_besedilo where rowid = :kvs_vrstica")
+                      .arg(fTabela, fStolpec));
         q.bindValue(QStringLiteral(":kvs_besedilo"), besedilo);
         q.bindValue(QStringLiteral(":kvs_vrstica"), fVrstica);
         if (!q.exec()) throw EBazaNapaka(sporociloNapake(q.lastError()), q.lastQuery());
-        if (q.numRowsAffected() == 0) throw EBazaNapaka(QStringLiteral("ORA-22922: nonexistent LOB value"));
+        if (q.numRowsAffected() == 0)
+            throw EBazaNapaka(QStringLiteral("ORA-22922: nonexistent LOB value"));
     }
-    QString beri() override
-    {
+    QString beri() override {
         QSqlQuery q(fDb);
-        q.prepare(QStringLiteral("select %2 from %1 where rowid = :kvs_vrstica").arg(fTabela, fStolpec));
+        q.prepare(
+            QStringLiteral("select %2 from %1 where rowid = :kvs_vrstica").arg(fTabela, fStolpec));
         q.bindValue(QStringLiteral(":kvs_vrstica"), fVrstica);
         if (!q.exec()) throw EBazaNapaka(sporociloNapake(q.lastError()), q.lastQuery());
         return q.next() ? q.value(0).toString() : QString();
@@ -59,19 +61,22 @@ private:
 
 class TQtStavek : public TStavekZaledja {
 public:
-    TQtStavek(QSqlDatabase db, QString sql, QString uporabnik) : fDb(std::move(db)), fSql(std::move(sql)), fQ(fDb)
-    {
+    TQtStavek(QSqlDatabase db, QString sql, QString uporabnik)
+        : fDb(std::move(db)), fSql(std::move(sql)), fQ(fDb) {
         fQ.setForwardOnly(true);
         // what the text asks around it: output variables of a block, a for-update dataset's
         // table, a returning clause (analysed as the embedded dialect does, the text unchanged)
         try {
             fPrevod = prevediOracle(fSql, uporabnik);
         } catch (const EBazaNapaka&) {
-            fPrevod.reset();  // the database judges the text itself
+            fPrevod.reset(); // the database judges the text itself
         }
-        static const QRegularExpression izhodna(QStringLiteral(":\\s*([A-Za-z_][A-Za-z0-9_$#]*)\\s*:="));
-        for (auto m = izhodna.globalMatch(fSql); m.hasNext();) fIzhodne << m.next().captured(1).toUpper();
-        // bind names compare without regard to case, as on Oracle: the text carries them upper-cased
+        static const QRegularExpression izhodna(
+            QStringLiteral(":\\s*([A-Za-z_][A-Za-z0-9_$#]*)\\s*:="));
+        for (auto m = izhodna.globalMatch(fSql); m.hasNext();)
+            fIzhodne << m.next().captured(1).toUpper();
+        // bind names compare without regard to case, as on Oracle: the text carries them
+        // upper-cased
         TZetoni zetoni;
         try {
             zetoni = razreziSql(fSql);
@@ -85,16 +90,17 @@ public:
         QString besedilo = zetoni.empty() ? fSql : zlepiSql(zetoni);
         if (fPrevod && !fPrevod->spremenljivkeVracanja.isEmpty()) {
             // returning col into :var → returning rowid into :var: the locator writes by rowid
-            static const QRegularExpression vracanje(QStringLiteral("\\breturning\\b.*$"),
-                                                     QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+            static const QRegularExpression vracanje(
+                QStringLiteral("\\breturning\\b.*$"),
+                QRegularExpression::CaseInsensitiveOption |
+                    QRegularExpression::DotMatchesEverythingOption);
             besedilo.replace(vracanje, QStringLiteral("returning rowid into :KVS_VRSTICA"));
         }
         if (!fQ.prepare(besedilo)) throw EBazaNapaka(sporociloNapake(fQ.lastError()), fSql);
         fPripravljeno = besedilo;
     }
 
-    void izvedi(TSpremenljivke& s) override
-    {
+    void izvedi(TSpremenljivke& s) override {
         zapri();
         for (const TSpremenljivka& v : s.seznam()) {
             const QString ime = u':' + v.ime;
@@ -103,7 +109,8 @@ public:
             fQ.bindValue(ime, vrednost(v), izhod ? QSql::InOut : QSql::In);
         }
         if (fPrevod && !fPrevod->spremenljivkeVracanja.isEmpty())
-            fQ.bindValue(QStringLiteral(":KVS_VRSTICA"), QString(QChar(u' ')).repeated(64), QSql::Out);
+            fQ.bindValue(QStringLiteral(":KVS_VRSTICA"), QString(QChar(u' ')).repeated(64),
+                         QSql::Out);
         if (!fQ.exec()) throw EBazaNapaka(sporociloNapake(fQ.lastError()), fSql);
         fSpremenjenih = fQ.isSelect() ? 0 : fQ.numRowsAffected();
         for (const QString& ime : fIzhodne)
@@ -112,55 +119,58 @@ public:
             const QVariant vrstica = fQ.boundValue(QStringLiteral(":KVS_VRSTICA"));
             for (int k = 0; k < fPrevod->spremenljivkeVracanja.size(); ++k)
                 if (TSpremenljivka* v = s.najdi(fPrevod->spremenljivkeVracanja[k])) {
-                    v->lokator = std::make_shared<TQtLokator>(fDb, fPrevod->tabelaVracanja, fPrevod->stolpciVracanja[k], vrstica);
+                    v->lokator = std::make_shared<TQtLokator>(fDb, fPrevod->tabelaVracanja,
+                                                              fPrevod->stolpciVracanja[k], vrstica);
                     v->vrednost = QString();
                 }
         }
         if (fQ.isSelect()) {
             const QSqlRecord r = fQ.record();
             fImena.clear();
-            for (int i = 0; i < r.count(); ++i) fImena << r.fieldName(i).toUpper();
+            for (int i = 0; i < r.count(); ++i)
+                fImena << r.fieldName(i).toUpper();
             fNaVrstici = fQ.next();
-            if (!fNaVrstici && fQ.lastError().isValid()) throw EBazaNapaka(sporociloNapake(fQ.lastError()), fSql);
+            if (!fNaVrstici && fQ.lastError().isValid())
+                throw EBazaNapaka(sporociloNapake(fQ.lastError()), fSql);
         }
     }
 
     bool naVrstici() const override { return fNaVrstici; }
-    void naslednja() override
-    {
+    void naslednja() override {
         if (!fNaVrstici) return;
         fNaVrstici = fQ.next();
-        if (!fNaVrstici && fQ.lastError().isValid()) throw EBazaNapaka(sporociloNapake(fQ.lastError()), fSql);
+        if (!fNaVrstici && fQ.lastError().isValid())
+            throw EBazaNapaka(sporociloNapake(fQ.lastError()), fSql);
     }
-    int stolpcev() const override
-    {
+    int stolpcev() const override {
         if (!fImena.isEmpty()) return static_cast<int>(fImena.size());
         return fQ.record().count();
     }
-    QString imeStolpca(int i) const override
-    {
+    QString imeStolpca(int i) const override {
         if (i < fImena.size()) return fImena[i];
         return fQ.record().fieldName(i).toUpper();
     }
-    QVariant vrednost(int i) const override
-    {
+    QVariant vrednost(int i) const override {
         if (!fNaVrstici) return {};
         const QVariant v = fQ.value(i);
         return v.isNull() ? QVariant() : v;
     }
-    void zapri() override
-    {
+    void zapri() override {
         fNaVrstici = false;
         fQ.finish();
     }
-    void izbrisiTrenutno() override
-    {
+    void izbrisiTrenutno() override {
         if (!fPrevod || !fPrevod->zaPosodobitev)
-            throw EBazaNapaka(QStringLiteral("ORA-01446: cannot select ROWID from a dataset without FOR UPDATE"), fSql);
+            throw EBazaNapaka(
+                QStringLiteral("ORA-01446: cannot select ROWID from a dataset without FOR UPDATE"),
+                fSql);
         const int r = fImena.indexOf(QStringLiteral("ROWID"));
-        if (!fNaVrstici || r < 0) throw EBazaNapaka(QStringLiteral("ORA-01002: fetch out of sequence (no ROWID in the dataset)"), fSql);
+        if (!fNaVrstici || r < 0)
+            throw EBazaNapaka(
+                QStringLiteral("ORA-01002: fetch out of sequence (no ROWID in the dataset)"), fSql);
         QSqlQuery d(fDb);
-        d.prepare(QStringLiteral("delete from %1 where rowid = :kvs_vrstica").arg(fPrevod->tabelaVrstice));
+        d.prepare(QStringLiteral("delete from %1 where rowid = :kvs_vrstica")
+                      .arg(fPrevod->tabelaVrstice));
         d.bindValue(QStringLiteral(":kvs_vrstica"), fQ.value(r));
         if (!d.exec()) throw EBazaNapaka(sporociloNapake(d.lastError()), d.lastQuery());
     }
@@ -168,8 +178,7 @@ public:
 
 private:
     // Values as Oracle takes them: an empty string is null; numbers and dates typed.
-    static QVariant vrednost(const TSpremenljivka& v)
-    {
+    static QVariant vrednost(const TSpremenljivka& v) {
         const QVariant& x = v.vrednost;
         if (x.isNull()) return QVariant(metaTip(v.tip));
         switch (v.tip) {
@@ -183,17 +192,22 @@ private:
                 const QString t = x.toString().trimmed();
                 if (t.isEmpty()) return QVariant(QMetaType::fromType<qlonglong>());
                 double d = 0;
-                if (!steviloIzBesedila(t, d)) throw EBazaNapaka(QStringLiteral("ORA-01722: invalid number (%1: %2)").arg(v.ime, t));
+                if (!steviloIzBesedila(t, d))
+                    throw EBazaNapaka(
+                        QStringLiteral("ORA-01722: invalid number (%1: %2)").arg(v.ime, t));
                 return QVariant::fromValue<qlonglong>(std::llround(d));
             }
-            return QVariant::fromValue<qlonglong>(x.typeId() == QMetaType::Double ? std::llround(x.toDouble()) : x.toLongLong());
+            return QVariant::fromValue<qlonglong>(
+                x.typeId() == QMetaType::Double ? std::llround(x.toDouble()) : x.toLongLong());
         }
         case TTipSpremenljivke::Realno: {
             if (x.typeId() == QMetaType::QString) {
                 const QString t = x.toString().trimmed();
                 if (t.isEmpty()) return QVariant(QMetaType::fromType<double>());
                 double d = 0;
-                if (!steviloIzBesedila(t, d)) throw EBazaNapaka(QStringLiteral("ORA-01722: invalid number (%1: %2)").arg(v.ime, t));
+                if (!steviloIzBesedila(t, d))
+                    throw EBazaNapaka(
+                        QStringLiteral("ORA-01722: invalid number (%1: %2)").arg(v.ime, t));
                 return d;
             }
             return x.toDouble();
@@ -201,21 +215,26 @@ private:
         case TTipSpremenljivke::Datum: {
             const QDateTime d = kotDatum(x);
             if (!d.isValid()) {
-                if (x.toString().trimmed().isEmpty()) return QVariant(QMetaType::fromType<QDateTime>());
-                throw EBazaNapaka(QStringLiteral("ORA-01858: not a valid date (%1: %2)").arg(v.ime, x.toString()));
+                if (x.toString().trimmed().isEmpty())
+                    return QVariant(QMetaType::fromType<QDateTime>());
+                throw EBazaNapaka(QStringLiteral("ORA-01858: not a valid date (%1: %2)")
+                                      .arg(v.ime, x.toString()));
             }
             return d;
         }
         }
         return x;
     }
-    static QMetaType metaTip(TTipSpremenljivke t)
-    {
+    static QMetaType metaTip(TTipSpremenljivke t) {
         switch (t) {
-        case TTipSpremenljivke::Celo: return QMetaType::fromType<qlonglong>();
-        case TTipSpremenljivke::Realno: return QMetaType::fromType<double>();
-        case TTipSpremenljivke::Datum: return QMetaType::fromType<QDateTime>();
-        default: return QMetaType::fromType<QString>();
+        case TTipSpremenljivke::Celo:
+            return QMetaType::fromType<qlonglong>();
+        case TTipSpremenljivke::Realno:
+            return QMetaType::fromType<double>();
+        case TTipSpremenljivke::Datum:
+            return QMetaType::fromType<QDateTime>();
+        default:
+            return QMetaType::fromType<QString>();
         }
     }
 
@@ -224,23 +243,26 @@ private:
     QSqlQuery fQ;
     std::shared_ptr<TPrevod> fPrevod;
     QStringList fIzhodne, fImena;
-    QSet<QString> fMesta;  // the bind names the text uses
+    QSet<QString> fMesta; // the bind names the text uses
     bool fNaVrstici = false;
     qint64 fSpremenjenih = 0;
 };
 
-}  // namespace
+} // namespace
 
 TQtZaledje::TQtZaledje(QString gonilnik) : fGonilnik(std::move(gonilnik)) {}
 
-TQtZaledje::~TQtZaledje() { odjava(); }
+TQtZaledje::~TQtZaledje() {
+    odjava();
+}
 
-void TQtZaledje::prijava(const QString& uporabnik, const QString& geslo, const QString& cilj)
-{
+void TQtZaledje::prijava(const QString& uporabnik, const QString& geslo, const QString& cilj) {
     odjava();
     if (!QSqlDatabase::isDriverAvailable(fGonilnik))
-        throw EBazaNapaka(QStringLiteral("ORA-12560: the %1 driver is not installed (Qt SQL plug-in %2)")
-                              .arg(fGonilnik, fGonilnik == QLatin1String("QOCI") ? QStringLiteral("qsqloci") : QStringLiteral("qsqlodbc")));
+        throw EBazaNapaka(
+            QStringLiteral("ORA-12560: the %1 driver is not installed (Qt SQL plug-in %2)")
+                .arg(fGonilnik, fGonilnik == QLatin1String("QOCI") ? QStringLiteral("qsqloci")
+                                                                   : QStringLiteral("qsqlodbc")));
     fIme = QStringLiteral("kvs-%1").arg(stevecPovezav.fetchAndAddRelaxed(1));
     QSqlDatabase db = QSqlDatabase::addDatabase(fGonilnik, fIme);
     db.setDatabaseName(cilj);
@@ -251,21 +273,21 @@ void TQtZaledje::prijava(const QString& uporabnik, const QString& geslo, const Q
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(fIme);
         fIme.clear();
-        throw EBazaNapaka(m.isEmpty() ? QStringLiteral("ORA-01017: invalid username/password; logon denied") : m);
+        throw EBazaNapaka(
+            m.isEmpty() ? QStringLiteral("ORA-01017: invalid username/password; logon denied") : m);
     }
     fUporabnik = uporabnik.toUpper();
     zacni();
 }
 
-void TQtZaledje::zacni()
-{
-    // Oracle's behaviour: nothing is committed until commit (the drivers commit each statement otherwise)
+void TQtZaledje::zacni() {
+    // Oracle's behaviour: nothing is committed until commit (the drivers commit each statement
+    // otherwise)
     QSqlDatabase db = QSqlDatabase::database(fIme, false);
     if (db.driver()->hasFeature(QSqlDriver::Transactions)) db.transaction();
 }
 
-void TQtZaledje::odjava()
-{
+void TQtZaledje::odjava() {
     if (fIme.isEmpty()) return;
     {
         QSqlDatabase db = QSqlDatabase::database(fIme, false);
@@ -278,32 +300,34 @@ void TQtZaledje::odjava()
     fIme.clear();
 }
 
-bool TQtZaledje::povezano() const { return !fIme.isEmpty() && QSqlDatabase::database(fIme, false).isOpen(); }
+bool TQtZaledje::povezano() const {
+    return !fIme.isEmpty() && QSqlDatabase::database(fIme, false).isOpen();
+}
 
-std::unique_ptr<TStavekZaledja> TQtZaledje::pripravi(const QString& sql)
-{
+std::unique_ptr<TStavekZaledja> TQtZaledje::pripravi(const QString& sql) {
     if (!povezano()) throw EBazaNapaka(QStringLiteral("ORA-03114: not connected to ORACLE"), sql);
     return std::make_unique<TQtStavek>(QSqlDatabase::database(fIme, false), sql, fUporabnik);
 }
 
-void TQtZaledje::commit()
-{
+void TQtZaledje::commit() {
     QSqlDatabase db = QSqlDatabase::database(fIme, false);
     if (!db.isOpen()) throw EBazaNapaka(QStringLiteral("ORA-03114: not connected to ORACLE"));
-    if (!db.commit() && db.lastError().isValid()) throw EBazaNapaka(sporociloNapake(db.lastError()), QStringLiteral("COMMIT"));
+    if (!db.commit() && db.lastError().isValid())
+        throw EBazaNapaka(sporociloNapake(db.lastError()), QStringLiteral("COMMIT"));
     zacni();
 }
 
-void TQtZaledje::rollback()
-{
+void TQtZaledje::rollback() {
     QSqlDatabase db = QSqlDatabase::database(fIme, false);
     if (!db.isOpen()) throw EBazaNapaka(QStringLiteral("ORA-03114: not connected to ORACLE"));
-    if (!db.rollback() && db.lastError().isValid()) throw EBazaNapaka(sporociloNapake(db.lastError()), QStringLiteral("ROLLBACK"));
+    if (!db.rollback() && db.lastError().isValid())
+        throw EBazaNapaka(sporociloNapake(db.lastError()), QStringLiteral("ROLLBACK"));
     zacni();
 }
 
-void registrirajQtZaledja()
-{
-    TSeja::registrirajZaledje(QStringLiteral("oci"), [] { return std::make_unique<TQtZaledje>(QStringLiteral("QOCI")); });
-    TSeja::registrirajZaledje(QStringLiteral("odbc"), [] { return std::make_unique<TQtZaledje>(QStringLiteral("QODBC")); });
+void registrirajQtZaledja() {
+    TSeja::registrirajZaledje(QStringLiteral("oci"),
+                              [] { return std::make_unique<TQtZaledje>(QStringLiteral("QOCI")); });
+    TSeja::registrirajZaledje(QStringLiteral("odbc"),
+                              [] { return std::make_unique<TQtZaledje>(QStringLiteral("QODBC")); });
 }

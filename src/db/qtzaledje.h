@@ -13,7 +13,7 @@
 // dataset deletes its current row by its ROWID column.
 class TQtZaledje : public TZaledje {
 public:
-    explicit TQtZaledje(QString gonilnik);  // "QOCI" or "QODBC"
+    explicit TQtZaledje(QString gonilnik); // "QOCI" or "QODBC"
     ~TQtZaledje() override;
     void prijava(const QString& uporabnik, const QString& geslo, const QString& cilj) override;
     void odjava() override;

@@ -8,16 +8,14 @@
 #include <QFileInfo>
 
 namespace {
-std::map<QString, TSeja::TTovarna>& tovarne()
-{
+std::map<QString, TSeja::TTovarna>& tovarne() {
     static std::map<QString, TSeja::TTovarna> t{
         {QStringLiteral("embedded"), [] { return std::make_unique<TVgrajenoZaledje>(); }}};
     return t;
 }
-}  // namespace
+} // namespace
 
-void TAliasi::nastavi(const QString& alias, const QString& vrednost)
-{
+void TAliasi::nastavi(const QString& alias, const QString& vrednost) {
     const QString a = alias.trimmed();
     if (a.isEmpty()) return;
     const qsizetype d = vrednost.indexOf(u':');
@@ -33,15 +31,15 @@ void TAliasi::nastavi(const QString& alias, const QString& vrednost)
     fAliasi[a.toUpper()] = c;
 }
 
-void TAliasi::nastaviOdkrite(const QStringList& oci, const QStringList& odbc)
-{
+void TAliasi::nastaviOdkrite(const QStringList& oci, const QStringList& odbc) {
     fOdkriti.clear();
-    for (const QString& a : odbc) fOdkriti[a.trimmed().toUpper()] = {QStringLiteral("odbc"), a.trimmed()};
-    for (const QString& a : oci) fOdkriti[a.trimmed().toUpper()] = {QStringLiteral("oci"), a.trimmed()};
+    for (const QString& a : odbc)
+        fOdkriti[a.trimmed().toUpper()] = {QStringLiteral("odbc"), a.trimmed()};
+    for (const QString& a : oci)
+        fOdkriti[a.trimmed().toUpper()] = {QStringLiteral("oci"), a.trimmed()};
 }
 
-TCiljAliasa TAliasi::razresi(const QString& alias) const
-{
+TCiljAliasa TAliasi::razresi(const QString& alias) const {
     const auto i = fAliasi.find(alias.trimmed().toUpper());
     if (i != fAliasi.end()) return i->second;
     const auto o = fOdkriti.find(alias.trimmed().toUpper());
@@ -51,16 +49,16 @@ TCiljAliasa TAliasi::razresi(const QString& alias) const
     return {};
 }
 
-QStringList TAliasi::imena() const
-{
+QStringList TAliasi::imena() const {
     QStringList r;
-    for (const auto& [k, v] : fAliasi) r << k;
-    for (const auto& [k, v] : fOdkriti) r << v.cilj;
+    for (const auto& [k, v] : fAliasi)
+        r << k;
+    for (const auto& [k, v] : fOdkriti)
+        r << v.cilj;
     return r;
 }
 
-QStringList TAliasi::zdruzi(const QStringList& a)
-{
+QStringList TAliasi::zdruzi(const QStringList& a) {
     QStringList r;
     std::set<QString> videno;
     for (const QString& x : a) {
@@ -75,55 +73,58 @@ QStringList TAliasi::zdruzi(const QStringList& a)
     return r;
 }
 
-TAliasi& TAliasi::globalni()
-{
+TAliasi& TAliasi::globalni() {
     static TAliasi a;
     return a;
 }
 
-void TSeja::registrirajZaledje(const QString& vrsta, TTovarna tovarna) { tovarne()[vrsta.toLower()] = std::move(tovarna); }
+void TSeja::registrirajZaledje(const QString& vrsta, TTovarna tovarna) {
+    tovarne()[vrsta.toLower()] = std::move(tovarna);
+}
 
 TSeja::TSeja() = default;
 
-TSeja::~TSeja()
-{
+TSeja::~TSeja() {
     zapri();
-    for (TPoizvedba* p : fPoizvedbe) p->fSeja = nullptr;
+    for (TPoizvedba* p : fPoizvedbe)
+        p->fSeja = nullptr;
 }
 
-void TSeja::odpri()
-{
+void TSeja::odpri() {
     zapri();
     const TCiljAliasa c = TAliasi::globalni().razresi(baza);
     if (c.vrsta.isEmpty())
-        throw EBazaNapaka(QStringLiteral("ORA-12154: TNS:could not resolve the connect identifier specified (%1)").arg(baza));
+        throw EBazaNapaka(
+            QStringLiteral("ORA-12154: TNS:could not resolve the connect identifier specified (%1)")
+                .arg(baza));
     const auto t = tovarne().find(c.vrsta);
     if (t == tovarne().end())
-        throw EBazaNapaka(QStringLiteral("ORA-12154: no database driver for \"%1\" (alias %2)").arg(c.vrsta, baza));
+        throw EBazaNapaka(QStringLiteral("ORA-12154: no database driver for \"%1\" (alias %2)")
+                              .arg(c.vrsta, baza));
     auto z = t->second();
     z->prijava(uporabnik, geslo, c.cilj);
     fZaledje = std::move(z);
     ++fGeneracija;
 }
 
-void TSeja::zapri()
-{
-    for (TPoizvedba* p : fPoizvedbe) p->sprostiStavek();
+void TSeja::zapri() {
+    for (TPoizvedba* p : fPoizvedbe)
+        p->sprostiStavek();
     if (fZaledje) fZaledje->odjava();
     fZaledje.reset();
     ++fGeneracija;
 }
 
-bool TSeja::odprta() const { return fZaledje && fZaledje->povezano(); }
+bool TSeja::odprta() const {
+    return fZaledje && fZaledje->povezano();
+}
 
-void TSeja::commit()
-{
+void TSeja::commit() {
     if (!odprta()) throw EBazaNapaka(QStringLiteral("ORA-03114: not connected to ORACLE"));
     fZaledje->commit();
 }
 
-void TSeja::rollback()
-{
+void TSeja::rollback() {
     if (!odprta()) throw EBazaNapaka(QStringLiteral("ORA-03114: not connected to ORACLE"));
     fZaledje->rollback();
 }

@@ -23,8 +23,7 @@ class TAliasi {
 public:
     // `[BAZE]` lines: ALIAS=embedded:<directory>, ALIAS=oci:<tns name>, ALIAS=odbc:<data source>.
     void nastavi(const QString& alias, const QString& vrednost);
-    void pocisti()
-    {
+    void pocisti() {
         fAliasi.clear();
         fOdkriti.clear();
     }
@@ -39,7 +38,7 @@ public:
     static TAliasi& globalni();
 
 private:
-    std::map<QString, TCiljAliasa> fAliasi;  // key upper case
+    std::map<QString, TCiljAliasa> fAliasi; // key upper case
     std::map<QString, TCiljAliasa> fOdkriti;
 };
 
@@ -56,7 +55,7 @@ public:
 
     QString uporabnik, geslo, baza;
 
-    void odpri();  // with uporabnik, geslo, baza; raises EBazaNapaka
+    void odpri(); // with uporabnik, geslo, baza; raises EBazaNapaka
     void zapri();
     bool odprta() const;
     void commit();

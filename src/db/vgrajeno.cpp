@@ -17,26 +17,37 @@ namespace {
 
 constexpr int ponovitevGesla = 20000;
 
-QByteArray utf8(const QString& s) { return s.toUtf8(); }
+QByteArray utf8(const QString& s) {
+    return s.toUtf8();
+}
 
-QString navedi(const QString& ime) { return u'"' + QString(ime).replace(u'"', QLatin1String("\"\"")) + u'"'; }
+QString navedi(const QString& ime) {
+    return u'"' + QString(ime).replace(u'"', QLatin1String("\"\"")) + u'"';
+}
 
-QString niz(const QString& s) { return u'\'' + QString(s).replace(u'\'', QLatin1String("''")) + u'\''; }
+QString niz(const QString& s) {
+    return u'\'' + QString(s).replace(u'\'', QLatin1String("''")) + u'\'';
+}
 
 // Oracle-style message for an engine error, keeping the engine's words (they name the table,
 // the column or the constraint that failed).
-QString sporociloNapake(sqlite3* db)
-{
+QString sporociloNapake(sqlite3* db) {
     const QString m = QString::fromUtf8(sqlite3_errmsg(db));
     switch (sqlite3_extended_errcode(db)) {
     case SQLITE_CONSTRAINT_UNIQUE:
-    case SQLITE_CONSTRAINT_PRIMARYKEY: return QStringLiteral("ORA-00001: unique constraint violated (%1)").arg(m);
-    case SQLITE_CONSTRAINT_NOTNULL: return QStringLiteral("ORA-01400: cannot insert NULL (%1)").arg(m);
-    case SQLITE_CONSTRAINT_CHECK: return QStringLiteral("ORA-02290: check constraint violated (%1)").arg(m);
-    case SQLITE_CONSTRAINT_FOREIGNKEY: return QStringLiteral("ORA-02291: integrity constraint violated (%1)").arg(m);
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+        return QStringLiteral("ORA-00001: unique constraint violated (%1)").arg(m);
+    case SQLITE_CONSTRAINT_NOTNULL:
+        return QStringLiteral("ORA-01400: cannot insert NULL (%1)").arg(m);
+    case SQLITE_CONSTRAINT_CHECK:
+        return QStringLiteral("ORA-02290: check constraint violated (%1)").arg(m);
+    case SQLITE_CONSTRAINT_FOREIGNKEY:
+        return QStringLiteral("ORA-02291: integrity constraint violated (%1)").arg(m);
     case SQLITE_BUSY:
-    case SQLITE_LOCKED: return QStringLiteral("ORA-00054: resource busy (%1)").arg(m);
-    default: break;
+    case SQLITE_LOCKED:
+        return QStringLiteral("ORA-00054: resource busy (%1)").arg(m);
+    default:
+        break;
     }
     if (m.startsWith(QLatin1String("ORA-")) || m.startsWith(QLatin1String("PLS-"))) return m;
     if (m.startsWith(QLatin1String("no such table")))
@@ -45,34 +56,34 @@ QString sporociloNapake(sqlite3* db)
         return QStringLiteral("ORA-00904: invalid identifier (%1)").arg(m);
     if (m.startsWith(QLatin1String("no such function")))
         return QStringLiteral("ORA-00904: invalid identifier (%1)").arg(m);
-    if (m.contains(QLatin1String("syntax error"))) return QStringLiteral("ORA-00900: invalid SQL statement (%1)").arg(m);
+    if (m.contains(QLatin1String("syntax error")))
+        return QStringLiteral("ORA-00900: invalid SQL statement (%1)").arg(m);
     return QStringLiteral("ORA-20000: %1").arg(m);
 }
 
-QString zgostitev(const QString& geslo, const QByteArray& sol, int ponovitev)
-{
+QString zgostitev(const QString& geslo, const QByteArray& sol, int ponovitev) {
     // Passwords compare without regard to case: command lines hand them over in upper case.
     const QByteArray kljuc = geslo.toUpper().toUtf8();
     QByteArray izhod(32, '\0');
-    pbkdf2_hmac_sha256(static_cast<size_t>(kljuc.size()), reinterpret_cast<const uint8_t*>(kljuc.constData()),
+    pbkdf2_hmac_sha256(static_cast<size_t>(kljuc.size()),
+                       reinterpret_cast<const uint8_t*>(kljuc.constData()),
                        static_cast<unsigned>(ponovitev), static_cast<size_t>(sol.size()),
-                       reinterpret_cast<const uint8_t*>(sol.constData()), static_cast<size_t>(izhod.size()),
-                       reinterpret_cast<uint8_t*>(izhod.data()));
+                       reinterpret_cast<const uint8_t*>(sol.constData()),
+                       static_cast<size_t>(izhod.size()), reinterpret_cast<uint8_t*>(izhod.data()));
     return QString::fromLatin1(izhod.toHex());
 }
 
-bool enako(const QString& a, const QString& b)
-{
+bool enako(const QString& a, const QString& b) {
     // constant time over the hashes
     if (a.size() != b.size()) return false;
     ushort r = 0;
-    for (qsizetype i = 0; i < a.size(); ++i) r |= a[i].unicode() ^ b[i].unicode();
+    for (qsizetype i = 0; i < a.size(); ++i)
+        r |= a[i].unicode() ^ b[i].unicode();
     return r == 0;
 }
 
 // Schema files of an installation: NAME.db, any case of the extension.
-QMap<QString, QString> datotekeShem(const QString& imenik)
-{
+QMap<QString, QString> datotekeShem(const QString& imenik) {
     QMap<QString, QString> r;
     const QDir d(imenik);
     for (const QFileInfo& f : d.entryInfoList(QDir::Files)) {
@@ -83,15 +94,18 @@ QMap<QString, QString> datotekeShem(const QString& imenik)
 }
 
 const char* notranjeTabele =
-    "CREATE TABLE IF NOT EXISTS \"KVS$GESLO\"(sol TEXT NOT NULL, zgostitev TEXT NOT NULL, ponovitev INTEGER NOT NULL);"
-    "CREATE TABLE IF NOT EXISTS \"KVS$PROZILCI\"(ime TEXT PRIMARY KEY, tabela TEXT NOT NULL, dogodek TEXT NOT NULL,"
+    "CREATE TABLE IF NOT EXISTS \"KVS$GESLO\"(sol TEXT NOT NULL, zgostitev TEXT NOT NULL, "
+    "ponovitev INTEGER NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS \"KVS$PROZILCI\"(ime TEXT PRIMARY KEY, tabela TEXT NOT NULL, "
+    "dogodek TEXT NOT NULL,"
     " stanje TEXT NOT NULL DEFAULT 'ENABLED');"
-    "CREATE TABLE IF NOT EXISTS \"KVS$SEKVENCE\"(ime TEXT PRIMARY KEY, vrednost INTEGER NOT NULL, korak INTEGER NOT NULL,"
+    "CREATE TABLE IF NOT EXISTS \"KVS$SEKVENCE\"(ime TEXT PRIMARY KEY, vrednost INTEGER NOT NULL, "
+    "korak INTEGER NOT NULL,"
     " zadnja INTEGER);"
     "CREATE TABLE IF NOT EXISTS \"KVS$SEGMENTI\"(ime TEXT PRIMARY KEY, stanje TEXT NOT NULL);"
     "INSERT OR IGNORE INTO \"KVS$SEGMENTI\" VALUES('LARGERB','OFFLINE');";
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // One statement on the embedded engine.
@@ -100,19 +114,22 @@ class TVgrajenLokator : public TLokator {
 public:
     TVgrajenLokator(TVgrajenoZaledje* z, QString tabela, QString stolpec, qint64 vrstica)
         : fZ(z), fTabela(std::move(tabela)), fStolpec(std::move(stolpec)), fVrstica(vrstica) {}
-    void pisi(const QString& besedilo) override
-    {
-        izvedi(QStringLiteral("UPDATE %1 SET %2=?1 WHERE rowid=?2").arg(fTabela, fStolpec), &besedilo);
+    void pisi(const QString& besedilo) override {
+        izvedi(QStringLiteral("UPDATE %1 SET %2=?1 WHERE rowid=?2").arg(fTabela, fStolpec),
+               &besedilo);
     }
-    QString beri() override { return izvedi(QStringLiteral("SELECT %2 FROM %1 WHERE rowid=?2").arg(fTabela, fStolpec), nullptr); }
+    QString beri() override {
+        return izvedi(QStringLiteral("SELECT %2 FROM %1 WHERE rowid=?2").arg(fTabela, fStolpec),
+                      nullptr);
+    }
 
 private:
-    QString izvedi(const QString& sql, const QString* besedilo)
-    {
+    QString izvedi(const QString& sql, const QString* besedilo) {
         if (!fZ->povezano()) throw EBazaNapaka(QStringLiteral("ORA-22922: nonexistent LOB value"));
         sqlite3_stmt* st = nullptr;
         const QByteArray s = utf8(sql);
-        if (sqlite3_prepare_v2(fZ->db(), s.constData(), static_cast<int>(s.size()), &st, nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v2(fZ->db(), s.constData(), static_cast<int>(s.size()), &st, nullptr) !=
+            SQLITE_OK)
             fZ->napaka(sql);
         std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> varuh(st, sqlite3_finalize);
         QByteArray b;
@@ -124,7 +141,8 @@ private:
         sqlite3_bind_int64(st, 2, fVrstica);
         const int rc = sqlite3_step(st);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE) fZ->napaka(sql);
-        if (besedilo && sqlite3_changes(fZ->db()) == 0) throw EBazaNapaka(QStringLiteral("ORA-22922: nonexistent LOB value"), sql);
+        if (besedilo && sqlite3_changes(fZ->db()) == 0)
+            throw EBazaNapaka(QStringLiteral("ORA-22922: nonexistent LOB value"), sql);
         if (rc == SQLITE_ROW) {
             const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
             return p ? QString::fromUtf8(p, sqlite3_column_bytes(st, 0)) : QString();
@@ -139,36 +157,38 @@ private:
 class TVgrajenStavek : public TStavekZaledja {
 public:
     TVgrajenStavek(TVgrajenoZaledje* z, std::shared_ptr<TPrevod> p, QString izvirnik)
-        : fZ(z), fP(std::move(p)), fIzvirnik(std::move(izvirnik))
-    {
+        : fZ(z), fP(std::move(p)), fIzvirnik(std::move(izvirnik)) {
         if (fP->vrsta == TVrstaStavka::Blok) {
             for (const TKorak& k : fP->koraki)
-                fKoraki.push_back(k.izraz ? std::make_unique<TVgrajenStavek>(z, k.izraz, fIzvirnik) : nullptr);
-        } else if (!fP->sql.isEmpty() && (fP->vrsta == TVrstaStavka::Poizvedba || fP->vrsta == TVrstaStavka::Dml)) {
+                fKoraki.push_back(k.izraz ? std::make_unique<TVgrajenStavek>(z, k.izraz, fIzvirnik)
+                                          : nullptr);
+        } else if (!fP->sql.isEmpty() &&
+                   (fP->vrsta == TVrstaStavka::Poizvedba || fP->vrsta == TVrstaStavka::Dml)) {
             pripravi();
         }
         // only a statement that exists is known to the session (a failed preparation throws above)
         fZ->prijavi(this);
     }
-    ~TVgrajenStavek() override
-    {
+    ~TVgrajenStavek() override {
         fZ->odjavi(this);
         if (fSt) sqlite3_finalize(fSt);
         if (fBrisi) sqlite3_finalize(fBrisi);
     }
 
-    void izvedi(TSpremenljivke& s) override
-    {
+    void izvedi(TSpremenljivke& s) override {
         zapri();
         fSpremenjenih = 0;
         switch (fP->vrsta) {
-        case TVrstaStavka::Poizvedba: return odpri(s);
-        case TVrstaStavka::Dml: return dml(s);
+        case TVrstaStavka::Poizvedba:
+            return odpri(s);
+        case TVrstaStavka::Dml:
+            return dml(s);
         case TVrstaStavka::Ddl:
             fZ->potrdiZaDdl();
             if (!fP->sql.isEmpty()) fZ->izvediSurovo(fP->sql);
             return;
-        case TVrstaStavka::Blok: return blok(s);
+        case TVrstaStavka::Blok:
+            return blok(s);
         case TVrstaStavka::ProzilecAlter:
             fZ->potrdiZaDdl();
             return fZ->preklopiProzilec(fP->shema, fP->ime, fP->vklopi);
@@ -176,15 +196,16 @@ public:
         case TVrstaStavka::SekvencaBrisi:
             fZ->potrdiZaDdl();
             return fZ->sekvenca(*fP);
-        case TVrstaStavka::Commit: return fZ->commit();
-        case TVrstaStavka::Rollback: return fZ->rollback();
+        case TVrstaStavka::Commit:
+            return fZ->commit();
+        case TVrstaStavka::Rollback:
+            return fZ->rollback();
         }
     }
 
     bool naVrstici() const override { return fNaVrstici; }
 
-    void naslednja() override
-    {
+    void naslednja() override {
         if (!fNaVrstici) return;
         if (fPredpomnjeno) {
             ++fVrsticaPred;
@@ -197,15 +218,13 @@ public:
     int stolpcev() const override { return fStolpcev; }
     QString imeStolpca(int i) const override { return fImena.value(i); }
 
-    QVariant vrednost(int i) const override
-    {
+    QVariant vrednost(int i) const override {
         if (!fNaVrstici || i < 0 || i >= fStolpcev) return {};
         if (fPredpomnjeno) return fPred[fVrsticaPred][static_cast<size_t>(i)];
         return celica(i);
     }
 
-    void zapri() override
-    {
+    void zapri() override {
         fNaVrstici = false;
         fPredpomnjeno = false;
         fPred.clear();
@@ -213,14 +232,19 @@ public:
         fOdprt = false;
     }
 
-    void izbrisiTrenutno() override
-    {
-        if (!fP->zaPosodobitev) throw EBazaNapaka(QStringLiteral("ORA-01446: cannot select ROWID from a dataset without FOR UPDATE"), fIzvirnik);
-        if (!fNaVrstici) throw EBazaNapaka(QStringLiteral("ORA-01002: fetch out of sequence"), fIzvirnik);
+    void izbrisiTrenutno() override {
+        if (!fP->zaPosodobitev)
+            throw EBazaNapaka(
+                QStringLiteral("ORA-01446: cannot select ROWID from a dataset without FOR UPDATE"),
+                fIzvirnik);
+        if (!fNaVrstici)
+            throw EBazaNapaka(QStringLiteral("ORA-01002: fetch out of sequence"), fIzvirnik);
         const qint64 vrstica = fPred[fVrsticaPred][static_cast<size_t>(fStolpcev)].toLongLong();
         if (!fBrisi) {
-            const QByteArray s = utf8(QStringLiteral("DELETE FROM %1 WHERE rowid=?1").arg(fP->tabelaVrstice));
-            if (sqlite3_prepare_v2(fZ->db(), s.constData(), static_cast<int>(s.size()), &fBrisi, nullptr) != SQLITE_OK)
+            const QByteArray s =
+                utf8(QStringLiteral("DELETE FROM %1 WHERE rowid=?1").arg(fP->tabelaVrstice));
+            if (sqlite3_prepare_v2(fZ->db(), s.constData(), static_cast<int>(s.size()), &fBrisi,
+                                   nullptr) != SQLITE_OK)
                 fZ->napaka(fIzvirnik);
         }
         fZ->zacniTransakcijo();
@@ -236,14 +260,14 @@ public:
     qint64 spremenjenih() const override { return fSpremenjenih; }
 
     // Reads the rest of the rows, so that a rollback or a delete cannot pull them away.
-    void predpomni()
-    {
+    void predpomni() {
         if (!fNaVrstici || fPredpomnjeno) return;
         std::vector<std::vector<QVariant>> vrstice;
         const int vseh = fStolpcev + (fP->zaPosodobitev ? 1 : 0);
         while (fNaVrstici) {
             std::vector<QVariant> v(static_cast<size_t>(vseh));
-            for (int i = 0; i < vseh; ++i) v[static_cast<size_t>(i)] = celica(i);
+            for (int i = 0; i < vseh; ++i)
+                v[static_cast<size_t>(i)] = celica(i);
             vrstice.push_back(std::move(v));
             korak();
         }
@@ -256,10 +280,10 @@ public:
     }
 
 private:
-    void pripravi()
-    {
+    void pripravi() {
         const QByteArray s = utf8(fP->sql);
-        if (sqlite3_prepare_v2(fZ->db(), s.constData(), static_cast<int>(s.size()), &fSt, nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v2(fZ->db(), s.constData(), static_cast<int>(s.size()), &fSt,
+                               nullptr) != SQLITE_OK) {
             fSt = nullptr;
             fZ->napaka(fIzvirnik);
         }
@@ -269,7 +293,10 @@ private:
             fImena << QString::fromUtf8(sqlite3_column_name(fSt, i)).toUpper();
             const char* d = sqlite3_column_decltype(fSt, i);
             const QByteArray dek = d ? QByteArray(d).toUpper() : QByteArray();
-            fDatum.push_back(!d ? 2 : (dek == "DATE" || dek.startsWith("DATE") || dek.startsWith("TIMESTAMP")) ? 1 : 0);
+            fDatum.push_back(
+                !d                                                                         ? 2
+                : (dek == "DATE" || dek.startsWith("DATE") || dek.startsWith("TIMESTAMP")) ? 1
+                                                                                           : 0);
         }
         // Binds are matched by name once; the names are upper case after translation.
         const int m = sqlite3_bind_parameter_count(fSt);
@@ -279,8 +306,7 @@ private:
         }
     }
 
-    void poveziParametre(TSpremenljivke& s)
-    {
+    void poveziParametre(TSpremenljivke& s) {
         sqlite3_clear_bindings(fSt);
         // which variable each parameter takes, found again only when variables came or went
         if (fSprem != &s || fGeneracijaSprem != s.generacija()) {
@@ -295,16 +321,19 @@ private:
         fVezani.resize(static_cast<size_t>(fParametri.size()));
         for (int i = 0; i < fParametri.size(); ++i) {
             const int k = fIndeksi[static_cast<size_t>(i)];
-            if (k < 0) throw EBazaNapaka(QStringLiteral("ORA-01008: not all variables bound (%1)").arg(fParametri[i]), fIzvirnik);
+            if (k < 0)
+                throw EBazaNapaka(
+                    QStringLiteral("ORA-01008: not all variables bound (%1)").arg(fParametri[i]),
+                    fIzvirnik);
             poveziEno(i + 1, s.naMestu(static_cast<size_t>(k)));
         }
     }
 
-    void poveziEno(int k, const TSpremenljivka& v)
-    {
+    void poveziEno(int k, const TSpremenljivka& v) {
         const QVariant& x = v.vrednost;
-        if (x.isNull()) return;  // bindings were cleared: null
-        // UTF-8 into a buffer of this parameter that lives until the next execution: no copy by the engine
+        if (x.isNull()) return; // bindings were cleared: null
+        // UTF-8 into a buffer of this parameter that lives until the next execution: no copy by the
+        // engine
         auto besedilo = [&](const QString& t) {
             QByteArray& b = fVezani[static_cast<size_t>(k - 1)];
             b = t.toUtf8();
@@ -315,7 +344,7 @@ private:
         case TTipSpremenljivke::Clob: {
             if (x.typeId() == QMetaType::QString) {
                 const QString& t = *static_cast<const QString*>(x.constData());
-                if (!t.isEmpty()) besedilo(t);  // an empty string is null, as on Oracle
+                if (!t.isEmpty()) besedilo(t); // an empty string is null, as on Oracle
                 return;
             }
             const QString t = besediloVrednosti(x);
@@ -332,9 +361,15 @@ private:
                 if (t.isEmpty()) return;
                 bool ok = false;
                 const qint64 i = t.toLongLong(&ok);
-                if (ok) { sqlite3_bind_int64(fSt, k, i); return; }
+                if (ok) {
+                    sqlite3_bind_int64(fSt, k, i);
+                    return;
+                }
                 double d = 0;
-                if (!steviloIzBesedila(t, d)) throw EBazaNapaka(QStringLiteral("ORA-01722: invalid number (%1: %2)").arg(v.ime, t), fIzvirnik);
+                if (!steviloIzBesedila(t, d))
+                    throw EBazaNapaka(
+                        QStringLiteral("ORA-01722: invalid number (%1: %2)").arg(v.ime, t),
+                        fIzvirnik);
                 sqlite3_bind_int64(fSt, k, std::llround(d));
                 return;
             }
@@ -346,7 +381,10 @@ private:
                 const QString t = x.toString().trimmed();
                 if (t.isEmpty()) return;
                 double d = 0;
-                if (!steviloIzBesedila(t, d)) throw EBazaNapaka(QStringLiteral("ORA-01722: invalid number (%1: %2)").arg(v.ime, t), fIzvirnik);
+                if (!steviloIzBesedila(t, d))
+                    throw EBazaNapaka(
+                        QStringLiteral("ORA-01722: invalid number (%1: %2)").arg(v.ime, t),
+                        fIzvirnik);
                 sqlite3_bind_double(fSt, k, d);
                 return;
             }
@@ -359,13 +397,18 @@ private:
                 besedilo(static_cast<const TDatum*>(x.constData())->iso);
                 return;
             }
-            if (x.typeId() == QMetaType::QDateTime) d = x.toDateTime();
-            else if (x.typeId() == QMetaType::QDate) d = QDateTime(x.toDate(), QTime(0, 0));
+            if (x.typeId() == QMetaType::QDateTime)
+                d = x.toDateTime();
+            else if (x.typeId() == QMetaType::QDate)
+                d = QDateTime(x.toDate(), QTime(0, 0));
             else {
                 const QString t = x.toString();
                 if (t.trimmed().isEmpty()) return;
                 d = datumIzBesedila(t);
-                if (!d.isValid()) throw EBazaNapaka(QStringLiteral("ORA-01858: not a valid date (%1: %2)").arg(v.ime, t), fIzvirnik);
+                if (!d.isValid())
+                    throw EBazaNapaka(
+                        QStringLiteral("ORA-01858: not a valid date (%1: %2)").arg(v.ime, t),
+                        fIzvirnik);
             }
             besedilo(iso(d));
             return;
@@ -373,8 +416,7 @@ private:
         }
     }
 
-    void odpri(TSpremenljivke& s)
-    {
+    void odpri(TSpremenljivke& s) {
         poveziParametre(s);
         fOdprt = true;
         korak();
@@ -382,8 +424,7 @@ private:
         if (fP->zaPosodobitev) predpomni();
     }
 
-    void korak()
-    {
+    void korak() {
         const int rc = sqlite3_step(fSt);
         if (rc == SQLITE_ROW) {
             fNaVrstici = true;
@@ -398,34 +439,39 @@ private:
         }
     }
 
-    QVariant celica(int i) const
-    {
+    QVariant celica(int i) const {
         switch (sqlite3_column_type(fSt, i)) {
-        case SQLITE_NULL: return {};
-        case SQLITE_INTEGER: return QVariant::fromValue<qint64>(sqlite3_column_int64(fSt, i));
-        case SQLITE_FLOAT: return sqlite3_column_double(fSt, i);
+        case SQLITE_NULL:
+            return {};
+        case SQLITE_INTEGER:
+            return QVariant::fromValue<qint64>(sqlite3_column_int64(fSt, i));
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(fSt, i);
         case SQLITE_BLOB:
-            return QByteArray(static_cast<const char*>(sqlite3_column_blob(fSt, i)), sqlite3_column_bytes(fSt, i));
-        default: break;
+            return QByteArray(static_cast<const char*>(sqlite3_column_blob(fSt, i)),
+                              sqlite3_column_bytes(fSt, i));
+        default:
+            break;
         }
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(fSt, i));
         const int n = sqlite3_column_bytes(fSt, i);
         const int datum = i < static_cast<int>(fDatum.size()) ? fDatum[static_cast<size_t>(i)] : 0;
         // Dates are kept as YYYY-MM-DD HH:MM:SS; an expression without a declared type that
         // yields exactly that form is a date too (sysdate, to_date, max of a date column).
-        if (datum && n == 19 && p[4] == '-' && p[7] == '-' && p[10] == ' ' && p[13] == ':' && p[16] == ':')
+        if (datum && n == 19 && p[4] == '-' && p[7] == '-' && p[10] == ' ' && p[13] == ':' &&
+            p[16] == ':')
             return QVariant::fromValue(TDatum{QString::fromLatin1(p, n)});
         return QString::fromUtf8(p, n);
     }
 
-    void dml(TSpremenljivke& s)
-    {
+    void dml(TSpremenljivke& s) {
         poveziParametre(s);
         fZ->zacniTransakcijo();
         std::vector<qint64> vrstice;
         int rc;
         while ((rc = sqlite3_step(fSt)) == SQLITE_ROW)
-            if (!fP->spremenljivkeVracanja.isEmpty()) vrstice.push_back(sqlite3_column_int64(fSt, 0));
+            if (!fP->spremenljivkeVracanja.isEmpty())
+                vrstice.push_back(sqlite3_column_int64(fSt, 0));
         if (rc != SQLITE_DONE) {
             const QString m = sporociloNapake(fZ->db());
             sqlite3_reset(fSt);
@@ -435,35 +481,60 @@ private:
         sqlite3_reset(fSt);
         for (int k = 0; k < fP->spremenljivkeVracanja.size(); ++k) {
             TSpremenljivka* v = s.najdi(fP->spremenljivkeVracanja[k]);
-            if (!v) throw EBazaNapaka(QStringLiteral("ORA-01008: not all variables bound (%1)").arg(fP->spremenljivkeVracanja[k]), fIzvirnik);
-            if (vrstice.size() > 1) throw EBazaNapaka(QStringLiteral("ORA-01422: exact fetch returns more than requested number of rows"), fIzvirnik);
+            if (!v)
+                throw EBazaNapaka(QStringLiteral("ORA-01008: not all variables bound (%1)")
+                                      .arg(fP->spremenljivkeVracanja[k]),
+                                  fIzvirnik);
+            if (vrstice.size() > 1)
+                throw EBazaNapaka(
+                    QStringLiteral(
+                        "ORA-01422: exact fetch returns more than requested number of rows"),
+                    fIzvirnik);
             v->lokator = vrstice.empty() ? nullptr
-                                         : std::make_shared<TVgrajenLokator>(fZ, fP->tabelaVracanja, fP->stolpciVracanja[k], vrstice[0]);
+                                         : std::make_shared<TVgrajenLokator>(fZ, fP->tabelaVracanja,
+                                                                             fP->stolpciVracanja[k],
+                                                                             vrstice[0]);
             v->vrednost = vrstice.empty() ? QVariant() : QVariant(QString());
         }
     }
 
-    void blok(TSpremenljivke& s)
-    {
+    void blok(TSpremenljivke& s) {
         for (size_t i = 0; i < fP->koraki.size(); ++i) {
             const TKorak& k = fP->koraki[i];
             TVgrajenStavek* st = fKoraki[i].get();
             switch (k.vrsta) {
-            case TKorak::Nic: break;
-            case TKorak::Stavek: st->izvedi(s); st->zapri(); break;
+            case TKorak::Nic:
+                break;
+            case TKorak::Stavek:
+                st->izvedi(s);
+                st->zapri();
+                break;
             case TKorak::Prirejanje: {
                 TSpremenljivka* v = s.najdi(k.spremenljivka);
-                if (!v) throw EBazaNapaka(QStringLiteral("ORA-01008: not all variables bound (%1)").arg(k.spremenljivka), fIzvirnik);
+                if (!v)
+                    throw EBazaNapaka(QStringLiteral("ORA-01008: not all variables bound (%1)")
+                                          .arg(k.spremenljivka),
+                                      fIzvirnik);
                 st->izvedi(s);
                 QVariant r = st->vrednost(0);
                 st->zapri();
                 // the value takes the variable's declared type
                 if (!r.isNull()) {
                     switch (v->tip) {
-                    case TTipSpremenljivke::Celo: r = QVariant::fromValue<qint64>(r.typeId() == QMetaType::Double ? std::llround(r.toDouble()) : r.toLongLong()); break;
-                    case TTipSpremenljivke::Realno: r = r.toDouble(); break;
-                    case TTipSpremenljivke::Datum: r = kotDatum(r); break;
-                    default: r = besediloVrednosti(r); break;
+                    case TTipSpremenljivke::Celo:
+                        r = QVariant::fromValue<qint64>(r.typeId() == QMetaType::Double
+                                                            ? std::llround(r.toDouble())
+                                                            : r.toLongLong());
+                        break;
+                    case TTipSpremenljivke::Realno:
+                        r = r.toDouble();
+                        break;
+                    case TTipSpremenljivke::Datum:
+                        r = kotDatum(r);
+                        break;
+                    default:
+                        r = besediloVrednosti(r);
+                        break;
                     }
                 }
                 v->vrednost = r;
@@ -473,7 +544,8 @@ private:
                 QVariantList argumenti;
                 if (st) {
                     st->izvedi(s);
-                    for (int a = 0; a < st->stolpcev(); ++a) argumenti << st->vrednost(a);
+                    for (int a = 0; a < st->stolpcev(); ++a)
+                        argumenti << st->vrednost(a);
                     st->zapri();
                 }
                 fZ->izvediKlic(k.shema, k.postopek, argumenti);
@@ -489,11 +561,11 @@ private:
     sqlite3_stmt* fSt = nullptr;
     sqlite3_stmt* fBrisi = nullptr;
     QStringList fImena, fParametri;
-    std::vector<int> fIndeksi;        // parameter → position of its variable
+    std::vector<int> fIndeksi; // parameter → position of its variable
     const TSpremenljivke* fSprem = nullptr;
     quint64 fGeneracijaSprem = 0;
-    std::vector<QByteArray> fVezani;  // the bound texts, alive until the next execution
-    std::vector<int> fDatum;  // 0 no, 1 declared DATE, 2 no declared type: by the value's form
+    std::vector<QByteArray> fVezani; // the bound texts, alive until the next execution
+    std::vector<int> fDatum; // 0 no, 1 declared DATE, 2 no declared type: by the value's form
     int fStolpcev = 0;
     bool fNaVrstici = false, fOdprt = false, fPredpomnjeno = false;
     std::vector<std::vector<QVariant>> fPred;
@@ -506,12 +578,15 @@ private:
 
 TVgrajenoZaledje::TVgrajenoZaledje() = default;
 
-TVgrajenoZaledje::~TVgrajenoZaledje() { odjava(); }
+TVgrajenoZaledje::~TVgrajenoZaledje() {
+    odjava();
+}
 
-void TVgrajenoZaledje::napaka(const QString& sql) const { throw EBazaNapaka(sporociloNapake(fDb), sql); }
+void TVgrajenoZaledje::napaka(const QString& sql) const {
+    throw EBazaNapaka(sporociloNapake(fDb), sql);
+}
 
-void TVgrajenoZaledje::izvediInterno(const char* sql)
-{
+void TVgrajenoZaledje::izvediInterno(const char* sql) {
     char* m = nullptr;
     if (sqlite3_exec(fDb, sql, nullptr, nullptr, &m) != SQLITE_OK) {
         const QString s = QString::fromUtf8(m ? m : "");
@@ -520,8 +595,7 @@ void TVgrajenoZaledje::izvediInterno(const char* sql)
     }
 }
 
-void TVgrajenoZaledje::izvediSurovo(const QString& sql)
-{
+void TVgrajenoZaledje::izvediSurovo(const QString& sql) {
     if (!fDb) throw EBazaNapaka(QStringLiteral("ORA-03114: not connected to ORACLE"), sql);
     char* m = nullptr;
     const QByteArray s = utf8(sql);
@@ -531,17 +605,19 @@ void TVgrajenoZaledje::izvediSurovo(const QString& sql)
     }
 }
 
-void TVgrajenoZaledje::prijava(const QString& uporabnikVhod, const QString& geslo, const QString& imenik)
-{
+void TVgrajenoZaledje::prijava(const QString& uporabnikVhod, const QString& geslo,
+                               const QString& imenik) {
     odjava();
     const QString uporabnik = uporabnikVhod.trimmed().toUpper();
     const QMap<QString, QString> datoteke = datotekeShem(imenik);
     const QString zavrnjeno = QStringLiteral("ORA-01017: invalid username/password; logon denied");
     if (imenik.isEmpty() || !QFileInfo(imenik).isDir())
-        throw EBazaNapaka(QStringLiteral("ORA-12154: TNS:could not resolve the connect identifier specified"));
+        throw EBazaNapaka(
+            QStringLiteral("ORA-12154: TNS:could not resolve the connect identifier specified"));
     if (!datoteke.contains(uporabnik)) throw EBazaNapaka(zavrnjeno);
 
-    if (sqlite3_open_v2(":memory:", &fDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(":memory:", &fDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
         sqlite3_close(fDb);
         fDb = nullptr;
         throw EBazaNapaka(QStringLiteral("ORA-12560: cannot open the installation"));
@@ -554,22 +630,30 @@ void TVgrajenoZaledje::prijava(const QString& uporabnikVhod, const QString& gesl
         for (auto i = datoteke.cbegin(); i != datoteke.cend(); ++i)
             if (i.key() != uporabnik) vrstni << i.key();
         if (vrstni.size() > sqlite3_limit(fDb, SQLITE_LIMIT_ATTACHED, -1))
-            throw EBazaNapaka(QStringLiteral("ORA-20000: the installation has more schema users (%1) than the engine can attach (%2)")
+            throw EBazaNapaka(QStringLiteral("ORA-20000: the installation has more schema users "
+                                             "(%1) than the engine can attach (%2)")
                                   .arg(vrstni.size())
                                   .arg(sqlite3_limit(fDb, SQLITE_LIMIT_ATTACHED, -1)));
         for (const QString& s : vrstni) {
-            izvediSurovo(QStringLiteral("ATTACH DATABASE %1 AS %2").arg(niz(datoteke.value(s)), navedi(s)));
-            izvediSurovo(QStringLiteral("PRAGMA %1.journal_mode=WAL; PRAGMA %1.synchronous=NORMAL").arg(navedi(s)));
+            izvediSurovo(
+                QStringLiteral("ATTACH DATABASE %1 AS %2").arg(niz(datoteke.value(s)), navedi(s)));
+            izvediSurovo(QStringLiteral("PRAGMA %1.journal_mode=WAL; PRAGMA %1.synchronous=NORMAL")
+                             .arg(navedi(s)));
         }
         fSheme = vrstni;
         // the password, checked in the user's own file
         sqlite3_stmt* st = nullptr;
-        const QByteArray q = utf8(QStringLiteral("SELECT sol, zgostitev, ponovitev FROM %1.\"KVS$GESLO\"").arg(navedi(uporabnik)));
-        if (sqlite3_prepare_v2(fDb, q.constData(), -1, &st, nullptr) != SQLITE_OK) throw EBazaNapaka(zavrnjeno);
+        const QByteArray q =
+            utf8(QStringLiteral("SELECT sol, zgostitev, ponovitev FROM %1.\"KVS$GESLO\"")
+                     .arg(navedi(uporabnik)));
+        if (sqlite3_prepare_v2(fDb, q.constData(), -1, &st, nullptr) != SQLITE_OK)
+            throw EBazaNapaka(zavrnjeno);
         std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> varuh(st, sqlite3_finalize);
         if (sqlite3_step(st) != SQLITE_ROW) throw EBazaNapaka(zavrnjeno);
-        const QByteArray sol = QByteArray::fromHex(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-        const QString shranjena = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+        const QByteArray sol =
+            QByteArray::fromHex(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        const QString shranjena =
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
         const int ponovitev = sqlite3_column_int(st, 2);
         if (!enako(zgostitev(geslo, sol, ponovitev), shranjena)) throw EBazaNapaka(zavrnjeno);
     } catch (...) {
@@ -582,7 +666,8 @@ void TVgrajenoZaledje::prijava(const QString& uporabnikVhod, const QString& gesl
     registrirajFunkcije(fDb, this);
     ustvariPoglede();
     auto pripraviEnega = [&](const char* s, sqlite3_stmt** st) {
-        if (sqlite3_prepare_v2(fDb, s, -1, st, nullptr) != SQLITE_OK) napaka(QString::fromLatin1(s));
+        if (sqlite3_prepare_v2(fDb, s, -1, st, nullptr) != SQLITE_OK)
+            napaka(QString::fromLatin1(s));
     };
     // Deferred: the write lock is taken by the first write, on the schema files written only.
     pripraviEnega("BEGIN", &fBegin);
@@ -592,32 +677,39 @@ void TVgrajenoZaledje::prijava(const QString& uporabnikVhod, const QString& gesl
 
 // The data dictionary, read from the engine's own catalogue with the Oracle types the tables
 // were declared with.
-void TVgrajenoZaledje::ustvariPoglede()
-{
+void TVgrajenoZaledje::ustvariPoglede() {
     QStringList stolpci, tabele, uporabniki, prozilci;
     int id = 0;
     for (const QString& s : fSheme) {
         const QString n = navedi(s), o = niz(s);
-        stolpci << QStringLiteral(
-                       "SELECT %2 AS OWNER, upper(m.name) AS TABLE_NAME, upper(p.name) AS COLUMN_NAME,"
-                       " kvs_tip(p.type,1) AS DATA_TYPE, kvs_tip(p.type,2) AS DATA_LENGTH,"
-                       " kvs_tip(p.type,3) AS DATA_PRECISION, kvs_tip(p.type,4) AS DATA_SCALE,"
-                       " CASE WHEN p.\"notnull\"<>0 OR p.pk<>0 THEN 'N' ELSE 'Y' END AS NULLABLE,"
-                       " p.cid+1 AS COLUMN_ID, p.dflt_value AS DATA_DEFAULT, kvs_tip(p.type,5) AS CHAR_LENGTH"
-                       " FROM %1.sqlite_master m, pragma_table_info(m.name,%2) p"
-                       " WHERE m.type IN ('table','view') AND m.name NOT LIKE 'KVS$%%' AND m.name NOT LIKE 'sqlite%%'")
-                       .arg(n, o);
-        tabele << QStringLiteral("SELECT %2 AS OWNER, upper(name) AS TABLE_NAME, NULL AS TABLESPACE_NAME FROM %1.sqlite_master"
-                                 " WHERE type='table' AND name NOT LIKE 'KVS$%%' AND name NOT LIKE 'sqlite%%'")
+        stolpci
+            << QStringLiteral(
+                   "SELECT %2 AS OWNER, upper(m.name) AS TABLE_NAME, upper(p.name) AS COLUMN_NAME,"
+                   " kvs_tip(p.type,1) AS DATA_TYPE, kvs_tip(p.type,2) AS DATA_LENGTH,"
+                   " kvs_tip(p.type,3) AS DATA_PRECISION, kvs_tip(p.type,4) AS DATA_SCALE,"
+                   " CASE WHEN p.\"notnull\"<>0 OR p.pk<>0 THEN 'N' ELSE 'Y' END AS NULLABLE,"
+                   " p.cid+1 AS COLUMN_ID, p.dflt_value AS DATA_DEFAULT, kvs_tip(p.type,5) AS "
+                   "CHAR_LENGTH"
+                   " FROM %1.sqlite_master m, pragma_table_info(m.name,%2) p"
+                   " WHERE m.type IN ('table','view') AND m.name NOT LIKE 'KVS$%%' AND m.name NOT "
+                   "LIKE 'sqlite%%'")
+                   .arg(n, o);
+        tabele << QStringLiteral(
+                      "SELECT %2 AS OWNER, upper(name) AS TABLE_NAME, NULL AS TABLESPACE_NAME FROM "
+                      "%1.sqlite_master"
+                      " WHERE type='table' AND name NOT LIKE 'KVS$%%' AND name NOT LIKE 'sqlite%%'")
                       .arg(n, o);
         uporabniki << QStringLiteral("SELECT %1 AS USERNAME, %2 AS USER_ID").arg(o).arg(++id);
-        prozilci << QStringLiteral("SELECT %2 AS OWNER, ime AS TRIGGER_NAME, dogodek AS TRIGGER_TYPE,"
-                                   " dogodek AS TRIGGERING_EVENT, %2 AS TABLE_OWNER, upper(tabela) AS TABLE_NAME,"
-                                   " stanje AS STATUS FROM %1.\"KVS$PROZILCI\"")
-                        .arg(n, o);
+        prozilci
+            << QStringLiteral(
+                   "SELECT %2 AS OWNER, ime AS TRIGGER_NAME, dogodek AS TRIGGER_TYPE,"
+                   " dogodek AS TRIGGERING_EVENT, %2 AS TABLE_OWNER, upper(tabela) AS TABLE_NAME,"
+                   " stanje AS STATUS FROM %1.\"KVS$PROZILCI\"")
+                   .arg(n, o);
     }
     auto pogled = [&](const char* ime, const QStringList& deli) {
-        izvediSurovo(QStringLiteral("CREATE TEMP VIEW %1 AS %2").arg(QLatin1String(ime), deli.join(QLatin1String(" UNION ALL "))));
+        izvediSurovo(QStringLiteral("CREATE TEMP VIEW %1 AS %2")
+                         .arg(QLatin1String(ime), deli.join(QLatin1String(" UNION ALL "))));
     };
     izvediSurovo(QStringLiteral("CREATE TEMP VIEW DUAL AS SELECT 'X' AS DUMMY"));
     pogled("ALL_TAB_COLUMNS", stolpci);
@@ -628,25 +720,28 @@ void TVgrajenoZaledje::ustvariPoglede()
     pogled("DBA_USERS", uporabniki);
     pogled("ALL_TRIGGERS", prozilci);
     pogled("DBA_TRIGGERS", prozilci);
-    izvediSurovo(QStringLiteral("CREATE TEMP VIEW USER_TAB_COLUMNS AS SELECT * FROM ALL_TAB_COLUMNS WHERE OWNER=%1;"
-                                "CREATE TEMP VIEW USER_TABLES AS SELECT * FROM ALL_TABLES WHERE OWNER=%1;"
-                                "CREATE TEMP VIEW USER_TRIGGERS AS SELECT * FROM DBA_TRIGGERS WHERE OWNER=%1")
-                     .arg(niz(fUporabnik)));
+    izvediSurovo(
+        QStringLiteral(
+            "CREATE TEMP VIEW USER_TAB_COLUMNS AS SELECT * FROM ALL_TAB_COLUMNS WHERE OWNER=%1;"
+            "CREATE TEMP VIEW USER_TABLES AS SELECT * FROM ALL_TABLES WHERE OWNER=%1;"
+            "CREATE TEMP VIEW USER_TRIGGERS AS SELECT * FROM DBA_TRIGGERS WHERE OWNER=%1")
+            .arg(niz(fUporabnik)));
 }
 
-void TVgrajenoZaledje::odjava()
-{
+void TVgrajenoZaledje::odjava() {
     if (!fDb) return;
-    for (TVgrajenStavek* s : std::set<TVgrajenStavek*>(fOdprti)) s->zapri();
+    for (TVgrajenStavek* s : std::set<TVgrajenStavek*>(fOdprti))
+        s->zapri();
     for (sqlite3_stmt** s : {&fBegin, &fCommit, &fRollback}) {
         sqlite3_finalize(*s);
         *s = nullptr;
     }
-    for (auto& [k, st] : fNajvecji) sqlite3_finalize(st);
+    for (auto& [k, st] : fNajvecji)
+        sqlite3_finalize(st);
     fNajvecji.clear();
     // Oracle rolls back what was not committed when a session ends.
     if (!sqlite3_get_autocommit(fDb)) sqlite3_exec(fDb, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close_v2(fDb);  // statements still held by datasets are finalized when those go
+    sqlite3_close_v2(fDb); // statements still held by datasets are finalized when those go
     fDb = nullptr;
     fPrevodi.clear();
     fStevci.clear();
@@ -654,8 +749,7 @@ void TVgrajenoZaledje::odjava()
     fUporabnik.clear();
 }
 
-std::shared_ptr<TPrevod> TVgrajenoZaledje::prevedi(const QString& sql)
-{
+std::shared_ptr<TPrevod> TVgrajenoZaledje::prevedi(const QString& sql) {
     auto i = fPrevodi.constFind(sql);
     if (i != fPrevodi.constEnd()) return i.value();
     auto p = prevediOracle(sql, fUporabnik);
@@ -664,14 +758,12 @@ std::shared_ptr<TPrevod> TVgrajenoZaledje::prevedi(const QString& sql)
     return p;
 }
 
-std::unique_ptr<TStavekZaledja> TVgrajenoZaledje::pripravi(const QString& sql)
-{
+std::unique_ptr<TStavekZaledja> TVgrajenoZaledje::pripravi(const QString& sql) {
     if (!fDb) throw EBazaNapaka(QStringLiteral("ORA-03114: not connected to ORACLE"), sql);
     return std::make_unique<TVgrajenStavek>(this, prevedi(sql), sql);
 }
 
-void TVgrajenoZaledje::zacniTransakcijo()
-{
+void TVgrajenoZaledje::zacniTransakcijo() {
     if (!sqlite3_get_autocommit(fDb)) return;
     sqlite3_reset(fBegin);
     if (sqlite3_step(fBegin) != SQLITE_DONE) {
@@ -681,13 +773,11 @@ void TVgrajenoZaledje::zacniTransakcijo()
     sqlite3_reset(fBegin);
 }
 
-void TVgrajenoZaledje::potrdiZaDdl()
-{
+void TVgrajenoZaledje::potrdiZaDdl() {
     if (fDb && !sqlite3_get_autocommit(fDb)) commit();
 }
 
-void TVgrajenoZaledje::commit()
-{
+void TVgrajenoZaledje::commit() {
     if (!fDb) throw EBazaNapaka(QStringLiteral("ORA-03114: not connected to ORACLE"));
     if (sqlite3_get_autocommit(fDb)) return;
     sqlite3_reset(fCommit);
@@ -698,12 +788,12 @@ void TVgrajenoZaledje::commit()
     sqlite3_reset(fCommit);
 }
 
-void TVgrajenoZaledje::rollback()
-{
+void TVgrajenoZaledje::rollback() {
     if (!fDb) throw EBazaNapaka(QStringLiteral("ORA-03114: not connected to ORACLE"));
     if (sqlite3_get_autocommit(fDb)) return;
     // Open datasets keep their rows, as Oracle's fetched rows outlive a rollback.
-    for (TVgrajenStavek* s : std::set<TVgrajenStavek*>(fOdprti)) s->predpomni();
+    for (TVgrajenStavek* s : std::set<TVgrajenStavek*>(fOdprti))
+        s->predpomni();
     sqlite3_reset(fRollback);
     if (sqlite3_step(fRollback) != SQLITE_DONE) {
         sqlite3_reset(fRollback);
@@ -713,48 +803,66 @@ void TVgrajenoZaledje::rollback()
     fStevci.clear();
 }
 
-void TVgrajenoZaledje::izvediKlic(const QString& shema, const QString& postopek, const QVariantList& a)
-{
+void TVgrajenoZaledje::izvediKlic(const QString& shema, const QString& postopek,
+                                  const QVariantList& a) {
     if (!jeShema(shema))
-        throw EBazaNapaka(QStringLiteral("PLS-00201: identifier '%1.%2' must be declared").arg(shema, postopek));
+        throw EBazaNapaka(
+            QStringLiteral("PLS-00201: identifier '%1.%2' must be declared").arg(shema, postopek));
     if (postopek == QLatin1String("PCKLOGPARAM.INITPARAM")) {
-        if (a.size() != 1) throw EBazaNapaka(QStringLiteral("PLS-00306: wrong number or types of arguments in call to 'INITPARAM'"));
+        if (a.size() != 1)
+            throw EBazaNapaka(QStringLiteral(
+                "PLS-00306: wrong number or types of arguments in call to 'INITPARAM'"));
         fInitParam = besediloVrednosti(a[0]);
         return;
     }
     if (postopek == QLatin1String("ACTIVATELARGERB")) {
-        if (a.size() != 2) throw EBazaNapaka(QStringLiteral("PLS-00306: wrong number or types of arguments in call to 'ACTIVATELARGERB'"));
-        const QString ime = besediloVrednosti(a[0]).toUpper(), stanje = besediloVrednosti(a[1]).toUpper();
+        if (a.size() != 2)
+            throw EBazaNapaka(QStringLiteral(
+                "PLS-00306: wrong number or types of arguments in call to 'ACTIVATELARGERB'"));
+        const QString ime = besediloVrednosti(a[0]).toUpper(),
+                      stanje = besediloVrednosti(a[1]).toUpper();
         if (stanje != QLatin1String("ONLINE") && stanje != QLatin1String("OFFLINE"))
-            throw EBazaNapaka(QStringLiteral("ORA-20001: invalid state of rollback segment: %1").arg(stanje));
+            throw EBazaNapaka(
+                QStringLiteral("ORA-20001: invalid state of rollback segment: %1").arg(stanje));
         zacniTransakcijo();
-        izvediSurovo(QStringLiteral("UPDATE %1.\"KVS$SEGMENTI\" SET stanje=%2 WHERE ime=%3").arg(navedi(shema), niz(stanje), niz(ime)));
+        izvediSurovo(QStringLiteral("UPDATE %1.\"KVS$SEGMENTI\" SET stanje=%2 WHERE ime=%3")
+                         .arg(navedi(shema), niz(stanje), niz(ime)));
         if (sqlite3_changes(fDb) == 0)
-            throw EBazaNapaka(QStringLiteral("ORA-01534: rollback segment '%1' doesn't exist").arg(ime));
-        commit();  // ALTER ROLLBACK SEGMENT inside the procedure commits
+            throw EBazaNapaka(
+                QStringLiteral("ORA-01534: rollback segment '%1' doesn't exist").arg(ime));
+        commit(); // ALTER ROLLBACK SEGMENT inside the procedure commits
         return;
     }
-    throw EBazaNapaka(QStringLiteral("PLS-00201: identifier '%1.%2' must be declared").arg(shema, postopek));
+    throw EBazaNapaka(
+        QStringLiteral("PLS-00201: identifier '%1.%2' must be declared").arg(shema, postopek));
 }
 
-void TVgrajenoZaledje::preklopiProzilec(const QString& shema, const QString& ime, bool vklopi)
-{
-    if (!jeShema(shema)) throw EBazaNapaka(QStringLiteral("ORA-04080: trigger '%1.%2' does not exist").arg(shema, ime));
+void TVgrajenoZaledje::preklopiProzilec(const QString& shema, const QString& ime, bool vklopi) {
+    if (!jeShema(shema))
+        throw EBazaNapaka(
+            QStringLiteral("ORA-04080: trigger '%1.%2' does not exist").arg(shema, ime));
     izvediSurovo(QStringLiteral("UPDATE %1.\"KVS$PROZILCI\" SET stanje=%2 WHERE ime=%3")
-                     .arg(navedi(shema), niz(vklopi ? QStringLiteral("ENABLED") : QStringLiteral("DISABLED")), niz(ime)));
-    if (sqlite3_changes(fDb) == 0) throw EBazaNapaka(QStringLiteral("ORA-04080: trigger '%1' does not exist").arg(ime));
+                     .arg(navedi(shema),
+                          niz(vklopi ? QStringLiteral("ENABLED") : QStringLiteral("DISABLED")),
+                          niz(ime)));
+    if (sqlite3_changes(fDb) == 0)
+        throw EBazaNapaka(QStringLiteral("ORA-04080: trigger '%1' does not exist").arg(ime));
 }
 
-void TVgrajenoZaledje::sekvenca(const TPrevod& p)
-{
-    if (!jeShema(p.shema)) throw EBazaNapaka(QStringLiteral("ORA-01918: user '%1' does not exist").arg(p.shema));
+void TVgrajenoZaledje::sekvenca(const TPrevod& p) {
+    if (!jeShema(p.shema))
+        throw EBazaNapaka(QStringLiteral("ORA-01918: user '%1' does not exist").arg(p.shema));
     if (p.vrsta == TVrstaStavka::SekvencaBrisi) {
-        izvediSurovo(QStringLiteral("DELETE FROM %1.\"KVS$SEKVENCE\" WHERE ime=%2").arg(navedi(p.shema), niz(p.ime)));
-        if (sqlite3_changes(fDb) == 0) throw EBazaNapaka(QStringLiteral("ORA-02289: sequence does not exist"));
+        izvediSurovo(QStringLiteral("DELETE FROM %1.\"KVS$SEKVENCE\" WHERE ime=%2")
+                         .arg(navedi(p.shema), niz(p.ime)));
+        if (sqlite3_changes(fDb) == 0)
+            throw EBazaNapaka(QStringLiteral("ORA-02289: sequence does not exist"));
         return;
     }
     sqlite3_stmt* st = nullptr;
-    const QByteArray s = utf8(QStringLiteral("INSERT INTO %1.\"KVS$SEKVENCE\"(ime, vrednost, korak) VALUES(?1, ?2, ?3)").arg(navedi(p.shema)));
+    const QByteArray s = utf8(
+        QStringLiteral("INSERT INTO %1.\"KVS$SEKVENCE\"(ime, vrednost, korak) VALUES(?1, ?2, ?3)")
+            .arg(navedi(p.shema)));
     sqlite3_prepare_v2(fDb, s.constData(), -1, &st, nullptr);
     std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> varuh(st, sqlite3_finalize);
     const QByteArray ime = utf8(p.ime);
@@ -763,33 +871,39 @@ void TVgrajenoZaledje::sekvenca(const TPrevod& p)
     sqlite3_bind_int64(st, 3, p.korak == 0 ? 1 : p.korak);
     if (sqlite3_step(st) != SQLITE_DONE) {
         if (sqlite3_extended_errcode(fDb) == SQLITE_CONSTRAINT_PRIMARYKEY)
-            throw EBazaNapaka(QStringLiteral("ORA-00955: name is already used by an existing object"));
+            throw EBazaNapaka(
+                QStringLiteral("ORA-00955: name is already used by an existing object"));
         napaka(QString::fromUtf8(s));
     }
 }
 
 // getSequence(table): one number above both the last one handed out and the table's highest
 // key, so it never collides with rows inserted by other means (MAX + 1 structures).
-qint64 TVgrajenoZaledje::naslednjaSekvenca(const QString& shema, const QString& tabela)
-{
-    if (!jeShema(shema)) throw EBazaNapaka(QStringLiteral("ORA-00904: \"%1\".\"GETSEQUENCE\": invalid identifier").arg(shema));
+qint64 TVgrajenoZaledje::naslednjaSekvenca(const QString& shema, const QString& tabela) {
+    if (!jeShema(shema))
+        throw EBazaNapaka(
+            QStringLiteral("ORA-00904: \"%1\".\"GETSEQUENCE\": invalid identifier").arg(shema));
     const QString kljucTabele = shema + u'.' + tabela;
     sqlite3_stmt*& najvecji = fNajvecji[kljucTabele];
     if (!najvecji) {
         // the key column: the table's primary key, else its first column
         QString kljuc;
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(fDb, "SELECT name, pk FROM pragma_table_info(?1, ?2) ORDER BY pk DESC, cid LIMIT 1", -1, &st, nullptr);
+        sqlite3_prepare_v2(
+            fDb, "SELECT name, pk FROM pragma_table_info(?1, ?2) ORDER BY pk DESC, cid LIMIT 1", -1,
+            &st, nullptr);
         std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> varuh(st, sqlite3_finalize);
         const QByteArray t = utf8(tabela), s = utf8(shema);
         sqlite3_bind_text(st, 1, t.constData(), -1, SQLITE_STATIC);
         sqlite3_bind_text(st, 2, s.constData(), -1, SQLITE_STATIC);
         if (sqlite3_step(st) != SQLITE_ROW) {
             fNajvecji.erase(kljucTabele);
-            throw EBazaNapaka(QStringLiteral("ORA-20002: getSequence: table %1.%2 does not exist").arg(shema, tabela));
+            throw EBazaNapaka(QStringLiteral("ORA-20002: getSequence: table %1.%2 does not exist")
+                                  .arg(shema, tabela));
         }
         kljuc = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-        const QByteArray q = utf8(QStringLiteral("SELECT max(%3) FROM %1.%2").arg(navedi(shema), navedi(tabela), navedi(kljuc)));
+        const QByteArray q = utf8(QStringLiteral("SELECT max(%3) FROM %1.%2")
+                                      .arg(navedi(shema), navedi(tabela), navedi(kljuc)));
         if (sqlite3_prepare_v2(fDb, q.constData(), -1, &najvecji, nullptr) != SQLITE_OK) {
             fNajvecji.erase(kljucTabele);
             napaka(QString::fromUtf8(q));
@@ -803,22 +917,30 @@ qint64 TVgrajenoZaledje::naslednjaSekvenca(const QString& shema, const QString& 
     return stevec;
 }
 
-qint64 TVgrajenoZaledje::naslednjiNextval(const QString& shema, const QString& ime, bool samoTrenutna)
-{
+qint64 TVgrajenoZaledje::naslednjiNextval(const QString& shema, const QString& ime,
+                                          bool samoTrenutna) {
     if (!jeShema(shema)) throw EBazaNapaka(QStringLiteral("ORA-02289: sequence does not exist"));
     const QString n = navedi(shema);
     if (!samoTrenutna) {
-        const QByteArray u = utf8(QStringLiteral("UPDATE %1.\"KVS$SEKVENCE\" SET zadnja=vrednost, vrednost=vrednost+korak WHERE ime=%2").arg(n, niz(ime)));
-        if (sqlite3_exec(fDb, u.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) napaka(QString::fromUtf8(u));
-        if (sqlite3_changes(fDb) == 0) throw EBazaNapaka(QStringLiteral("ORA-02289: sequence does not exist"));
+        const QByteArray u = utf8(QStringLiteral("UPDATE %1.\"KVS$SEKVENCE\" SET zadnja=vrednost, "
+                                                 "vrednost=vrednost+korak WHERE ime=%2")
+                                      .arg(n, niz(ime)));
+        if (sqlite3_exec(fDb, u.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            napaka(QString::fromUtf8(u));
+        if (sqlite3_changes(fDb) == 0)
+            throw EBazaNapaka(QStringLiteral("ORA-02289: sequence does not exist"));
     }
     sqlite3_stmt* st = nullptr;
-    const QByteArray q = utf8(QStringLiteral("SELECT zadnja FROM %1.\"KVS$SEKVENCE\" WHERE ime=%2").arg(n, niz(ime)));
+    const QByteArray q = utf8(
+        QStringLiteral("SELECT zadnja FROM %1.\"KVS$SEKVENCE\" WHERE ime=%2").arg(n, niz(ime)));
     sqlite3_prepare_v2(fDb, q.constData(), -1, &st, nullptr);
     std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> varuh(st, sqlite3_finalize);
-    if (sqlite3_step(st) != SQLITE_ROW) throw EBazaNapaka(QStringLiteral("ORA-02289: sequence does not exist"));
+    if (sqlite3_step(st) != SQLITE_ROW)
+        throw EBazaNapaka(QStringLiteral("ORA-02289: sequence does not exist"));
     if (sqlite3_column_type(st, 0) == SQLITE_NULL)
-        throw EBazaNapaka(QStringLiteral("ORA-08002: sequence %1.CURRVAL is not yet defined in this session").arg(ime));
+        throw EBazaNapaka(
+            QStringLiteral("ORA-08002: sequence %1.CURRVAL is not yet defined in this session")
+                .arg(ime));
     return sqlite3_column_int64(st, 0);
 }
 
@@ -826,27 +948,30 @@ qint64 TVgrajenoZaledje::naslednjiNextval(const QString& shema, const QString& i
 
 namespace vgrajeno {
 
-void ustvariUporabnika(const QString& imenik, const QString& uporabnikVhod, const QString& geslo)
-{
+void ustvariUporabnika(const QString& imenik, const QString& uporabnikVhod, const QString& geslo) {
     const QString uporabnik = uporabnikVhod.trimmed().toUpper();
     static const QRegularExpression veljavno(QStringLiteral("^[A-Z][A-Z0-9_$#]{0,29}$"));
     if (!veljavno.match(uporabnik).hasMatch())
-        throw EBazaNapaka(QStringLiteral("ORA-01935: missing user or role name: %1").arg(uporabnikVhod));
-    if (!QDir().mkpath(imenik)) throw EBazaNapaka(QStringLiteral("ORA-20000: cannot create the directory %1").arg(imenik));
+        throw EBazaNapaka(
+            QStringLiteral("ORA-01935: missing user or role name: %1").arg(uporabnikVhod));
+    if (!QDir().mkpath(imenik))
+        throw EBazaNapaka(QStringLiteral("ORA-20000: cannot create the directory %1").arg(imenik));
     const QString pot = QDir(imenik).filePath(uporabnik + QStringLiteral(".db"));
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(utf8(pot).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(utf8(pot).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         throw EBazaNapaka(QStringLiteral("ORA-20000: cannot create %1").arg(pot));
     }
     std::unique_ptr<sqlite3, int (*)(sqlite3*)> varuh(db, sqlite3_close);
     QByteArray sol(16, '\0');
     QRandomGenerator::system()->generate(sol.begin(), sol.end());
-    const QString sql = QStringLiteral("PRAGMA journal_mode=WAL; BEGIN; %1 DELETE FROM \"KVS$GESLO\";"
-                                       " INSERT INTO \"KVS$GESLO\" VALUES(%2, %3, %4); COMMIT;")
-                            .arg(QString::fromLatin1(notranjeTabele), niz(QString::fromLatin1(sol.toHex())),
-                                 niz(zgostitev(geslo, sol, ponovitevGesla)))
-                            .arg(ponovitevGesla);
+    const QString sql =
+        QStringLiteral("PRAGMA journal_mode=WAL; BEGIN; %1 DELETE FROM \"KVS$GESLO\";"
+                       " INSERT INTO \"KVS$GESLO\" VALUES(%2, %3, %4); COMMIT;")
+            .arg(QString::fromLatin1(notranjeTabele), niz(QString::fromLatin1(sol.toHex())),
+                 niz(zgostitev(geslo, sol, ponovitevGesla)))
+            .arg(ponovitevGesla);
     char* m = nullptr;
     if (sqlite3_exec(db, utf8(sql).constData(), nullptr, nullptr, &m) != SQLITE_OK) {
         const QString s = QString::fromUtf8(m ? m : "");
@@ -855,16 +980,14 @@ void ustvariUporabnika(const QString& imenik, const QString& uporabnikVhod, cons
     }
 }
 
-QStringList uporabniki(const QString& imenik)
-{
+QStringList uporabniki(const QString& imenik) {
     QStringList r = datotekeShem(imenik).keys();
     r.sort();
     return r;
 }
 
-void ustvariProzilec(TVgrajenoZaledje& z, const QString& shemaVhod, const QString& imeVhod, const QString& tabela,
-                     const QString& dogodek, const QString& telo)
-{
+void ustvariProzilec(TVgrajenoZaledje& z, const QString& shemaVhod, const QString& imeVhod,
+                     const QString& tabela, const QString& dogodek, const QString& telo) {
     const QString shema = shemaVhod.toUpper(), ime = imeVhod.toUpper();
     // "AFTER INSERT OR UPDATE": the engine wants one trigger per event; all of them answer to
     // the one name that ALTER TRIGGER switches.
@@ -872,16 +995,21 @@ void ustvariProzilec(TVgrajenoZaledje& z, const QString& shemaVhod, const QStrin
     const QString cas = deli.value(0);
     const QStringList dogodki = deli.mid(1).join(u' ').split(QStringLiteral(" OR "));
     z.potrdiZaDdl();
-    z.izvediSurovo(QStringLiteral("INSERT OR REPLACE INTO %1.\"KVS$PROZILCI\"(ime, tabela, dogodek, stanje)"
-                                  " VALUES(%2, %3, %4, 'ENABLED')")
-                       .arg(navedi(shema), niz(ime), niz(tabela.toUpper()), niz(dogodek.simplified().toUpper())));
+    z.izvediSurovo(
+        QStringLiteral("INSERT OR REPLACE INTO %1.\"KVS$PROZILCI\"(ime, tabela, dogodek, stanje)"
+                       " VALUES(%2, %3, %4, 'ENABLED')")
+            .arg(navedi(shema), niz(ime), niz(tabela.toUpper()),
+                 niz(dogodek.simplified().toUpper())));
     for (int i = 0; i < dogodki.size(); ++i) {
-        const QString imeSprozilca = i == 0 ? ime : ime + QStringLiteral("$") + QString::number(i + 1);
-        z.izvediSurovo(QStringLiteral("CREATE TRIGGER %1.%2 %3 %4 ON %5 FOR EACH ROW"
-                                      " WHEN (SELECT stanje FROM \"KVS$PROZILCI\" WHERE ime=%6)='ENABLED'"
-                                      " BEGIN %7; END")
-                           .arg(navedi(shema), navedi(imeSprozilca), cas, dogodki[i], navedi(tabela.toUpper()), niz(ime), telo));
+        const QString imeSprozilca =
+            i == 0 ? ime : ime + QStringLiteral("$") + QString::number(i + 1);
+        z.izvediSurovo(
+            QStringLiteral("CREATE TRIGGER %1.%2 %3 %4 ON %5 FOR EACH ROW"
+                           " WHEN (SELECT stanje FROM \"KVS$PROZILCI\" WHERE ime=%6)='ENABLED'"
+                           " BEGIN %7; END")
+                .arg(navedi(shema), navedi(imeSprozilca), cas, dogodki[i], navedi(tabela.toUpper()),
+                     niz(ime), telo));
     }
 }
 
-}  // namespace vgrajeno
+} // namespace vgrajeno

@@ -40,8 +40,8 @@ public:
     // --- used by the statements and the engine functions ---
     sqlite3* db() const { return fDb; }
     std::shared_ptr<TPrevod> prevedi(const QString& sql);
-    void zacniTransakcijo();  // the first write opens the transaction, as on Oracle
-    void potrdiZaDdl();       // a definition commits what went before
+    void zacniTransakcijo(); // the first write opens the transaction, as on Oracle
+    void potrdiZaDdl();      // a definition commits what went before
     void izvediKlic(const QString& shema, const QString& postopek, const QVariantList& argumenti);
     void preklopiProzilec(const QString& shema, const QString& ime, bool vklopi);
     void sekvenca(const TPrevod& p);
@@ -62,7 +62,7 @@ private:
     QHash<QString, std::shared_ptr<TPrevod>> fPrevodi;
     std::set<TVgrajenStavek*> fOdprti;
     std::map<QString, qint64> fStevci;
-    std::map<QString, sqlite3_stmt*> fNajvecji;  // per schema.table: the select of its highest key
+    std::map<QString, sqlite3_stmt*> fNajvecji; // per schema.table: the select of its highest key
     sqlite3_stmt* fBegin = nullptr;
     sqlite3_stmt* fCommit = nullptr;
     sqlite3_stmt* fRollback = nullptr;
@@ -76,6 +76,6 @@ void ustvariUporabnika(const QString& imenik, const QString& uporabnik, const QS
 QStringList uporabniki(const QString& imenik);
 // A trigger on one of the schema's tables, switchable with ALTER TRIGGER. `dogodek` is the
 // engine's event ("AFTER INSERT", "AFTER UPDATE", …); `telo` the engine statements it runs.
-void ustvariProzilec(TVgrajenoZaledje& z, const QString& shema, const QString& ime, const QString& tabela,
-                     const QString& dogodek, const QString& telo);
-}  // namespace vgrajeno
+void ustvariProzilec(TVgrajenoZaledje& z, const QString& shema, const QString& ime,
+                     const QString& tabela, const QString& dogodek, const QString& telo);
+} // namespace vgrajeno

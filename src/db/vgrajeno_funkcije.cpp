@@ -15,39 +15,38 @@
 
 namespace {
 
-QString tekst(sqlite3_value* v)
-{
+QString tekst(sqlite3_value* v) {
     const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
     return p ? QString::fromUtf8(p, sqlite3_value_bytes(v)) : QString();
 }
 
-void vrniTekst(sqlite3_context* c, const QString& s)
-{
+void vrniTekst(sqlite3_context* c, const QString& s) {
     const QByteArray b = s.toUtf8();
     sqlite3_result_text(c, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
 }
 
-void vrniNapako(sqlite3_context* c, const QString& s)
-{
+void vrniNapako(sqlite3_context* c, const QString& s) {
     const QByteArray b = s.toUtf8();
     sqlite3_result_error(c, b.constData(), static_cast<int>(b.size()));
 }
 
-bool jeIso(const QString& s)
-{
-    return s.size() == 19 && s[4] == u'-' && s[7] == u'-' && s[10] == u' ' && s[13] == u':' && s[16] == u':';
+bool jeIso(const QString& s) {
+    return s.size() == 19 && s[4] == u'-' && s[7] == u'-' && s[10] == u' ' && s[13] == u':' &&
+           s[16] == u':';
 }
 
 // Elements of a date mask: DD, MM, YYYY, YY, HH24, HH, MI, SS, or literal text.
 struct TElement {
     enum { Dan, Mesec, Leto4, Leto2, Ura, Minuta, Sekunda, Besedilo } vrsta;
     QString besedilo;
-    int stevk() const
-    {
+    int stevk() const {
         switch (vrsta) {
-        case Leto4: return 4;
-        case Besedilo: return 0;
-        default: return 2;
+        case Leto4:
+            return 4;
+        case Besedilo:
+            return 0;
+        default:
+            return 2;
         }
     }
 };
@@ -55,8 +54,7 @@ struct TElement {
 std::vector<TElement> razcleniMaskoZares(const QString& maska, bool& ok);
 
 // Masks repeat on every row: parsed once each.
-std::vector<TElement> razcleniMasko(const QString& maska, bool& ok)
-{
+std::vector<TElement> razcleniMasko(const QString& maska, bool& ok) {
     struct TVnos {
         std::vector<TElement> e;
         bool ok;
@@ -75,47 +73,70 @@ std::vector<TElement> razcleniMasko(const QString& maska, bool& ok)
     return v.e;
 }
 
-std::vector<TElement> razcleniMaskoZares(const QString& maska, bool& ok)
-{
+std::vector<TElement> razcleniMaskoZares(const QString& maska, bool& ok) {
     std::vector<TElement> e;
     const QString m = maska.toUpper();
     ok = true;
     for (qsizetype i = 0; i < m.size();) {
         auto zacne = [&](const char* s) { return m.mid(i).startsWith(QLatin1String(s)); };
-        if (zacne("YYYY")) { e.push_back({TElement::Leto4, {}}); i += 4; }
-        else if (zacne("HH24")) { e.push_back({TElement::Ura, {}}); i += 4; }
-        else if (zacne("YY")) { e.push_back({TElement::Leto2, {}}); i += 2; }
-        else if (zacne("DD")) { e.push_back({TElement::Dan, {}}); i += 2; }
-        else if (zacne("MM")) { e.push_back({TElement::Mesec, {}}); i += 2; }
-        else if (zacne("MI")) { e.push_back({TElement::Minuta, {}}); i += 2; }
-        else if (zacne("SS")) { e.push_back({TElement::Sekunda, {}}); i += 2; }
-        else if (zacne("HH")) { e.push_back({TElement::Ura, {}}); i += 2; }
-        else if (m[i].isLetterOrNumber()) { ok = false; return e; }
-        else { e.push_back({TElement::Besedilo, QString(m[i])}); ++i; }
+        if (zacne("YYYY")) {
+            e.push_back({TElement::Leto4, {}});
+            i += 4;
+        } else if (zacne("HH24")) {
+            e.push_back({TElement::Ura, {}});
+            i += 4;
+        } else if (zacne("YY")) {
+            e.push_back({TElement::Leto2, {}});
+            i += 2;
+        } else if (zacne("DD")) {
+            e.push_back({TElement::Dan, {}});
+            i += 2;
+        } else if (zacne("MM")) {
+            e.push_back({TElement::Mesec, {}});
+            i += 2;
+        } else if (zacne("MI")) {
+            e.push_back({TElement::Minuta, {}});
+            i += 2;
+        } else if (zacne("SS")) {
+            e.push_back({TElement::Sekunda, {}});
+            i += 2;
+        } else if (zacne("HH")) {
+            e.push_back({TElement::Ura, {}});
+            i += 2;
+        } else if (m[i].isLetterOrNumber()) {
+            ok = false;
+            return e;
+        } else {
+            e.push_back({TElement::Besedilo, QString(m[i])});
+            ++i;
+        }
     }
     return e;
 }
 
 // to_date: the input's separators may differ from the mask's or be left out
 // ("25032024 14:05:07" reads with 'DD.MM.YYYY HH24:MI:SS'); missing time parts are zero.
-bool preberiDatum(const QString& vhod, const QString& maska, QString& iso, QString& napaka)
-{
+bool preberiDatum(const QString& vhod, const QString& maska, QString& iso, QString& napaka) {
     bool ok = false;
     const std::vector<TElement> e = razcleniMasko(maska, ok);
-    if (!ok) { napaka = QStringLiteral("ORA-01821: date format not recognized"); return false; }
+    if (!ok) {
+        napaka = QStringLiteral("ORA-01821: date format not recognized");
+        return false;
+    }
     int dan = -1, mesec = -1, leto = -1, ura = 0, minuta = 0, sekunda = 0;
     const QString s = vhod.trimmed();
     qsizetype p = 0;
     for (const TElement& el : e) {
         if (el.vrsta == TElement::Besedilo) {
             if (p < s.size() && !s[p].isLetterOrNumber()) {
-                while (p < s.size() && !s[p].isLetterOrNumber()) ++p;
+                while (p < s.size() && !s[p].isLetterOrNumber())
+                    ++p;
             }
             continue;
         }
         if (p >= s.size()) {
-            if (el.vrsta == TElement::Dan || el.vrsta == TElement::Mesec || el.vrsta == TElement::Leto4 ||
-                el.vrsta == TElement::Leto2) {
+            if (el.vrsta == TElement::Dan || el.vrsta == TElement::Mesec ||
+                el.vrsta == TElement::Leto4 || el.vrsta == TElement::Leto2) {
                 napaka = QStringLiteral("ORA-01840: input value not long enough for date format");
                 return false;
             }
@@ -128,36 +149,73 @@ bool preberiDatum(const QString& vhod, const QString& maska, QString& iso, QStri
             ++stevk;
         }
         if (stevk == 0) {
-            napaka = QStringLiteral("ORA-01858: a non-numeric character was found where a numeric was expected");
+            napaka = QStringLiteral(
+                "ORA-01858: a non-numeric character was found where a numeric was expected");
             return false;
         }
         switch (el.vrsta) {
-        case TElement::Dan: dan = n; break;
-        case TElement::Mesec: mesec = n; break;
-        case TElement::Leto4: leto = n; break;
-        case TElement::Leto2: leto = 2000 + n; break;
-        case TElement::Ura: ura = n; break;
-        case TElement::Minuta: minuta = n; break;
-        case TElement::Sekunda: sekunda = n; break;
-        default: break;
+        case TElement::Dan:
+            dan = n;
+            break;
+        case TElement::Mesec:
+            mesec = n;
+            break;
+        case TElement::Leto4:
+            leto = n;
+            break;
+        case TElement::Leto2:
+            leto = 2000 + n;
+            break;
+        case TElement::Ura:
+            ura = n;
+            break;
+        case TElement::Minuta:
+            minuta = n;
+            break;
+        case TElement::Sekunda:
+            sekunda = n;
+            break;
+        default:
+            break;
         }
     }
-    while (p < s.size() && s[p].isSpace()) ++p;
+    while (p < s.size() && s[p].isSpace())
+        ++p;
     if (p < s.size()) {
-        napaka = QStringLiteral("ORA-01830: date format picture ends before converting entire input string");
+        napaka = QStringLiteral(
+            "ORA-01830: date format picture ends before converting entire input string");
         return false;
     }
     const QDate danes = QDate::currentDate();
     if (leto < 0) leto = danes.year();
     if (mesec < 0) mesec = danes.month();
     if (dan < 0) dan = 1;
-    if (mesec < 1 || mesec > 12) { napaka = QStringLiteral("ORA-01843: not a valid month"); return false; }
-    if (leto < 1 || leto > 9999) { napaka = QStringLiteral("ORA-01841: (full) year must be between -4713 and +9999, and not be 0"); return false; }
+    if (mesec < 1 || mesec > 12) {
+        napaka = QStringLiteral("ORA-01843: not a valid month");
+        return false;
+    }
+    if (leto < 1 || leto > 9999) {
+        napaka =
+            QStringLiteral("ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
+        return false;
+    }
     const QDate d(leto, mesec, dan);
-    if (!d.isValid()) { napaka = QStringLiteral("ORA-01847: day of month must be between 1 and last day of month"); return false; }
-    if (ura > 23) { napaka = QStringLiteral("ORA-01850: hour must be between 0 and 23"); return false; }
-    if (minuta > 59) { napaka = QStringLiteral("ORA-01851: minutes must be between 0 and 59"); return false; }
-    if (sekunda > 59) { napaka = QStringLiteral("ORA-01852: seconds must be between 0 and 59"); return false; }
+    if (!d.isValid()) {
+        napaka = QStringLiteral("ORA-01847: day of month must be between 1 and last day of month");
+        return false;
+    }
+    if (ura > 23) {
+        napaka = QStringLiteral("ORA-01850: hour must be between 0 and 23");
+        return false;
+    }
+    if (minuta > 59) {
+        napaka = QStringLiteral("ORA-01851: minutes must be between 0 and 59");
+        return false;
+    }
+    if (sekunda > 59) {
+        napaka = QStringLiteral("ORA-01852: seconds must be between 0 and 59");
+        return false;
+    }
     char b[20];
     auto dve = [&](int od, int v) {
         b[od] = static_cast<char>('0' + v / 10);
@@ -179,34 +237,47 @@ bool preberiDatum(const QString& vhod, const QString& maska, QString& iso, QStri
     return true;
 }
 
-QString zapisiDatum(const QString& isoDatum, const QString& maska)
-{
+QString zapisiDatum(const QString& isoDatum, const QString& maska) {
     bool ok = false;
     const std::vector<TElement> e = razcleniMasko(maska, ok);
     if (!ok) return isoDatum;
     QString r;
     for (const TElement& el : e) {
         switch (el.vrsta) {
-        case TElement::Dan: r += isoDatum.mid(8, 2); break;
-        case TElement::Mesec: r += isoDatum.mid(5, 2); break;
-        case TElement::Leto4: r += isoDatum.left(4); break;
-        case TElement::Leto2: r += isoDatum.mid(2, 2); break;
-        case TElement::Ura: r += isoDatum.mid(11, 2); break;
-        case TElement::Minuta: r += isoDatum.mid(14, 2); break;
-        case TElement::Sekunda: r += isoDatum.mid(17, 2); break;
-        case TElement::Besedilo: r += el.besedilo; break;
+        case TElement::Dan:
+            r += isoDatum.mid(8, 2);
+            break;
+        case TElement::Mesec:
+            r += isoDatum.mid(5, 2);
+            break;
+        case TElement::Leto4:
+            r += isoDatum.left(4);
+            break;
+        case TElement::Leto2:
+            r += isoDatum.mid(2, 2);
+            break;
+        case TElement::Ura:
+            r += isoDatum.mid(11, 2);
+            break;
+        case TElement::Minuta:
+            r += isoDatum.mid(14, 2);
+            break;
+        case TElement::Sekunda:
+            r += isoDatum.mid(17, 2);
+            break;
+        case TElement::Besedilo:
+            r += el.besedilo;
+            break;
         }
     }
     return r;
 }
 
-void fSysdate(sqlite3_context* c, int, sqlite3_value**)
-{
+void fSysdate(sqlite3_context* c, int, sqlite3_value**) {
     vrniTekst(c, iso(QDateTime::currentDateTime()));
 }
 
-void fToDate(sqlite3_context* c, int n, sqlite3_value** a)
-{
+void fToDate(sqlite3_context* c, int n, sqlite3_value** a) {
     if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(c);
     const QString s = tekst(a[0]);
     if (s.isEmpty()) return sqlite3_result_null(c);
@@ -217,31 +288,37 @@ void fToDate(sqlite3_context* c, int n, sqlite3_value** a)
     vrniTekst(c, r);
 }
 
-void fToChar(sqlite3_context* c, int n, sqlite3_value** a)
-{
+void fToChar(sqlite3_context* c, int n, sqlite3_value** a) {
     switch (sqlite3_value_type(a[0])) {
-    case SQLITE_NULL: return sqlite3_result_null(c);
-    case SQLITE_INTEGER: return vrniTekst(c, QString::number(sqlite3_value_int64(a[0])));
+    case SQLITE_NULL:
+        return sqlite3_result_null(c);
+    case SQLITE_INTEGER:
+        return vrniTekst(c, QString::number(sqlite3_value_int64(a[0])));
     case SQLITE_FLOAT: {
         const double d = sqlite3_value_double(a[0]);
         QString s = besediloStevila(d);
         s.replace(u',', u'.');
         return vrniTekst(c, s);
     }
-    default: break;
+    default:
+        break;
     }
     const QString s = tekst(a[0]);
-    if (jeIso(s)) return vrniTekst(c, zapisiDatum(s, n > 1 ? tekst(a[1]) : QStringLiteral("DD.MM.YYYY")));
+    if (jeIso(s))
+        return vrniTekst(c, zapisiDatum(s, n > 1 ? tekst(a[1]) : QStringLiteral("DD.MM.YYYY")));
     vrniTekst(c, s);
 }
 
-void fToNumber(sqlite3_context* c, int, sqlite3_value** a)
-{
+void fToNumber(sqlite3_context* c, int, sqlite3_value** a) {
     switch (sqlite3_value_type(a[0])) {
-    case SQLITE_NULL: return sqlite3_result_null(c);
-    case SQLITE_INTEGER: return sqlite3_result_int64(c, sqlite3_value_int64(a[0]));
-    case SQLITE_FLOAT: return sqlite3_result_double(c, sqlite3_value_double(a[0]));
-    default: break;
+    case SQLITE_NULL:
+        return sqlite3_result_null(c);
+    case SQLITE_INTEGER:
+        return sqlite3_result_int64(c, sqlite3_value_int64(a[0]));
+    case SQLITE_FLOAT:
+        return sqlite3_result_double(c, sqlite3_value_double(a[0]));
+    default:
+        break;
     }
     const QString s = tekst(a[0]).trimmed();
     if (s.isEmpty()) return sqlite3_result_null(c);
@@ -253,39 +330,42 @@ void fToNumber(sqlite3_context* c, int, sqlite3_value** a)
     sqlite3_result_double(c, d);
 }
 
-void fTrunc(sqlite3_context* c, int, sqlite3_value** a)
-{
+void fTrunc(sqlite3_context* c, int, sqlite3_value** a) {
     switch (sqlite3_value_type(a[0])) {
-    case SQLITE_NULL: return sqlite3_result_null(c);
-    case SQLITE_INTEGER: return sqlite3_result_int64(c, sqlite3_value_int64(a[0]));
-    case SQLITE_FLOAT: return sqlite3_result_double(c, std::trunc(sqlite3_value_double(a[0])));
-    default: break;
+    case SQLITE_NULL:
+        return sqlite3_result_null(c);
+    case SQLITE_INTEGER:
+        return sqlite3_result_int64(c, sqlite3_value_int64(a[0]));
+    case SQLITE_FLOAT:
+        return sqlite3_result_double(c, std::trunc(sqlite3_value_double(a[0])));
+    default:
+        break;
     }
     const QString s = tekst(a[0]);
     if (jeIso(s)) return vrniTekst(c, s.left(10) + QStringLiteral(" 00:00:00"));
     vrniNapako(c, QStringLiteral("ORA-01722: invalid number"));
 }
 
-void fDecode(sqlite3_context* c, int n, sqlite3_value** a)
-{
+void fDecode(sqlite3_context* c, int n, sqlite3_value** a) {
     // decode(x, s1, r1, s2, r2, …, [privzeto]); null matches null, as in Oracle
     int i = 1;
     for (; i + 1 < n; i += 2) {
-        const bool obaNull = sqlite3_value_type(a[0]) == SQLITE_NULL && sqlite3_value_type(a[i]) == SQLITE_NULL;
-        const bool enaka = sqlite3_value_type(a[0]) != SQLITE_NULL && sqlite3_value_type(a[i]) != SQLITE_NULL &&
-                           tekst(a[0]) == tekst(a[i]);
+        const bool obaNull =
+            sqlite3_value_type(a[0]) == SQLITE_NULL && sqlite3_value_type(a[i]) == SQLITE_NULL;
+        const bool enaka = sqlite3_value_type(a[0]) != SQLITE_NULL &&
+                           sqlite3_value_type(a[i]) != SQLITE_NULL && tekst(a[0]) == tekst(a[i]);
         if (obaNull || enaka) return sqlite3_result_value(c, a[i + 1]);
     }
     if (i < n) return sqlite3_result_value(c, a[i]);
     sqlite3_result_null(c);
 }
 
-void fSubstr(sqlite3_context* c, int n, sqlite3_value** a)
-{
-    if (sqlite3_value_type(a[0]) == SQLITE_NULL || sqlite3_value_type(a[1]) == SQLITE_NULL) return sqlite3_result_null(c);
+void fSubstr(sqlite3_context* c, int n, sqlite3_value** a) {
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL || sqlite3_value_type(a[1]) == SQLITE_NULL)
+        return sqlite3_result_null(c);
     const QString s = tekst(a[0]);
     qint64 od = sqlite3_value_int64(a[1]);
-    if (od == 0) od = 1;  // Oracle reads position 0 as 1
+    if (od == 0) od = 1; // Oracle reads position 0 as 1
     if (od < 0) od = s.size() + od + 1;
     if (od < 1 || od > s.size()) return sqlite3_result_null(c);
     qint64 dolzina = s.size() - od + 1;
@@ -297,8 +377,7 @@ void fSubstr(sqlite3_context* c, int n, sqlite3_value** a)
     vrniTekst(c, s.mid(od - 1, dolzina));
 }
 
-void fLength(sqlite3_context* c, int, sqlite3_value** a)
-{
+void fLength(sqlite3_context* c, int, sqlite3_value** a) {
     if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(c);
     const QString s = tekst(a[0]);
     if (s.isEmpty()) return sqlite3_result_null(c);
@@ -306,77 +385,81 @@ void fLength(sqlite3_context* c, int, sqlite3_value** a)
 }
 
 // upper and lower for every letter, not only ASCII (č, š, ž)
-void fUpper(sqlite3_context* c, int, sqlite3_value** a)
-{
+void fUpper(sqlite3_context* c, int, sqlite3_value** a) {
     if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(c);
     vrniTekst(c, tekst(a[0]).toUpper());
 }
 
-void fLower(sqlite3_context* c, int, sqlite3_value** a)
-{
+void fLower(sqlite3_context* c, int, sqlite3_value** a) {
     if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(c);
     vrniTekst(c, tekst(a[0]).toLower());
 }
 
-TVgrajenoZaledje* zaledje(sqlite3_context* c) { return static_cast<TVgrajenoZaledje*>(sqlite3_user_data(c)); }
+TVgrajenoZaledje* zaledje(sqlite3_context* c) {
+    return static_cast<TVgrajenoZaledje*>(sqlite3_user_data(c));
+}
 
-void fGetSequence(sqlite3_context* c, int, sqlite3_value** a)
-{
+void fGetSequence(sqlite3_context* c, int, sqlite3_value** a) {
     try {
-        sqlite3_result_int64(c, zaledje(c)->naslednjaSekvenca(tekst(a[0]).toUpper(), tekst(a[1]).toUpper()));
+        sqlite3_result_int64(
+            c, zaledje(c)->naslednjaSekvenca(tekst(a[0]).toUpper(), tekst(a[1]).toUpper()));
     } catch (const std::exception& e) {
         vrniNapako(c, QString::fromUtf8(e.what()));
     }
 }
 
-void fNextval(sqlite3_context* c, int, sqlite3_value** a)
-{
+void fNextval(sqlite3_context* c, int, sqlite3_value** a) {
     try {
-        sqlite3_result_int64(c, zaledje(c)->naslednjiNextval(tekst(a[0]).toUpper(), tekst(a[1]).toUpper(), false));
+        sqlite3_result_int64(
+            c, zaledje(c)->naslednjiNextval(tekst(a[0]).toUpper(), tekst(a[1]).toUpper(), false));
     } catch (const std::exception& e) {
         vrniNapako(c, QString::fromUtf8(e.what()));
     }
 }
 
-void fCurrval(sqlite3_context* c, int, sqlite3_value** a)
-{
+void fCurrval(sqlite3_context* c, int, sqlite3_value** a) {
     try {
-        sqlite3_result_int64(c, zaledje(c)->naslednjiNextval(tekst(a[0]).toUpper(), tekst(a[1]).toUpper(), true));
+        sqlite3_result_int64(
+            c, zaledje(c)->naslednjiNextval(tekst(a[0]).toUpper(), tekst(a[1]).toUpper(), true));
     } catch (const std::exception& e) {
         vrniNapako(c, QString::fromUtf8(e.what()));
     }
 }
 
-void fGetUser(sqlite3_context* c, int, sqlite3_value** a)
-{
+void fGetUser(sqlite3_context* c, int, sqlite3_value** a) {
     const QString shema = tekst(a[0]).toUpper();
     if (!zaledje(c)->jeShema(shema))
-        return vrniNapako(c, QStringLiteral("ORA-00904: \"%1\".\"PCKLOGPARAM\".\"GETUSER\": invalid identifier").arg(shema));
+        return vrniNapako(
+            c, QStringLiteral("ORA-00904: \"%1\".\"PCKLOGPARAM\".\"GETUSER\": invalid identifier")
+                   .arg(shema));
     vrniTekst(c, zaledje(c)->uporabnik());
 }
 
 // kvs_tip(declared type, part): the dictionary's view of a column's Oracle type.
-void fTip(sqlite3_context* c, int, sqlite3_value** a)
-{
+void fTip(sqlite3_context* c, int, sqlite3_value** a) {
     const TOracleTip t = razcleniOracleTip(tekst(a[0]));
     switch (sqlite3_value_int(a[1])) {
-    case 1: return vrniTekst(c, t.tip);
-    case 2: return sqlite3_result_int64(c, t.dolzina);
-    case 3: return t.natancnost < 0 ? sqlite3_result_null(c) : sqlite3_result_int64(c, t.natancnost);
-    case 4: return t.decimalke < 0 ? sqlite3_result_null(c) : sqlite3_result_int64(c, t.decimalke);
+    case 1:
+        return vrniTekst(c, t.tip);
+    case 2:
+        return sqlite3_result_int64(c, t.dolzina);
+    case 3:
+        return t.natancnost < 0 ? sqlite3_result_null(c) : sqlite3_result_int64(c, t.natancnost);
+    case 4:
+        return t.decimalke < 0 ? sqlite3_result_null(c) : sqlite3_result_int64(c, t.decimalke);
     case 5:
         return (t.tip == QLatin1String("VARCHAR2") || t.tip == QLatin1String("CHAR") ||
                 t.tip == QLatin1String("NCHAR") || t.tip == QLatin1String("NVARCHAR2"))
                    ? sqlite3_result_int64(c, t.dolzina)
                    : sqlite3_result_int64(c, 0);
-    default: return sqlite3_result_null(c);
+    default:
+        return sqlite3_result_null(c);
     }
 }
 
-}  // namespace
+} // namespace
 
-void registrirajFunkcije(sqlite3* db, TVgrajenoZaledje* z)
-{
+void registrirajFunkcije(sqlite3* db, TVgrajenoZaledje* z) {
     struct F {
         const char* ime;
         int argumentov;
@@ -384,18 +467,28 @@ void registrirajFunkcije(sqlite3* db, TVgrajenoZaledje* z)
         bool determ;
     };
     const F funkcije[] = {
-        {"kvs_sysdate", 0, fSysdate, false},  {"kvs_to_date", 1, fToDate, true},
-        {"kvs_to_date", 2, fToDate, true},    {"kvs_to_char", 1, fToChar, true},
-        {"kvs_to_char", 2, fToChar, true},    {"kvs_to_number", 1, fToNumber, true},
-        {"kvs_trunc", 1, fTrunc, true},       {"kvs_trunc", 2, fTrunc, true},
-        {"kvs_decode", -1, fDecode, true},    {"kvs_substr", 2, fSubstr, true},
-        {"kvs_substr", 3, fSubstr, true},     {"kvs_length", 1, fLength, true},
-        {"kvs_getsequence", 2, fGetSequence, false}, {"kvs_nextval", 2, fNextval, false},
-        {"kvs_currval", 2, fCurrval, false},  {"kvs_getuser", 1, fGetUser, false},
-        {"kvs_tip", 2, fTip, true},           {"upper", 1, fUpper, true},
+        {"kvs_sysdate", 0, fSysdate, false},
+        {"kvs_to_date", 1, fToDate, true},
+        {"kvs_to_date", 2, fToDate, true},
+        {"kvs_to_char", 1, fToChar, true},
+        {"kvs_to_char", 2, fToChar, true},
+        {"kvs_to_number", 1, fToNumber, true},
+        {"kvs_trunc", 1, fTrunc, true},
+        {"kvs_trunc", 2, fTrunc, true},
+        {"kvs_decode", -1, fDecode, true},
+        {"kvs_substr", 2, fSubstr, true},
+        {"kvs_substr", 3, fSubstr, true},
+        {"kvs_length", 1, fLength, true},
+        {"kvs_getsequence", 2, fGetSequence, false},
+        {"kvs_nextval", 2, fNextval, false},
+        {"kvs_currval", 2, fCurrval, false},
+        {"kvs_getuser", 1, fGetUser, false},
+        {"kvs_tip", 2, fTip, true},
+        {"upper", 1, fUpper, true},
         {"lower", 1, fLower, true},
     };
     for (const F& f : funkcije)
-        sqlite3_create_function_v2(db, f.ime, f.argumentov, SQLITE_UTF8 | (f.determ ? SQLITE_DETERMINISTIC : 0), z,
-                                   f.f, nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(db, f.ime, f.argumentov,
+                                   SQLITE_UTF8 | (f.determ ? SQLITE_DETERMINISTIC : 0), z, f.f,
+                                   nullptr, nullptr, nullptr);
 }

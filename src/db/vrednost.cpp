@@ -4,8 +4,7 @@
 
 #include <cmath>
 
-QString besediloStevila(double d)
-{
+QString besediloStevila(double d) {
     if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.2e18)
         return QString::number(static_cast<qint64>(d));
     QLocale l;
@@ -13,15 +12,13 @@ QString besediloStevila(double d)
     return l.toString(d, 'g', QLocale::FloatingPointShortest);
 }
 
-QString besediloDatuma(const QDateTime& d)
-{
+QString besediloDatuma(const QDateTime& d) {
     if (!d.isValid()) return {};
     if (d.time() == QTime(0, 0)) return d.toString(QStringLiteral("dd.MM.yyyy"));
     return d.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
 }
 
-QString besediloIso(QStringView i)
-{
+QString besediloIso(QStringView i) {
     if (i.size() != 19) return i.toString();
     QString r;
     r.reserve(19);
@@ -30,8 +27,7 @@ QString besediloIso(QStringView i)
     return r;
 }
 
-QDateTime datumIzIso(QStringView i)
-{
+QDateTime datumIzIso(QStringView i) {
     if (i.size() != 19) return {};
     auto st = [&](int od, int n) {
         int v = 0;
@@ -47,14 +43,12 @@ QDateTime datumIzIso(QStringView i)
     return QDateTime(d, t);
 }
 
-bool jeDatum(const QVariant& v)
-{
+bool jeDatum(const QVariant& v) {
     const int t = v.typeId();
     return t == QMetaType::QDateTime || t == QMetaType::QDate || t == qMetaTypeId<TDatum>();
 }
 
-QDateTime kotDatum(const QVariant& v)
-{
+QDateTime kotDatum(const QVariant& v) {
     if (v.isNull()) return {};
     if (v.typeId() == QMetaType::QDateTime) return v.toDateTime();
     if (v.typeId() == QMetaType::QDate) return QDateTime(v.toDate(), QTime(0, 0));
@@ -62,10 +56,10 @@ QDateTime kotDatum(const QVariant& v)
     return datumIzBesedila(v.toString());
 }
 
-QString besediloVrednosti(const QVariant& v)
-{
+QString besediloVrednosti(const QVariant& v) {
     if (v.isNull()) return {};
-    if (v.typeId() == qMetaTypeId<TDatum>()) return besediloIso(static_cast<const TDatum*>(v.constData())->iso);
+    if (v.typeId() == qMetaTypeId<TDatum>())
+        return besediloIso(static_cast<const TDatum*>(v.constData())->iso);
     switch (v.typeId()) {
     case QMetaType::LongLong:
     case QMetaType::Int:
@@ -84,15 +78,14 @@ QString besediloVrednosti(const QVariant& v)
     }
 }
 
-QString iso(const QDateTime& d)
-{
+QString iso(const QDateTime& d) {
     const QDate a = d.date();
     const QTime b = d.time();
-    return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", a.year(), a.month(), a.day(), b.hour(), b.minute(), b.second());
+    return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", a.year(), a.month(), a.day(),
+                             b.hour(), b.minute(), b.second());
 }
 
-QDateTime datumIzBesedila(const QString& vhod)
-{
+QDateTime datumIzBesedila(const QString& vhod) {
     const QString s = vhod.trimmed();
     if (s.isEmpty()) return {};
     // engine form
@@ -114,7 +107,8 @@ QDateTime datumIzBesedila(const QString& vhod)
         const QStringList hms = deli[1].split(u':');
         if (hms.size() < 2 || hms.size() > 3) return {};
         bool x = false, y = false, w = true;
-        const int h = hms[0].toInt(&x), m = hms[1].toInt(&y), sek = hms.size() == 3 ? hms[2].toInt(&w) : 0;
+        const int h = hms[0].toInt(&x), m = hms[1].toInt(&y),
+                  sek = hms.size() == 3 ? hms[2].toInt(&w) : 0;
         if (!x || !y || !w) return {};
         cas = QTime(h, m, sek);
         if (!cas.isValid()) return {};
@@ -122,8 +116,7 @@ QDateTime datumIzBesedila(const QString& vhod)
     return QDateTime(datum, cas);
 }
 
-bool steviloIzBesedila(const QString& vhod, double& d)
-{
+bool steviloIzBesedila(const QString& vhod, double& d) {
     QString s = vhod.trimmed();
     s.replace(u',', u'.');
     bool ok = false;

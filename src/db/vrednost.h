@@ -27,8 +27,8 @@ QDateTime datumIzBesedila(const QString& s);
 // Engine's storage form of a date.
 QString iso(const QDateTime& d);
 QDateTime datumIzIso(QStringView iso);
-QString besediloIso(QStringView iso);  // DD.MM.YYYY[ HH:MM:SS]
+QString besediloIso(QStringView iso); // DD.MM.YYYY[ HH:MM:SS]
 bool jeDatum(const QVariant& v);
-QDateTime kotDatum(const QVariant& v);  // QDateTime, QDate, TDatum or text; invalid otherwise
+QDateTime kotDatum(const QVariant& v); // QDateTime, QDate, TDatum or text; invalid otherwise
 // Reads a number with "." or "," as its decimal separator.
 bool steviloIzBesedila(const QString& s, double& d);

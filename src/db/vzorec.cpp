@@ -10,15 +10,22 @@
 
 namespace vzorec {
 
-QString homaNamestitve(int i) { return i <= 1 ? QStringLiteral("HOMA") : QStringLiteral("HOMA%1").arg(i); }
-QString rareriNamestitve(int i) { return i <= 1 ? QStringLiteral("RARERI") : QStringLiteral("RARERI%1").arg(i); }
+QString homaNamestitve(int i) {
+    return i <= 1 ? QStringLiteral("HOMA") : QStringLiteral("HOMA%1").arg(i);
+}
+QString rareriNamestitve(int i) {
+    return i <= 1 ? QStringLiteral("RARERI") : QStringLiteral("RARERI%1").arg(i);
+}
 
-QString preimenuj(const QString& besedilo, const QString& homa, const QString& rareri, const QString& zevo)
-{
+QString preimenuj(const QString& besedilo, const QString& homa, const QString& rareri,
+                  const QString& zevo) {
     QString s = besedilo;
-    static const QRegularExpression h(QStringLiteral("\\bhoma\\."), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression r(QStringLiteral("\\brareri\\."), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression z(QStringLiteral("\\bzevo_util\\."), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression h(QStringLiteral("\\bhoma\\."),
+                                      QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression r(QStringLiteral("\\brareri\\."),
+                                      QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression z(QStringLiteral("\\bzevo_util\\."),
+                                      QRegularExpression::CaseInsensitiveOption);
     s.replace(h, homa + u'.');
     s.replace(r, rareri + u'.');
     s.replace(z, zevo + u'.');
@@ -27,8 +34,7 @@ QString preimenuj(const QString& besedilo, const QString& homa, const QString& r
 
 namespace {
 
-void izvediVse(TSeja& seja, const QString& skripta)
-{
+void izvediVse(TSeja& seja, const QString& skripta) {
     TPoizvedba q(&seja);
     for (const QString& stavek : skripta.split(u';')) {
         if (stavek.trimmed().isEmpty()) continue;
@@ -37,10 +43,11 @@ void izvediVse(TSeja& seja, const QString& skripta)
     }
 }
 
-TVgrajenoZaledje& vgrajeno(TSeja& seja)
-{
+TVgrajenoZaledje& vgrajeno(TSeja& seja) {
     auto* z = dynamic_cast<TVgrajenoZaledje*>(seja.zaledje());
-    if (!z) throw EBazaNapaka(QStringLiteral("The sample schema is made on embedded installations only"));
+    if (!z)
+        throw EBazaNapaka(
+            QStringLiteral("The sample schema is made on embedded installations only"));
     return *z;
 }
 
@@ -48,8 +55,7 @@ TVgrajenoZaledje& vgrajeno(TSeja& seja)
 class TNakljucno {
 public:
     explicit TNakljucno(quint64 seme) : fS(seme) {}
-    quint32 naslednje()
-    {
+    quint32 naslednje() {
         fS = fS * 6364136223846793005ULL + 1442695040888963407ULL;
         return static_cast<quint32>(fS >> 33);
     }
@@ -59,44 +65,51 @@ private:
     quint64 fS;
 };
 
-const QStringList besede{QStringLiteral("čebelji"), QStringLiteral("šifrant"), QStringLiteral("žolčni"),
-                         QStringLiteral("pregled"), QStringLiteral("ambulanta"), QStringLiteral("Škofja"),
-                         QStringLiteral("Loka"), QStringLiteral("Žalec"), QStringLiteral("Črnomelj"),
-                         QStringLiteral("izvid"), QStringLiteral("storitev"), QStringLiteral("laboratorij"),
-                         QStringLiteral("meritev"), QStringLiteral("količina"), QStringLiteral("oddelek")};
+const QStringList besede{
+    QStringLiteral("čebelji"), QStringLiteral("šifrant"),   QStringLiteral("žolčni"),
+    QStringLiteral("pregled"), QStringLiteral("ambulanta"), QStringLiteral("Škofja"),
+    QStringLiteral("Loka"),    QStringLiteral("Žalec"),     QStringLiteral("Črnomelj"),
+    QStringLiteral("izvid"),   QStringLiteral("storitev"),  QStringLiteral("laboratorij"),
+    QStringLiteral("meritev"), QStringLiteral("količina"),  QStringLiteral("oddelek")};
 
-QString besedilo(TNakljucno& n, int besed)
-{
+QString besedilo(TNakljucno& n, int besed) {
     QStringList r;
-    for (int i = 0; i < besed; ++i) r << besede[n.do_(static_cast<int>(besede.size()))];
+    for (int i = 0; i < besed; ++i)
+        r << besede[n.do_(static_cast<int>(besede.size()))];
     return r.join(u' ');
 }
 
 // Long text beyond a DBF field's 255 characters, for the long-text store.
-QString dolgo(TNakljucno& n, int k) { return QStringLiteral("Dolgo besedilo %1: ").arg(k) + besedilo(n, 45); }
+QString dolgo(TNakljucno& n, int k) {
+    return QStringLiteral("Dolgo besedilo %1: ").arg(k) + besedilo(n, 45);
+}
 
-QDateTime datum(int k)
-{
-    return QDateTime(QDate(2024, 3, 25).addDays(k % 400), QTime(8 + k % 9, (k * 7) % 60, (k * 13) % 60));
+QDateTime datum(int k) {
+    return QDateTime(QDate(2024, 3, 25).addDays(k % 400),
+                     QTime(8 + k % 9, (k * 7) % 60, (k * 13) % 60));
 }
 
 // One prepared insert, re-executed per row with typed binds.
 class TVstavljanje {
 public:
-    TVstavljanje(TSeja& seja, const QString& tabela, const QStringList& stolpci) : fQ(&seja), fStolpci(stolpci)
-    {
+    TVstavljanje(TSeja& seja, const QString& tabela, const QStringList& stolpci)
+        : fQ(&seja), fStolpci(stolpci) {
         QStringList sprem;
-        for (const QString& s : stolpci) sprem << u':' + s;
-        fQ.sqlDodaj(QStringLiteral("insert into %1 (%2) values (%3)").arg(tabela, stolpci.join(u','), sprem.join(u',')));
+        for (const QString& s : stolpci)
+            sprem << u':' + s;
+        fQ.sqlDodaj(QStringLiteral("insert into %1 (%2) values (%3)")
+                        .arg(tabela, stolpci.join(u','), sprem.join(u',')));
     }
-    void vrstica(const QVariantList& v)
-    {
+    void vrstica(const QVariantList& v) {
         for (int i = 0; i < fStolpci.size(); ++i) {
             const QVariant& x = v.value(i);
             TTipSpremenljivke t = TTipSpremenljivke::Niz;
-            if (x.typeId() == QMetaType::QDateTime) t = TTipSpremenljivke::Datum;
-            else if (x.typeId() == QMetaType::Int || x.typeId() == QMetaType::LongLong) t = TTipSpremenljivke::Celo;
-            else if (x.typeId() == QMetaType::Double) t = TTipSpremenljivke::Realno;
+            if (x.typeId() == QMetaType::QDateTime)
+                t = TTipSpremenljivke::Datum;
+            else if (x.typeId() == QMetaType::Int || x.typeId() == QMetaType::LongLong)
+                t = TTipSpremenljivke::Celo;
+            else if (x.typeId() == QMetaType::Double)
+                t = TTipSpremenljivke::Realno;
             fQ.deklariraj(fStolpci[i], t);
             fQ.nastavi(fStolpci[i], x);
         }
@@ -108,35 +121,38 @@ private:
     QStringList fStolpci;
 };
 
-QStringList stolpci(const char* s) { return QString::fromLatin1(s).split(u',', Qt::SkipEmptyParts); }
+QStringList stolpci(const char* s) {
+    return QString::fromLatin1(s).split(u',', Qt::SkipEmptyParts);
+}
 
-}  // namespace
+} // namespace
 
-void ustvariShemo(TSeja& seja, const QString& homa, const QString& rareri)
-{
+void ustvariShemo(TSeja& seja, const QString& homa, const QString& rareri) {
     izvediVse(seja, preimenuj(QString::fromUtf8(ddlShema()), homa, rareri));
     TVgrajenoZaledje& z = vgrajeno(seja);
     for (const auto& p : prozilci())
         vgrajeno::ustvariProzilec(
-            z, homa, QString::fromLatin1(p.ime), QString::fromLatin1(p.tabela), QStringLiteral("AFTER INSERT OR UPDATE"),
-            QStringLiteral("UPDATE \"%1\" SET datumipl=strftime('%Y-%m-%d %H:%M:%S','now','localtime'), user_ipl='%2'"
+            z, homa, QString::fromLatin1(p.ime), QString::fromLatin1(p.tabela),
+            QStringLiteral("AFTER INSERT OR UPDATE"),
+            QStringLiteral("UPDATE \"%1\" SET datumipl=strftime('%Y-%m-%d "
+                           "%H:%M:%S','now','localtime'), user_ipl='%2'"
                            " WHERE rowid=NEW.rowid")
                 .arg(QString::fromLatin1(p.tabela), QString::fromLatin1(p.ime)));
 }
 
-void ustvariPripomocke(TSeja& seja, const QString& zevo)
-{
-    izvediVse(seja, preimenuj(QString::fromUtf8(ddlPripomocki()), QStringLiteral("HOMA"), QStringLiteral("RARERI"), zevo));
+void ustvariPripomocke(TSeja& seja, const QString& zevo) {
+    izvediVse(seja, preimenuj(QString::fromUtf8(ddlPripomocki()), QStringLiteral("HOMA"),
+                              QStringLiteral("RARERI"), zevo));
 }
 
-void napolni(TSeja& seja, const QString& homa, int velikost)
-{
+void napolni(TSeja& seja, const QString& homa, int velikost) {
     if (velikost <= 0) return;
     // The audit triggers would stamp every row with now; the sample keeps its own dates.
     auto prozilci = [&](const char* stanje) {
         TPoizvedba q(&seja);
         for (const auto& p : vzorec::prozilci()) {
-            q.sqlNastavi(QStringLiteral("alter trigger %1.%2 %3").arg(homa, QLatin1String(p.ime), QLatin1String(stanje)));
+            q.sqlNastavi(QStringLiteral("alter trigger %1.%2 %3")
+                             .arg(homa, QLatin1String(p.ime), QLatin1String(stanje)));
             q.izvedi();
         }
     };
@@ -148,155 +164,260 @@ void napolni(TSeja& seja, const QString& homa, int velikost)
 
     // code lists: headers and five values each; every seventh value has a long text
     {
-        TVstavljanje glava(seja, T("ka000hed"), stolpci("sifra000,dol__000,desc_000,type_000,prod1000,prod2000,prod3000,prod4000,stat_000,datumipl,user_ipl"));
-        TVstavljanje vred(seja, T("kg000ss0"), stolpci("id___000,sifra000,kljuc000,opis_000,opis1000,stat_000,datumipl,user_ipl"));
+        TVstavljanje glava(seja, T("ka000hed"),
+                           stolpci("sifra000,dol__000,desc_000,type_000,prod1000,prod2000,prod3000,"
+                                   "prod4000,stat_000,datumipl,user_ipl"));
+        TVstavljanje vred(
+            seja, T("kg000ss0"),
+            stolpci("id___000,sifra000,kljuc000,opis_000,opis1000,stat_000,datumipl,user_ipl"));
         int id = 0;
         for (int i = 1; i <= velikost; ++i) {
             const QString s = QStringLiteral("S%1").arg(i, 4, 10, QLatin1Char('0'));
-            glava.vrstica({s, 10 + i % 20, QStringLiteral("Šifrant ") + besedilo(n, 3), i % 10 == 0 ? QStringLiteral("U") : QStringLiteral("S"),
-                           QStringLiteral("P1-%1").arg(i), QString(), QStringLiteral("ž"), QString(), QStringLiteral("1"), datum(i), upor});
+            glava.vrstica({s, 10 + i % 20, QStringLiteral("Šifrant ") + besedilo(n, 3),
+                           i % 10 == 0 ? QStringLiteral("U") : QStringLiteral("S"),
+                           QStringLiteral("P1-%1").arg(i), QString(), QStringLiteral("ž"),
+                           QString(), QStringLiteral("1"), datum(i), upor});
             for (int k = 1; k <= 5; ++k) {
                 ++id;
-                vred.vrstica({id, s, QStringLiteral("K%1").arg(k, 2, 10, QLatin1Char('0')),
-                              id % 7 == 0 ? dolgo(n, id) : QStringLiteral("Vrednost ") + besedilo(n, 2),
-                              besedilo(n, 1), k == 5 && i % 3 == 0 ? QStringLiteral("0") : QStringLiteral("1"), datum(id), upor});
+                vred.vrstica(
+                    {id, s, QStringLiteral("K%1").arg(k, 2, 10, QLatin1Char('0')),
+                     id % 7 == 0 ? dolgo(n, id) : QStringLiteral("Vrednost ") + besedilo(n, 2),
+                     besedilo(n, 1),
+                     k == 5 && i % 3 == 0 ? QStringLiteral("0") : QStringLiteral("1"), datum(id),
+                     upor});
             }
         }
     }
     // print forms: a form per two code lists, three fields and two items each
     {
-        TVstavljanje f(seja, T("ka900rep"), stolpci("sifra900,desc_900,left_900,top_900,relx_900,rely_900,stat_900,sifrax03,code_900,class900,name_900,activ900,name2900,param900,datumipl,user_ipl"));
-        TVstavljanje p(seja, T("ka901rat"), stolpci("sifra901,sifra900,desc_901,type_901,axisx901,axisy901,leng_901,pict_901,font_901,cond_901,ordin901,stat_901,deflt901,info901,ratid901,datumipl,user_ipl"));
-        TVstavljanje t(seja, T("ka902rpr"), stolpci("sifra902,sifra900,desc_902,init_902,left_902,top__902,relx_902,rely_902,stat_902,datumipl,user_ipl"));
+        TVstavljanje f(
+            seja, T("ka900rep"),
+            stolpci("sifra900,desc_900,left_900,top_900,relx_900,rely_900,stat_900,sifrax03,code_"
+                    "900,class900,name_900,activ900,name2900,param900,datumipl,user_ipl"));
+        TVstavljanje p(
+            seja, T("ka901rat"),
+            stolpci("sifra901,sifra900,desc_901,type_901,axisx901,axisy901,leng_901,pict_901,font_"
+                    "901,cond_901,ordin901,stat_901,deflt901,info901,ratid901,datumipl,user_ipl"));
+        TVstavljanje t(seja, T("ka902rpr"),
+                       stolpci("sifra902,sifra900,desc_902,init_902,left_902,top__902,relx_902,"
+                               "rely_902,stat_902,datumipl,user_ipl"));
         int polje = 0, postavka = 0;
         for (int i = 1; i <= std::max(1, velikost / 2); ++i) {
-            f.vrstica({i, QStringLiteral("Obrazec %1 ").arg(i) + besedilo(n, 2), 10 * i % 300, 20, i % 2 ? QVariant(5) : QVariant(), 0,
-                       QStringLiteral("1"), QVariant(), QStringLiteral("OB%1").arg(i), QStringLiteral("TRpt"), QStringLiteral("izpis_%1").arg(i),
-                       QStringLiteral("D"), QString(), QStringLiteral("par=č"), datum(i), upor});
+            f.vrstica({i, QStringLiteral("Obrazec %1 ").arg(i) + besedilo(n, 2), 10 * i % 300, 20,
+                       i % 2 ? QVariant(5) : QVariant(), 0, QStringLiteral("1"), QVariant(),
+                       QStringLiteral("OB%1").arg(i), QStringLiteral("TRpt"),
+                       QStringLiteral("izpis_%1").arg(i), QStringLiteral("D"), QString(),
+                       QStringLiteral("par=č"), datum(i), upor});
             for (int k = 1; k <= 3; ++k)
-                p.vrstica({++polje, i, QStringLiteral("Polje ") + besedilo(n, 1), QStringLiteral("T"), 10 * k, 5 * k, 20, QStringLiteral("X(20)"),
-                           QStringLiteral("Arial"), QString(), k, QStringLiteral("1"), QString(), QStringLiteral("info"), QStringLiteral("R%1").arg(k), datum(k), upor});
+                p.vrstica({++polje, i, QStringLiteral("Polje ") + besedilo(n, 1),
+                           QStringLiteral("T"), 10 * k, 5 * k, 20, QStringLiteral("X(20)"),
+                           QStringLiteral("Arial"), QString(), k, QStringLiteral("1"), QString(),
+                           QStringLiteral("info"), QStringLiteral("R%1").arg(k), datum(k), upor});
             for (int k = 1; k <= 2; ++k)
-                t.vrstica({++postavka, i, QStringLiteral("Napis %1 ").arg(k) + besedilo(n, 1), QStringLiteral("Začetek"), k, k * 2, 0, 0,
-                           QStringLiteral("1"), datum(k), upor});
+                t.vrstica({++postavka, i, QStringLiteral("Napis %1 ").arg(k) + besedilo(n, 1),
+                           QStringLiteral("Začetek"), k, k * 2, 0, 0, QStringLiteral("1"), datum(k),
+                           upor});
         }
     }
     // parameters: definition, two values, an extension per value
     {
-        TVstavljanje d(seja, T("ka007par"), stolpci("sifra007,app__007,class007,attr_007,desc_007,depen007,pcode007,descl007,stat_007,datumipl,user_ipl"));
-        TVstavljanje v(seja, T("pr107par"), stolpci("sifra107,sifra007,app__007,class007,attr_007,depen107,wksid107,sifrax31,userdef1,tip__x31,val1_107,stat_107,datumipl,user_ipl"));
-        TVstavljanje e(seja, T("pr207ext"), stolpci("sifra207,sifra107,val1_207,stat_207,datumipl,user_ipl"));
+        TVstavljanje d(seja, T("ka007par"),
+                       stolpci("sifra007,app__007,class007,attr_007,desc_007,depen007,pcode007,"
+                               "descl007,stat_007,datumipl,user_ipl"));
+        TVstavljanje v(seja, T("pr107par"),
+                       stolpci("sifra107,sifra007,app__007,class007,attr_007,depen107,wksid107,"
+                               "sifrax31,userdef1,tip__x31,val1_107,stat_107,datumipl,user_ipl"));
+        TVstavljanje e(seja, T("pr207ext"),
+                       stolpci("sifra207,sifra107,val1_207,stat_207,datumipl,user_ipl"));
         int vr = 0;
         for (int i = 1; i <= std::max(1, velikost / 2); ++i) {
-            const QString razred = QStringLiteral("RAZRED%1").arg(i % 5), atribut = QStringLiteral("ATR%1").arg(i);
-            d.vrstica({i, QStringLiteral("KVS"), razred, atribut, QStringLiteral("Parameter ") + besedilo(n, 2), QStringLiteral("0000"),
-                       QStringLiteral("P%1").arg(i), besedilo(n, 6), QStringLiteral("1"), datum(i), upor});
+            const QString razred = QStringLiteral("RAZRED%1").arg(i % 5),
+                          atribut = QStringLiteral("ATR%1").arg(i);
+            d.vrstica({i, QStringLiteral("KVS"), razred, atribut,
+                       QStringLiteral("Parameter ") + besedilo(n, 2), QStringLiteral("0000"),
+                       QStringLiteral("P%1").arg(i), besedilo(n, 6), QStringLiteral("1"), datum(i),
+                       upor});
             for (int k = 0; k < 2; ++k) {
                 ++vr;
-                v.vrstica({vr, i, QStringLiteral("KVS"), razred, atribut, k == 0 ? QStringLiteral("0000") : QStringLiteral("0101"),
-                           QStringLiteral("WKS%1").arg(k), k ? QVariant(vr) : QVariant(), QString(), QStringLiteral("T"),
-                           QStringLiteral("vrednost %1 š").arg(vr), QStringLiteral("1"), datum(vr), upor});
-                e.vrstica({vr, vr, vr % 4 == 0 ? dolgo(n, vr) : QStringLiteral("razširitev ž %1").arg(vr), QStringLiteral("1"), datum(vr), upor});
+                v.vrstica({vr, i, QStringLiteral("KVS"), razred, atribut,
+                           k == 0 ? QStringLiteral("0000") : QStringLiteral("0101"),
+                           QStringLiteral("WKS%1").arg(k), k ? QVariant(vr) : QVariant(), QString(),
+                           QStringLiteral("T"), QStringLiteral("vrednost %1 š").arg(vr),
+                           QStringLiteral("1"), datum(vr), upor});
+                e.vrstica({vr, vr,
+                           vr % 4 == 0 ? dolgo(n, vr) : QStringLiteral("razširitev ž %1").arg(vr),
+                           QStringLiteral("1"), datum(vr), upor});
             }
         }
     }
     // health-care items, analyses with XML documents of a few kilobytes
     const int postavk = std::max(2, velikost);
     {
-        TVstavljanje hc(seja, T("ka055hc0"), stolpci("sifra055,konc_055,stru_055,datumipl,user_ipl,sifra000,type_055,valid055,desc_055,stat_055,code_055,info_055,crit_055,cotx_055,cotxd055,cotxl055"));
+        TVstavljanje hc(
+            seja, T("ka055hc0"),
+            stolpci("sifra055,konc_055,stru_055,datumipl,user_ipl,sifra000,type_055,valid055,desc_"
+                    "055,stat_055,code_055,info_055,crit_055,cotx_055,cotxd055,cotxl055"));
         for (int i = 1; i <= postavk; ++i)
-            hc.vrstica({i, QStringLiteral("K"), QStringLiteral("S%1").arg(i % 10), datum(i), upor, QStringLiteral("S0001"), QStringLiteral("A"),
-                        QStringLiteral("D"), QStringLiteral("Postavka ") + besedilo(n, 2), QStringLiteral("1"), QStringLiteral("HC%1").arg(i, 5, 10, QLatin1Char('0')),
-                        i % 3 == 0 ? dolgo(n, i) : QStringLiteral("kratek opis"), QString(), QString(), QString(), i % 4});
-        TVstavljanje x(seja, T("i_xml_x03"), stolpci("sifrax03,type_x03,xml__003,stat_x03,datumipl,user_ipl"));
-        TVstavljanje a(seja, T("pr908cxr"), stolpci("sifra908,sifrd908,sifra055,sifrax03,desc_908,type_908,filtr908,date_908,stat_908,datumipl,user_ipl,code_908"));
+            hc.vrstica({i, QStringLiteral("K"), QStringLiteral("S%1").arg(i % 10), datum(i), upor,
+                        QStringLiteral("S0001"), QStringLiteral("A"), QStringLiteral("D"),
+                        QStringLiteral("Postavka ") + besedilo(n, 2), QStringLiteral("1"),
+                        QStringLiteral("HC%1").arg(i, 5, 10, QLatin1Char('0')),
+                        i % 3 == 0 ? dolgo(n, i) : QStringLiteral("kratek opis"), QString(),
+                        QString(), QString(), i % 4});
+        TVstavljanje x(seja, T("i_xml_x03"),
+                       stolpci("sifrax03,type_x03,xml__003,stat_x03,datumipl,user_ipl"));
+        TVstavljanje a(seja, T("pr908cxr"),
+                       stolpci("sifra908,sifrd908,sifra055,sifrax03,desc_908,type_908,filtr908,"
+                               "date_908,stat_908,datumipl,user_ipl,code_908"));
         for (int i = 1; i <= std::max(1, velikost / 4); ++i) {
-            QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<analiza id=\"%1\">\n").arg(i);
-            for (int k = 0; k < 40; ++k) xml += QStringLiteral("  <polje ime=\"p%1\">%2</polje>\n").arg(k).arg(besedilo(n, 4));
+            QString xml =
+                QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<analiza id=\"%1\">\n")
+                    .arg(i);
+            for (int k = 0; k < 40; ++k)
+                xml +=
+                    QStringLiteral("  <polje ime=\"p%1\">%2</polje>\n").arg(k).arg(besedilo(n, 4));
             xml += QStringLiteral("</analiza>\n");
             x.vrstica({i, QStringLiteral("ANA"), xml, QStringLiteral("1"), datum(i), upor});
-            a.vrstica({i, QVariant(), 1 + i % postavk, i, QStringLiteral("Analiza ") + besedilo(n, 2), QStringLiteral("T"), QStringLiteral("spol='Ž'"),
-                       datum(i), QStringLiteral("1"), datum(i), upor, QStringLiteral("AN%1").arg(i, 3, 10, QLatin1Char('0'))});
+            a.vrstica({i, QVariant(), 1 + i % postavk, i,
+                       QStringLiteral("Analiza ") + besedilo(n, 2), QStringLiteral("T"),
+                       QStringLiteral("spol='Ž'"), datum(i), QStringLiteral("1"), datum(i), upor,
+                       QStringLiteral("AN%1").arg(i, 3, 10, QLatin1Char('0'))});
         }
     }
     // departments, articles, taxes, services, palettes
     const int storitev = std::max(4, velikost);
     {
         TVstavljanje o(seja, T("kr031org"), stolpci("sifra031,code_031,desc_031,stat_031"));
-        for (int i = 1; i <= 10; ++i) o.vrstica({i, QStringLiteral("OD%1").arg(i), QStringLiteral("Oddelek ") + besedilo(n, 1), QStringLiteral("1")});
+        for (int i = 1; i <= 10; ++i)
+            o.vrstica({i, QStringLiteral("OD%1").arg(i),
+                       QStringLiteral("Oddelek ") + besedilo(n, 1), QStringLiteral("1")});
         TVstavljanje r(seja, T("ka010res"), stolpci("sifra010,code_010,desc_010"));
-        for (int i = 1; i <= 10; ++i) r.vrstica({i, QStringLiteral("ART%1").arg(i), QStringLiteral("Artikel ") + besedilo(n, 1)});
+        for (int i = 1; i <= 10; ++i)
+            r.vrstica(
+                {i, QStringLiteral("ART%1").arg(i), QStringLiteral("Artikel ") + besedilo(n, 1)});
         TVstavljanje d(seja, T("pr170dk0"), stolpci("sifra170,code_170,desc_170,stop_170"));
-        for (int i = 1; i <= 5; ++i) d.vrstica({i, QStringLiteral("DDV%1").arg(i), QStringLiteral("Davek %1").arg(i), 9.5 * i});
-        TVstavljanje s(seja, T("ka011nhc"), stolpci("sifra011,type_011,opis_011,kol__011,code_011,sifra170,coef_011,datumipl,user_ipl,datod011,sifra010,stat_011,info_011"));
+        for (int i = 1; i <= 5; ++i)
+            d.vrstica(
+                {i, QStringLiteral("DDV%1").arg(i), QStringLiteral("Davek %1").arg(i), 9.5 * i});
+        TVstavljanje s(seja, T("ka011nhc"),
+                       stolpci("sifra011,type_011,opis_011,kol__011,code_011,sifra170,coef_011,"
+                               "datumipl,user_ipl,datod011,sifra010,stat_011,info_011"));
         for (int i = 1; i <= storitev; ++i)
-            s.vrstica({i, QStringLiteral("S"), QStringLiteral("Storitev ") + besedilo(n, 2), i % 3, QStringLiteral("ST%1").arg(i, 5, 10, QLatin1Char('0')),
-                       1 + i % 5, 1.25 * (i % 4), datum(i), upor, datum(i * 3), i % 4 == 0 ? QVariant() : QVariant(1 + i % 10),
-                       QStringLiteral("1"), besedilo(n, 3)});
-        TVstavljanje p(seja, T("ka116pal"), stolpci("sifra116,datumipl,user_ipl,code_116,desc_116,serv_116,stat_116,sifra031"));
+            s.vrstica({i, QStringLiteral("S"), QStringLiteral("Storitev ") + besedilo(n, 2), i % 3,
+                       QStringLiteral("ST%1").arg(i, 5, 10, QLatin1Char('0')), 1 + i % 5,
+                       1.25 * (i % 4), datum(i), upor, datum(i * 3),
+                       i % 4 == 0 ? QVariant() : QVariant(1 + i % 10), QStringLiteral("1"),
+                       besedilo(n, 3)});
+        TVstavljanje p(
+            seja, T("ka116pal"),
+            stolpci("sifra116,datumipl,user_ipl,code_116,desc_116,serv_116,stat_116,sifra031"));
         TVstavljanje l(seja, T("po116nhc"), stolpci("idpo_116,sifra116,sifra011"));
         int povezava = 0;
         for (int i = 1; i <= std::max(1, velikost / 5); ++i) {
-            p.vrstica({i, datum(i), upor, QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Paleta ") + besedilo(n, 2),
-                       QStringLiteral("D"), QStringLiteral("1"), i % 6 == 0 ? QVariant() : QVariant(1 + i % 10)});
-            for (int k = 0; k < 3; ++k) l.vrstica({++povezava, i, 1 + (i * 3 + k) % storitev});
+            p.vrstica({i, datum(i), upor, QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')),
+                       QStringLiteral("Paleta ") + besedilo(n, 2), QStringLiteral("D"),
+                       QStringLiteral("1"), i % 6 == 0 ? QVariant() : QVariant(1 + i % 10)});
+            for (int k = 0; k < 3; ++k)
+                l.vrstica({++povezava, i, 1 + (i * 3 + k) % storitev});
         }
     }
     // groups with activities, departments, items, sub-items, services, laboratories and norms
     {
-        TVstavljanje g(seja, T("ka061grp"), stolpci("sifra061,desc_061,level231,code_061,empty061,datumipl,user_ipl,type_061,stat_061,sifra038"));
-        TVstavljanje a(seja, T("ka060ak0"), stolpci("sifra060,tip__060,opis_060,code_060,datumipl,user_ipl,sifra031,stat_060,info_060"));
-        TVstavljanje ga(seja, T("po061grp"), stolpci("idpo_061,sifra061,sifra060,datumipl,user_ipl"));
-        TVstavljanje go(seja, T("po061spg"), stolpci("idpo_061,sifra061,sifra031,ordr_061,perf_061,labg_061,datumipl,user_ipl"));
-        TVstavljanje gh(seja, T("po065hc0"), stolpci("idpo_065,sifra055,sifra061,ordin065,card_065,datumipl,user_ipl"));
-        TVstavljanje ps(seja, T("po055shc"), stolpci("idpo_055,sifna055,sifra055,ordin055,card_055,datumipl,user_ipl"));
-        TVstavljanje as(seja, T("ka062nhc"), stolpci("sifra062,sifra060,sifra011,kol1_062,stat_062,datumipl,user_ipl,obv__110"));
-        TVstavljanje lab(seja, T("ka055lab"), stolpci("izvid055,ref__055,refmi055,refma055,sifra055,sifra031,lab,datumipl,user_ipl"));
-        TVstavljanje nh(seja, T("ka062nhh"), stolpci("sifra062,sifra055,sifra011,kol1_062,stat_062,datumipl,user_ipl"));
+        TVstavljanje g(seja, T("ka061grp"),
+                       stolpci("sifra061,desc_061,level231,code_061,empty061,datumipl,user_ipl,"
+                               "type_061,stat_061,sifra038"));
+        TVstavljanje a(seja, T("ka060ak0"),
+                       stolpci("sifra060,tip__060,opis_060,code_060,datumipl,user_ipl,sifra031,"
+                               "stat_060,info_060"));
+        TVstavljanje ga(seja, T("po061grp"),
+                        stolpci("idpo_061,sifra061,sifra060,datumipl,user_ipl"));
+        TVstavljanje go(
+            seja, T("po061spg"),
+            stolpci("idpo_061,sifra061,sifra031,ordr_061,perf_061,labg_061,datumipl,user_ipl"));
+        TVstavljanje gh(seja, T("po065hc0"),
+                        stolpci("idpo_065,sifra055,sifra061,ordin065,card_065,datumipl,user_ipl"));
+        TVstavljanje ps(seja, T("po055shc"),
+                        stolpci("idpo_055,sifna055,sifra055,ordin055,card_055,datumipl,user_ipl"));
+        TVstavljanje as(
+            seja, T("ka062nhc"),
+            stolpci("sifra062,sifra060,sifra011,kol1_062,stat_062,datumipl,user_ipl,obv__110"));
+        TVstavljanje lab(
+            seja, T("ka055lab"),
+            stolpci("izvid055,ref__055,refmi055,refma055,sifra055,sifra031,lab,datumipl,user_ipl"));
+        TVstavljanje nh(seja, T("ka062nhh"),
+                        stolpci("sifra062,sifra055,sifra011,kol1_062,stat_062,datumipl,user_ipl"));
         int ak = 0, id = 0;
         for (int i = 1; i <= std::max(1, velikost / 5); ++i) {
-            g.vrstica({i, QStringLiteral("Skupina ") + besedilo(n, 2), QStringLiteral("1"), QStringLiteral("G%1").arg(i, 3, 10, QLatin1Char('0')),
-                       QStringLiteral("N"), datum(i), upor, QStringLiteral("A"), QStringLiteral("1"), i % 2 ? QVariant(i) : QVariant()});
+            g.vrstica({i, QStringLiteral("Skupina ") + besedilo(n, 2), QStringLiteral("1"),
+                       QStringLiteral("G%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("N"),
+                       datum(i), upor, QStringLiteral("A"), QStringLiteral("1"),
+                       i % 2 ? QVariant(i) : QVariant()});
             for (int k = 0; k < 2; ++k) {
                 ++ak;
-                a.vrstica({ak, QStringLiteral("T"), QStringLiteral("Aktivnost ") + besedilo(n, 2), QStringLiteral("A%1").arg(ak, 4, 10, QLatin1Char('0')),
-                           datum(ak), upor, ak % 5 == 0 ? QVariant() : QVariant(1 + ak % 10), QStringLiteral("1"), ak % 2 ? dolgo(n, ak) : QString()});
+                a.vrstica({ak, QStringLiteral("T"), QStringLiteral("Aktivnost ") + besedilo(n, 2),
+                           QStringLiteral("A%1").arg(ak, 4, 10, QLatin1Char('0')), datum(ak), upor,
+                           ak % 5 == 0 ? QVariant() : QVariant(1 + ak % 10), QStringLiteral("1"),
+                           ak % 2 ? dolgo(n, ak) : QString()});
                 ga.vrstica({++id, i, ak, datum(ak), upor});
-                as.vrstica({id, ak, 1 + ak % storitev, 1 + k, QStringLiteral("1"), datum(ak), upor, QStringLiteral("D")});
+                as.vrstica({id, ak, 1 + ak % storitev, 1 + k, QStringLiteral("1"), datum(ak), upor,
+                            QStringLiteral("D")});
             }
-            go.vrstica({i, i, 1 + i % 10, i, QStringLiteral("D"), QStringLiteral("N"), datum(i), upor});
+            go.vrstica(
+                {i, i, 1 + i % 10, i, QStringLiteral("D"), QStringLiteral("N"), datum(i), upor});
             const int hc = 1 + i % postavk, nad = 1 + (i + 1) % postavk;
             gh.vrstica({i, hc, i, 1, QStringLiteral("1"), datum(i), upor});
             ps.vrstica({i, nad, hc, 1, QStringLiteral("1"), datum(i), upor});
-            lab.vrstica({QStringLiteral("IZ%1").arg(i), QStringLiteral("1-5"), QStringLiteral("1"), QStringLiteral("5"), hc, 1 + i % 10,
-                         QStringLiteral("LAB%1").arg(i % 3), datum(i), upor});
-            nh.vrstica({i, hc, 1 + i % storitev, 1.5 * (i % 3 + 1), QStringLiteral("1"), datum(i), upor});
+            lab.vrstica({QStringLiteral("IZ%1").arg(i), QStringLiteral("1-5"), QStringLiteral("1"),
+                         QStringLiteral("5"), hc, 1 + i % 10, QStringLiteral("LAB%1").arg(i % 3),
+                         datum(i), upor});
+            nh.vrstica(
+                {i, hc, 1 + i % storitev, 1.5 * (i % 3 + 1), QStringLiteral("1"), datum(i), upor});
         }
     }
     // groups 023
     {
-        TVstavljanje g(seja, T("ka023grp"), stolpci("sifra023,desc_023,code_023,stat_023,type_023,datumcre,user_cre,datumipl,user_ipl"));
-        TVstavljanje h(seja, T("po011hc0"), stolpci("idpo_011,sifra023,sifra055,ordin011,card_011,inf__011,stat_011,datumcre,user_cre,datumipl,user_ipl"));
-        TVstavljanje s(seja, T("po023grp"), stolpci("idpo_023,sifra023,sifra011,stat_023,datumcre,user_cre,datumipl,user_ipl"));
+        TVstavljanje g(seja, T("ka023grp"),
+                       stolpci("sifra023,desc_023,code_023,stat_023,type_023,datumcre,user_cre,"
+                               "datumipl,user_ipl"));
+        TVstavljanje h(seja, T("po011hc0"),
+                       stolpci("idpo_011,sifra023,sifra055,ordin011,card_011,inf__011,stat_011,"
+                               "datumcre,user_cre,datumipl,user_ipl"));
+        TVstavljanje s(
+            seja, T("po023grp"),
+            stolpci("idpo_023,sifra023,sifra011,stat_023,datumcre,user_cre,datumipl,user_ipl"));
         for (int i = 1; i <= std::max(1, velikost / 5); ++i) {
-            g.vrstica({i, QStringLiteral("Skupina 023 ") + besedilo(n, 1), QStringLiteral("Z%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("1"),
+            g.vrstica({i, QStringLiteral("Skupina 023 ") + besedilo(n, 1),
+                       QStringLiteral("Z%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("1"),
                        QStringLiteral("B"), datum(i), upor, datum(i + 1), upor});
-            h.vrstica({i, i, 1 + i % postavk, 1, QStringLiteral("1"), QStringLiteral("opomba č"), QStringLiteral("1"), datum(i), upor, datum(i), upor});
-            s.vrstica({i, i, 1 + i % storitev, QStringLiteral("1"), datum(i), upor, datum(i), upor});
+            h.vrstica({i, i, 1 + i % postavk, 1, QStringLiteral("1"), QStringLiteral("opomba č"),
+                       QStringLiteral("1"), datum(i), upor, datum(i), upor});
+            s.vrstica(
+                {i, i, 1 + i % storitev, QStringLiteral("1"), datum(i), upor, datum(i), upor});
         }
     }
     // holidays: a table keyed by a date
     {
         TVstavljanje p(seja, T("kr001pra"), stolpci("datum,opis,dela_prost,datumipl,user_ipl"));
-        const struct { int mesec, dan; const char* opis; } prazniki[] = {
-            {1, 1, "Novo leto"}, {2, 8, "Prešernov dan, slovenski kulturni praznik"}, {4, 27, "Dan upora proti okupatorju"},
-            {5, 1, "Praznik dela"}, {6, 25, "Dan državnosti"}, {8, 15, "Marijino vnebovzetje"},
-            {10, 31, "Dan reformacije"}, {11, 1, "Dan spomina na mrtve"}, {12, 25, "Božič"}, {12, 26, "Dan samostojnosti in enotnosti"},
+        const struct {
+            int mesec, dan;
+            const char* opis;
+        } prazniki[] = {
+            {1, 1, "Novo leto"},
+            {2, 8, "Prešernov dan, slovenski kulturni praznik"},
+            {4, 27, "Dan upora proti okupatorju"},
+            {5, 1, "Praznik dela"},
+            {6, 25, "Dan državnosti"},
+            {8, 15, "Marijino vnebovzetje"},
+            {10, 31, "Dan reformacije"},
+            {11, 1, "Dan spomina na mrtve"},
+            {12, 25, "Božič"},
+            {12, 26, "Dan samostojnosti in enotnosti"},
         };
         const int let = std::max(1, velikost / 10);
         for (int l = 0; l < let; ++l)
             for (const auto& d : prazniki)
-                p.vrstica({QDateTime(QDate(2020 + l, d.mesec, d.dan), QTime(0, 0)), QString::fromUtf8(d.opis), QStringLiteral("D"), datum(l), upor});
+                p.vrstica({QDateTime(QDate(2020 + l, d.mesec, d.dan), QTime(0, 0)),
+                           QString::fromUtf8(d.opis), QStringLiteral("D"), datum(l), upor});
     }
     TVstavljanje u(seja, T("isec_users"), stolpci("username,userdef1"));
     u.vrstica({homa, QStringLiteral("INT")});
@@ -304,13 +425,15 @@ void napolni(TSeja& seja, const QString& homa, int velikost)
     prozilci("enable");
 }
 
-void ustvariNamestitev(const TNastavitveNamestitve& n)
-{
-    if (n.geslo.isEmpty()) throw EBazaNapaka(QStringLiteral("A password for the schema users is required"));
+void ustvariNamestitev(const TNastavitveNamestitve& n) {
+    if (n.geslo.isEmpty())
+        throw EBazaNapaka(QStringLiteral("A password for the schema users is required"));
     QStringList uporabniki{QStringLiteral("ZEVO_UTIL")};
-    for (int i = 1; i <= std::max(1, n.namestitev); ++i) uporabniki << homaNamestitve(i) << rareriNamestitve(i);
-    for (const QString& u : uporabniki) vgrajeno::ustvariUporabnika(n.imenik, u, n.geslo);
-    TAliasi::globalni();  // the directory itself resolves as an embedded alias
+    for (int i = 1; i <= std::max(1, n.namestitev); ++i)
+        uporabniki << homaNamestitve(i) << rareriNamestitve(i);
+    for (const QString& u : uporabniki)
+        vgrajeno::ustvariUporabnika(n.imenik, u, n.geslo);
+    TAliasi::globalni(); // the directory itself resolves as an embedded alias
     TSeja seja;
     seja.uporabnik = QStringLiteral("ZEVO_UTIL");
     seja.geslo = n.geslo;
@@ -318,8 +441,10 @@ void ustvariNamestitev(const TNastavitveNamestitve& n)
     seja.odpri();
     ustvariPripomocke(seja);
     TPoizvedba ins(&seja);
-    ins.sqlDodaj(QStringLiteral("insert into zevo_util.zevo_instalations (username,instance,user_homa,pass_homa,user_rareri,pass_rareri,userindex,lastscriptstatus)"
-                                " values (:u,:i,:h,:hp,:r,:rp,:x,'OK')"));
+    ins.sqlDodaj(QStringLiteral(
+        "insert into zevo_util.zevo_instalations "
+        "(username,instance,user_homa,pass_homa,user_rareri,pass_rareri,userindex,lastscriptstatus)"
+        " values (:u,:i,:h,:hp,:r,:rp,:x,'OK')"));
     for (int i = 1; i <= std::max(1, n.namestitev); ++i) {
         ustvariShemo(seja, homaNamestitve(i), rareriNamestitve(i));
         napolni(seja, homaNamestitve(i), n.velikost);
@@ -338,4 +463,4 @@ void ustvariNamestitev(const TNastavitveNamestitve& n)
     seja.commit();
 }
 
-}  // namespace vzorec
+} // namespace vzorec

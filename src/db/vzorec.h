@@ -15,8 +15,8 @@ struct TProzilecVzorca {
     const char* tabela;
 };
 
-const char* ddlShema();       // homa. and rareri. tables
-const char* ddlPripomocki();  // zevo_util. tables
+const char* ddlShema();      // homa. and rareri. tables
+const char* ddlPripomocki(); // zevo_util. tables
 const std::vector<TProzilecVzorca>& prozilci();
 
 // Rewrites the prefixes homa., rareri. and zevo_util. of a text of this module to the given users.
@@ -34,14 +34,14 @@ void napolni(TSeja& seja, const QString& homa, int velikost);
 
 struct TNastavitveNamestitve {
     QString imenik;
-    QString geslo;             // every schema user's password
-    int namestitev = 1;        // installations: HOMA/RARERI, then HOMA2/RARERI2, …
-    int velikost = 0;          // sample data per installation; 0 for empty tables
+    QString geslo;      // every schema user's password
+    int namestitev = 1; // installations: HOMA/RARERI, then HOMA2/RARERI2, …
+    int velikost = 0;   // sample data per installation; 0 for empty tables
 };
 // Creates an embedded installation directory: ZEVO_UTIL and the schema users of every
 // installation, the schema, the installations table and, when asked, sample data.
 void ustvariNamestitev(const TNastavitveNamestitve& n);
-QString homaNamestitve(int i);    // HOMA, HOMA2, …
-QString rareriNamestitve(int i);  // RARERI, RARERI2, …
+QString homaNamestitve(int i);   // HOMA, HOMA2, …
+QString rareriNamestitve(int i); // RARERI, RARERI2, …
 
-}  // namespace vzorec
+} // namespace vzorec

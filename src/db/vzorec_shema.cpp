@@ -5,8 +5,7 @@
 
 namespace vzorec {
 
-const char* ddlShema()
-{
+const char* ddlShema() {
     return R"SQL(
 create table homa.ka000hed (
   sifra000 varchar2(10) primary key, dol__000 number(4), desc_000 varchar2(60), type_000 char(1),
@@ -148,8 +147,7 @@ create table rareri.ra000par (
 )SQL";
 }
 
-const char* ddlPripomocki()
-{
+const char* ddlPripomocki() {
     return R"SQL(
 create table zevo_util.zevo_instalations (
   username varchar2(30) not null, instance varchar2(30), user_homa varchar2(30), pass_homa varchar2(30),
@@ -161,8 +159,7 @@ create table zevo_util.zevo_kvs (
 
 // The triggers the transfers switch: each stamps the row's audit columns, which is exactly what a
 // transfer that carries the source's stamps must switch off.
-const std::vector<TProzilecVzorca>& prozilci()
-{
+const std::vector<TProzilecVzorca>& prozilci() {
     static const std::vector<TProzilecVzorca> p{
         {"BTKA061GRP", "KA061GRP"}, {"BTKA060AK0", "KA060AK0"}, {"BTPO061SPG", "PO061SPG"},
         {"BTKA062NHC", "KA062NHC"}, {"BTKA055HC0", "KA055HC0"}, {"BTPO065HC0", "PO065HC0"},
@@ -172,4 +169,4 @@ const std::vector<TProzilecVzorca>& prozilci()
     return p;
 }
 
-}  // namespace vzorec
+} // namespace vzorec

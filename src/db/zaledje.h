@@ -21,19 +21,18 @@ public:
 };
 
 struct TSpremenljivka {
-    QString ime;  // upper case, without the colon
+    QString ime; // upper case, without the colon
     TTipSpremenljivke tip = TTipSpremenljivke::Niz;
-    QVariant vrednost;  // null until set
+    QVariant vrednost; // null until set
     std::shared_ptr<TLokator> lokator;
-    QString zapis;  // the name as the caller last spelled it
+    QString zapis; // the name as the caller last spelled it
 };
 
 // Bind variables of one statement, found by name without regard to case.
 class TSpremenljivke {
 public:
     // Names are compared without regard to case, so callers need not upper-case them.
-    TSpremenljivka* najdi(const QString& ime)
-    {
+    TSpremenljivka* najdi(const QString& ime) {
         // exact spellings first: the per-row path finds its names without folding case
         for (auto& s : fSeznam)
             if (s.ime == ime || s.zapis == ime) return &s;
@@ -41,12 +40,10 @@ public:
             if (s.ime.compare(ime, Qt::CaseInsensitive) == 0) return &s;
         return nullptr;
     }
-    const TSpremenljivka* najdi(const QString& imeVelike) const
-    {
+    const TSpremenljivka* najdi(const QString& imeVelike) const {
         return const_cast<TSpremenljivke*>(this)->najdi(imeVelike);
     }
-    TSpremenljivka& dodaj(const QString& imeVelike, TTipSpremenljivke tip)
-    {
+    TSpremenljivka& dodaj(const QString& imeVelike, TTipSpremenljivke tip) {
         if (TSpremenljivka* s = najdi(imeVelike)) {
             s->tip = tip;
             return *s;
@@ -55,8 +52,7 @@ public:
         ++fGeneracija;
         return fSeznam.back();
     }
-    void odstrani(const QString& imeVelike)
-    {
+    void odstrani(const QString& imeVelike) {
         for (auto i = fSeznam.begin(); i != fSeznam.end(); ++i)
             if (i->ime == imeVelike) {
                 fSeznam.erase(i);
@@ -64,12 +60,12 @@ public:
                 return;
             }
     }
-    void pocisti()
-    {
+    void pocisti() {
         fSeznam.clear();
         ++fGeneracija;
     }
-    // Changes whenever a variable is added or removed: positions found before stay valid until then.
+    // Changes whenever a variable is added or removed: positions found before stay valid until
+    // then.
     quint64 generacija() const { return fGeneracija; }
     TSpremenljivka& naMestu(size_t i) { return fSeznam[i]; }
     const std::vector<TSpremenljivka>& seznam() const { return fSeznam; }
@@ -89,10 +85,10 @@ public:
     virtual bool naVrstici() const = 0;
     virtual void naslednja() = 0;
     virtual int stolpcev() const = 0;
-    virtual QString imeStolpca(int i) const = 0;  // upper case
-    virtual QVariant vrednost(int i) const = 0;   // null, qint64, double, QString, QDateTime
+    virtual QString imeStolpca(int i) const = 0; // upper case
+    virtual QVariant vrednost(int i) const = 0;  // null, qint64, double, QString, QDateTime
     virtual void zapri() = 0;
-    virtual void izbrisiTrenutno() = 0;  // the current row of a `for update` dataset
+    virtual void izbrisiTrenutno() = 0; // the current row of a `for update` dataset
     virtual qint64 spremenjenih() const = 0;
 };
 

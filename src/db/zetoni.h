@@ -15,9 +15,12 @@ struct TZeton {
     bool jePomemben() const { return vrsta != TVrstaZetona::Presledek; }
     // Keyword or bare name, compared without regard to case.
     bool je(const char* beseda) const {
-        return vrsta == TVrstaZetona::Ime && tekst.compare(QLatin1String(beseda), Qt::CaseInsensitive) == 0;
+        return vrsta == TVrstaZetona::Ime &&
+               tekst.compare(QLatin1String(beseda), Qt::CaseInsensitive) == 0;
     }
-    bool jeZnak(const char* z) const { return vrsta == TVrstaZetona::Znak && tekst == QLatin1String(z); }
+    bool jeZnak(const char* z) const {
+        return vrsta == TVrstaZetona::Znak && tekst == QLatin1String(z);
+    }
     // Bind variable name without its colon, upper-cased.
     QString imeSpremenljivke() const { return tekst.mid(1).toUpper(); }
 };

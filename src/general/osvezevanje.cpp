@@ -21,18 +21,19 @@ namespace {
 
 const QString sCrlf = QStringLiteral("\r\n");
 
-bool vsebujeBesedo(const char* seznam, const QString& beseda) { return QString::fromLatin1(seznam).contains(beseda); }
+bool vsebujeBesedo(const char* seznam, const QString& beseda) {
+    return QString::fromLatin1(seznam).contains(beseda);
+}
 
 // The result file rezultati/<table>.rez, written as the run goes.
 class TRezultat {
 public:
-    explicit TRezultat(const QString& pot) : fF(pot)
-    {
+    explicit TRezultat(const QString& pot) : fF(pot) {
         QDir().mkpath(QFileInfo(pot).absolutePath());
-        if (!fF.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw EKVSNapaka(QStringLiteral("Napaka pri pisanju v: ") + pot);
+        if (!fF.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw EKVSNapaka(QStringLiteral("Napaka pri pisanju v: ") + pot);
     }
-    void vrstica(const QString& v)
-    {
+    void vrstica(const QString& v) {
         fF.write(fE.encode(v) + "\r\n");
         ++fVrstic;
     }
@@ -47,38 +48,37 @@ private:
 };
 
 struct TMaster {
-    int stolpec;  // index into aKolone
+    int stolpec; // index into aKolone
     TXBase* tabela;
     TPoizvedba* poizvedba;
-    int poljeKljuca = 0;                 // the master key column's field in the master's DBF
-    QHash<QString, QString> prevedeno;   // source id → target id, found in this run (ids do not change)
-    int zadetkov = 0;                    // lookups the cache answered
+    int poljeKljuca = 0; // the master key column's field in the master's DBF
+    QHash<QString, QString>
+        prevedeno;    // source id → target id, found in this run (ids do not change)
+    int zadetkov = 0; // lookups the cache answered
 };
 
-}  // namespace
+} // namespace
 
-bool IsFieldCheckedForUpdate(const TKVS& kvs, const QString& ime)
-{
+bool IsFieldCheckedForUpdate(const TKVS& kvs, const QString& ime) {
     const QString v = ime.toUpper();
     for (const auto& p : kvs.tabOsSplosno.clbPolja)
         if (p.ime == v) return p.izbrano;
     return false;
 }
 
-void mmOsvSplosneClick(TKVS& kvs)
-{
+void mmOsvSplosneClick(TKVS& kvs) {
     nastaviInitParam(kvs);
     kvs.aktivnaStran = QStringLiteral("tabOsSplosno");
     kvs.ui.pokaziStran(kvs.aktivnaStran);
 }
 
-static void pocistiStevce(TabOsSplosno& s)
-{
-    for (QString* c : {&s.edOsvZapisov, &s.edOsvNovih, &s.edOsvRazlicnih, &s.edOsvDodanih, &s.edOsvPopravljenih, &s.edOsvNapak}) c->clear();
+static void pocistiStevce(TabOsSplosno& s) {
+    for (QString* c : {&s.edOsvZapisov, &s.edOsvNovih, &s.edOsvRazlicnih, &s.edOsvDodanih,
+                       &s.edOsvPopravljenih, &s.edOsvNapak})
+        c->clear();
 }
 
-void preberiStrukturo(TKVS& kvs)
-{
+void preberiStrukturo(TKVS& kvs) {
     TabOsSplosno& s = kvs.tabOsSplosno;
     const QString pot = lokalnaPot(s.edOsvFile);
     QString ime, imenik;
@@ -89,9 +89,11 @@ void preberiStrukturo(TKVS& kvs)
     preberiStrukturno(kvs, kvs.meDyn);
     s.lbTabela = kvs.tabela;
     QStringList kljuci;
-    for (int i = 0; i < steviloKljucev(kvs, 6); ++i) kljuci << kvs.aKljuc[static_cast<size_t>(i)].imePolja;
+    for (int i = 0; i < steviloKljucev(kvs, 6); ++i)
+        kljuci << kvs.aKljuc[static_cast<size_t>(i)].imePolja;
     s.lbKljuc = kljuci.join(QStringLiteral(", "));
-    s.lbAuto = kvs.poljeAuto.isEmpty() ? QString() : kvs.poljeAuto + QStringLiteral(",  ") + kvs.sekAuto;
+    s.lbAuto =
+        kvs.poljeAuto.isEmpty() ? QString() : kvs.poljeAuto + QStringLiteral(",  ") + kvs.sekAuto;
     const qsizetype pika = kvs.tabela.indexOf(u'.');
     kvs.currTabela = pika < 0 ? kvs.tabela : kvs.tabela.mid(pika + 1);
     s.btOsSplosnoEnabled = true;
@@ -102,18 +104,19 @@ void preberiStrukturo(TKVS& kvs)
     }
 }
 
-void sbOsvGetStr(TKVS& kvs)
-{
-    const QString pot = kvs.ui.odpriDatoteko(QStringLiteral("Strukture"), QStringLiteral("Strukture (*.str)|*.str"), kvs.currSaveDir);
+void sbOsvGetStr(TKVS& kvs) {
+    const QString pot = kvs.ui.odpriDatoteko(
+        QStringLiteral("Strukture"), QStringLiteral("Strukture (*.str)|*.str"), kvs.currSaveDir);
     if (pot.isEmpty()) return;
     kvs.tabOsSplosno.edOsvFile = pot;
     preberiStrukturo(kvs);
 }
 
-void btOsvPrekiniClick(TKVS& kvs) { kvs.pKonec = true; }
+void btOsvPrekiniClick(TKVS& kvs) {
+    kvs.pKonec = true;
+}
 
-void btOsSplosnoClick(TKVS& kvs)
-{
+void btOsSplosnoClick(TKVS& kvs) {
     if (kvs.tabOsSplosno.edOsvFile.isEmpty() || kvs.tabela.isEmpty()) {
         kvs.ui.sporociloOkno(QStringLiteral("Izberi strukturno datoteko"));
         return;
@@ -135,8 +138,7 @@ void btOsSplosnoClick(TKVS& kvs)
     preklopiTrigerje(kvs, kvs.currUser, kvs.currTabela, QStringLiteral("ENABLE"));
 }
 
-void osveziSplosnoAvtomatsko(TKVS& kvs, const QString& T)
-{
+void osveziSplosnoAvtomatsko(TKVS& kvs, const QString& T) {
     mmOsvSplosneClick(kvs);
     kvs.currTabela = T;
     kvs.tabOsSplosno.edOsvFile = kvs.currSaveDir + T + QStringLiteral(".str");
@@ -147,16 +149,30 @@ void osveziSplosnoAvtomatsko(TKVS& kvs, const QString& T)
 
 namespace {
 
-TTipSpremenljivke tipSpremenljivke(TKVS& kvs, const QString& tip)
-{
+TTipSpremenljivke tipSpremenljivke(TKVS& kvs, const QString& tip) {
     // by the type word, the last rule that applies winning
     TTipSpremenljivke t = TTipSpremenljivke::Niz;
     bool velja = false;
-    if (vsebujeBesedo("CHAR,VARCHAR2", tip)) { t = TTipSpremenljivke::Niz; velja = true; }
-    if (vsebujeBesedo("INTEGER", tip)) { t = TTipSpremenljivke::Celo; velja = true; }
-    if (vsebujeBesedo("NUMBER", tip)) { t = TTipSpremenljivke::Realno; velja = true; }
-    if (tip == QLatin1String("DATE")) { t = TTipSpremenljivke::Niz; velja = true; }
-    if (vsebujeBesedo("CLOB,BLOB", tip)) { t = TTipSpremenljivke::Niz; velja = true; }
+    if (vsebujeBesedo("CHAR,VARCHAR2", tip)) {
+        t = TTipSpremenljivke::Niz;
+        velja = true;
+    }
+    if (vsebujeBesedo("INTEGER", tip)) {
+        t = TTipSpremenljivke::Celo;
+        velja = true;
+    }
+    if (vsebujeBesedo("NUMBER", tip)) {
+        t = TTipSpremenljivke::Realno;
+        velja = true;
+    }
+    if (tip == QLatin1String("DATE")) {
+        t = TTipSpremenljivke::Niz;
+        velja = true;
+    }
+    if (vsebujeBesedo("CLOB,BLOB", tip)) {
+        t = TTipSpremenljivke::Niz;
+        velja = true;
+    }
     if (!velja) {
         kvs.ui.sporociloOkno(QStringLiteral("NAPAČEN TIP : ") + tip);
         t = TTipSpremenljivke::Niz;
@@ -164,25 +180,27 @@ TTipSpremenljivke tipSpremenljivke(TKVS& kvs, const QString& tip)
     return t;
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
 // A column's value as its variable takes it, from the DBF text of the current row.
-QVariant vrednostStolpca(TKVS& kvs, const tipKolone& k, QString v, TFieldType vrsta, bool dopolni, const std::function<QString()>& kljuc)
-{
+QVariant vrednostStolpca(TKVS& kvs, const tipKolone& k, QString v, TFieldType vrsta, bool dopolni,
+                         const std::function<QString()>& kljuc) {
     if (vsebujeBesedo("NUMBER,INTEGER", k.tipPolja)) {
         if (v.trimmed().isEmpty()) return {};
-        return v.trimmed();  // the statement's variable type reads it as a number
+        return v.trimmed(); // the statement's variable type reads it as a number
     }
     if (k.tipPolja == QLatin1String("DATE")) {
         if (v.trimmed().isEmpty()) return {};
         return v;
     }
-    if (k.dolzina > 0 && k.tipPolja != QLatin1String("MEMO") && v.size() > k.dolzina) v.truncate(k.dolzina);
+    if (k.dolzina > 0 && k.tipPolja != QLatin1String("MEMO") && v.size() > k.dolzina)
+        v.truncate(k.dolzina);
     if (k.tipPolja == QLatin1String("VARCHAR2") || k.tipPolja == QLatin1String("MEMO")) {
         // only a marker needs the store, and only then the key
-        const bool oznaka = (vrsta == xbfMemo && v.endsWith(QLatin1String("MEMOSAVE"))) || (vrsta == xbfChar && v == QLatin1String("MEMO_SAVEDINFILE"));
+        const bool oznaka = (vrsta == xbfMemo && v.endsWith(QLatin1String("MEMOSAVE"))) ||
+                            (vrsta == xbfChar && v == QLatin1String("MEMO_SAVEDINFILE"));
         if (oznaka) v = PreberiLongText(kvs, kljuc(), v, vrsta);
     }
     if (dopolni && !k.tipPolja.startsWith(QLatin1String("VARCHAR")) && v.size() < k.dolzina)
@@ -190,17 +208,16 @@ QVariant vrednostStolpca(TKVS& kvs, const tipKolone& k, QString v, TFieldType vr
     return v;
 }
 
-}  // namespace
+} // namespace
 
-QVariant nastaviVrednost(TKVS& kvs, const tipKolone& k, bool dopolni, const QString& kljucDolgega)
-{
+QVariant nastaviVrednost(TKVS& kvs, const tipKolone& k, bool dopolni, const QString& kljucDolgega) {
     const int n = kvs.taDBF.GetFieldNumberFromName(k.imePolja);
-    return vrednostStolpca(kvs, k, beriVrednost(kvs.taDBF, k.imePolja), n > 0 ? kvs.taDBF.GetFieldType(n) : xbfChar, dopolni,
+    return vrednostStolpca(kvs, k, beriVrednost(kvs.taDBF, k.imePolja),
+                           n > 0 ? kvs.taDBF.GetFieldType(n) : xbfChar, dopolni,
                            [&] { return kljucDolgega; });
 }
 
-void osveziSplosno(TKVS& kvs)
-{
+void osveziSplosno(TKVS& kvs) {
     TabOsSplosno& s = kvs.tabOsSplosno;
     uraStart(kvs);
     QString rezultat = QStringLiteral("N");
@@ -215,9 +232,12 @@ void osveziSplosno(TKVS& kvs)
     // names that go into statement texts are plain identifiers (checked again: the record may
     // have been filled by other means than the reader)
     preveriIme(kvs.tabela, QStringLiteral("tabela"), true);
-    for (int i = 0; i < nStolpcev; ++i) preveriIme(kolona(i).imePolja, QStringLiteral("stolpec"), false);
-    for (int i = 0; i < nKljucev; ++i) preveriIme(kvs.aKljuc[static_cast<size_t>(i)].imePolja, QStringLiteral("ključ"), false);
-    if (!kvs.poljeAuto.isEmpty()) preveriIme(kvs.poljeAuto, QStringLiteral("polje za številčenje"), false);
+    for (int i = 0; i < nStolpcev; ++i)
+        preveriIme(kolona(i).imePolja, QStringLiteral("stolpec"), false);
+    for (int i = 0; i < nKljucev; ++i)
+        preveriIme(kvs.aKljuc[static_cast<size_t>(i)].imePolja, QStringLiteral("ključ"), false);
+    if (!kvs.poljeAuto.isEmpty())
+        preveriIme(kvs.poljeAuto, QStringLiteral("polje za številčenje"), false);
 
     // 2. master translations: at most four columns
     const qsizetype pikaTabele = kvs.tabela.indexOf(u'.');
@@ -239,18 +259,21 @@ void osveziSplosno(TKVS& kvs)
         TPoizvedba& q = *masterPoizvedbe[m];
         q.zapri();
         q.izbrisiSpremenljivke();
-        q.sqlNastavi(QStringLiteral("select ") + k.imePolja + QStringLiteral(" SIFRA from ") + predpona + k.mTabela + QStringLiteral("  where ") +
-                     k.mKolona + QStringLiteral(" =:KODA"));
+        q.sqlNastavi(QStringLiteral("select ") + k.imePolja + QStringLiteral(" SIFRA from ") +
+                     predpona + k.mTabela + QStringLiteral("  where ") + k.mKolona +
+                     QStringLiteral(" =:KODA"));
         q.deklariraj(QStringLiteral("KODA"), TTipSpremenljivke::Niz);
         masterStolpca[static_cast<size_t>(i)] = static_cast<int>(m);
-        mastri.push_back({i, masterTabele[m], &q, masterTabele[m]->GetFieldNumberFromName(k.mKolona), {}});
+        mastri.push_back(
+            {i, masterTabele[m], &q, masterTabele[m]->GetFieldNumberFromName(k.mKolona), {}});
     }
     // prevediKodo: the source's id → the master's natural key → the target's id
     auto prevediKodo = [&](int stolpec, const QString& v, bool& napaka) -> QString {
         TMaster& m = mastri[static_cast<size_t>(masterStolpca[static_cast<size_t>(stolpec)])];
         const tipKolone& k = kolona(stolpec);
         if (v.trimmed().isEmpty()) return {};
-        // a translation found once holds for the run; a miss is asked again (the row may come later)
+        // a translation found once holds for the run; a miss is asked again (the row may come
+        // later)
         const auto znan = m.prevedeno.constFind(v);
         if (znan != m.prevedeno.constEnd()) {
             ++m.zadetkov;
@@ -260,14 +283,16 @@ void osveziSplosno(TKVS& kvs)
             napaka = true;
             return {};
         }
-        m.poizvedba->nastavi(QStringLiteral("KODA"),
-                             m.poljeKljuca > 0 ? m.tabela->GetFieldByNumber(m.poljeKljuca) : m.tabela->GetFieldByName(k.mKolona));
+        m.poizvedba->nastavi(QStringLiteral("KODA"), m.poljeKljuca > 0
+                                                         ? m.tabela->GetFieldByNumber(m.poljeKljuca)
+                                                         : m.tabela->GetFieldByName(k.mKolona));
         m.poizvedba->odpri();
         const QString r = m.poizvedba->eof() ? QString() : m.poizvedba->polje(0).tekst();
         m.poizvedba->zapri();
         if (r.isEmpty()) napaka = true;
         // bounded, and given up when the values do not repeat (every row its own master)
-        else if (m.prevedeno.size() < 65536 && !(m.prevedeno.size() >= 1024 && m.zadetkov == 0)) m.prevedeno.insert(v, r);
+        else if (m.prevedeno.size() < 65536 && !(m.prevedeno.size() >= 1024 && m.zadetkov == 0))
+            m.prevedeno.insert(v, r);
         return r;
     };
 
@@ -275,7 +300,8 @@ void osveziSplosno(TKVS& kvs)
     s.btOsSplosnoEnabled = false;
     s.btOsvPrekiniEnabled = true;
     const QString imeTabele = pikaTabele < 0 ? kvs.tabela : kvs.tabela.mid(pikaTabele + 1);
-    TRezultat rez(kvs.currSaveDir + QStringLiteral("rezultati/") + imeTabele + QStringLiteral(".rez"));
+    TRezultat rez(kvs.currSaveDir + QStringLiteral("rezultati/") + imeTabele +
+                  QStringLiteral(".rez"));
     rez.vrstica(QStringLiteral("TABELA :") + kvs.tabela);
     pocistiStevce(s);
     TPoizvedba& ins = kvs.quInsert;
@@ -306,13 +332,15 @@ void osveziSplosno(TKVS& kvs)
                 q.zapri();
                 imaStevilko = true;
             } catch (const EBazaNapaka& e) {
-                kvs.ui.sporociloOkno(QStringLiteral("Napaka v stavku za automatično šifriranje") + sCrlf + sCrlf + e.sporocilo());
+                kvs.ui.sporociloOkno(QStringLiteral("Napaka v stavku za automatično šifriranje") +
+                                     sCrlf + sCrlf + e.sporocilo());
                 s.btOsSplosnoEnabled = true;
                 s.btOsvPrekiniEnabled = false;
                 return;
             }
         } else {
-            kvs.ui.sporociloOkno(QStringLiteral("Stavek za automatično številčenje mora vsebovati NEXTVAL,GETSEQUENCE ali MAX!"));
+            kvs.ui.sporociloOkno(QStringLiteral(
+                "Stavek za automatično številčenje mora vsebovati NEXTVAL,GETSEQUENCE ali MAX!"));
             s.btOsSplosnoEnabled = true;
             s.btOsvPrekiniEnabled = false;
             return;
@@ -330,13 +358,16 @@ void osveziSplosno(TKVS& kvs)
         const tipKolone& k = kolona(i);
         if (k.imePolja.compare(kvs.poljeAuto, Qt::CaseInsensitive) == 0) continue;
         stolpciIns << k.imePolja;
-        if (k.tipPolja == QLatin1String("DATE")) vrednostiIns << QStringLiteral("to_date(:") + k.imePolja + QStringLiteral(",'DD.MM.YYYY HH24:MI:SS')");
+        if (k.tipPolja == QLatin1String("DATE"))
+            vrednostiIns << QStringLiteral("to_date(:") + k.imePolja +
+                                QStringLiteral(",'DD.MM.YYYY HH24:MI:SS')");
         else if (k.tipPolja == QLatin1String("MEMO")) {
             vrednostiIns << QStringLiteral("empty_clob()");
             memoIns << k.imePolja;
             ins.deklariraj(k.imePolja, TTipSpremenljivke::Clob);
             continue;
-        } else vrednostiIns << u':' + k.imePolja;
+        } else
+            vrednostiIns << u':' + k.imePolja;
         ins.deklariraj(k.imePolja, tipSpremenljivke(kvs, k.tipPolja));
     }
     ins.sqlDodaj(QStringLiteral("insert into ") + kvs.tabela);
@@ -345,13 +376,16 @@ void osveziSplosno(TKVS& kvs)
     // The text of MEMO columns arrives in the CLOB through its locator.
     if (!memoIns.isEmpty()) {
         QStringList v;
-        for (const QString& m : memoIns) v << u':' + m;
-        ins.sqlDodaj(QStringLiteral(" returning ") + memoIns.join(u',') + QStringLiteral(" into ") + v.join(u','));
+        for (const QString& m : memoIns)
+            v << u':' + m;
+        ins.sqlDodaj(QStringLiteral(" returning ") + memoIns.join(u',') + QStringLiteral(" into ") +
+                     v.join(u','));
     }
 
     auto jeKljuc = [&](const QString& ime) {
         for (int j = 0; j < nKljucev; ++j)
-            if (kvs.aKljuc[static_cast<size_t>(j)].imePolja.compare(ime, Qt::CaseInsensitive) == 0) return true;
+            if (kvs.aKljuc[static_cast<size_t>(j)].imePolja.compare(ime, Qt::CaseInsensitive) == 0)
+                return true;
         return false;
     };
     std::vector<int> posodobljivi, nastavljeni;
@@ -360,16 +394,19 @@ void osveziSplosno(TKVS& kvs)
         const tipKolone& k = kolona(i);
         if (k.update != QLatin1String("U") || !IsFieldCheckedForUpdate(kvs, k.imePolja)) continue;
         posodobljivi.push_back(i);
-        if (jeKljuc(k.imePolja) || k.imePolja.compare(kvs.poljeAuto, Qt::CaseInsensitive) == 0) continue;
+        if (jeKljuc(k.imePolja) || k.imePolja.compare(kvs.poljeAuto, Qt::CaseInsensitive) == 0)
+            continue;
         nastavljeni.push_back(i);
         if (k.tipPolja == QLatin1String("DATE"))
-            setSeznam << k.imePolja + QStringLiteral("=to_date(:") + k.imePolja + QStringLiteral(",'DD.MM.YYYY HH24:MI:SS')");
+            setSeznam << k.imePolja + QStringLiteral("=to_date(:") + k.imePolja +
+                             QStringLiteral(",'DD.MM.YYYY HH24:MI:SS')");
         else if (k.tipPolja == QLatin1String("MEMO")) {
             setSeznam << k.imePolja + QStringLiteral("=empty_clob()");
             memoUpd << k.imePolja;
             upd.deklariraj(k.imePolja, TTipSpremenljivke::Clob);
             continue;
-        } else setSeznam << k.imePolja + QStringLiteral("=:") + k.imePolja;
+        } else
+            setSeznam << k.imePolja + QStringLiteral("=:") + k.imePolja;
         upd.deklariraj(k.imePolja, tipSpremenljivke(kvs, k.tipPolja));
     }
     for (int i = 0; i < nStolpcev; ++i) {
@@ -385,8 +422,10 @@ void osveziSplosno(TKVS& kvs)
         upd.sqlDodaj(QStringLiteral(" where ") + kljucSeznam.join(QStringLiteral(" and ")));
         if (!memoUpd.isEmpty()) {
             QStringList v;
-            for (const QString& m : memoUpd) v << u':' + m;
-            upd.sqlDodaj(QStringLiteral(" returning ") + memoUpd.join(u',') + QStringLiteral(" into ") + v.join(u','));
+            for (const QString& m : memoUpd)
+                v << u':' + m;
+            upd.sqlDodaj(QStringLiteral(" returning ") + memoUpd.join(u',') +
+                         QStringLiteral(" into ") + v.join(u','));
         }
     }
     // existence query on the general query
@@ -398,12 +437,16 @@ void osveziSplosno(TKVS& kvs)
         const tipKljuc& kl = kvs.aKljuc[static_cast<size_t>(j)];
         // a date key with its time of day reads with the full mask (the date alone still does)
         if (kl.tipPolja == QLatin1String("DATE"))
-            pogoji << kl.imePolja + QStringLiteral("=to_date(:") + kl.imePolja + QStringLiteral(",'DD.MM.YYYY HH24:MI:SS')");
-        else pogoji << kl.imePolja + QStringLiteral("=:") + kl.imePolja;
-        const bool niz = vsebujeBesedo("CHAR,VARCHAR2", kl.tipPolja) || vsebujeBesedo("DATE", kl.tipPolja);
+            pogoji << kl.imePolja + QStringLiteral("=to_date(:") + kl.imePolja +
+                          QStringLiteral(",'DD.MM.YYYY HH24:MI:SS')");
+        else
+            pogoji << kl.imePolja + QStringLiteral("=:") + kl.imePolja;
+        const bool niz =
+            vsebujeBesedo("CHAR,VARCHAR2", kl.tipPolja) || vsebujeBesedo("DATE", kl.tipPolja);
         obs.deklariraj(kl.imePolja, niz ? TTipSpremenljivke::Niz : TTipSpremenljivke::Celo);
     }
-    obs.sqlNastavi(QStringLiteral("select * from ") + kvs.tabela + QStringLiteral(" where ") + pogoji.join(QStringLiteral(" and ")));
+    obs.sqlNastavi(QStringLiteral("select * from ") + kvs.tabela + QStringLiteral(" where ") +
+                   pogoji.join(QStringLiteral(" and ")));
 
     // the number for the next insert (sequence mode)
     auto stevilkaIzSekvence = [&]() -> bool {
@@ -421,7 +464,8 @@ void osveziSplosno(TKVS& kvs)
         }
         q.zapri();
         if (naslednji < 1) {
-            kvs.ui.sporociloOkno(QStringLiteral(" AUTOMATSKO ŠTEVILČENJE NE DELA !") + sCrlf + sCrlf + kvs.sekAuto);
+            kvs.ui.sporociloOkno(QStringLiteral(" AUTOMATSKO ŠTEVILČENJE NE DELA !") + sCrlf +
+                                 sCrlf + kvs.sekAuto);
             return false;
         }
         imaStevilko = true;
@@ -454,17 +498,22 @@ void osveziSplosno(TKVS& kvs)
         const TPoljeDBF& d = dbf[x];
         QString v;
         if (d.st > 0)
-            v = d.vrsta == xbfMemo ? kvs.taDBF.GetMemoData(kvs.taDBF.GetFieldByNumber(d.st).trimmed().toLongLong())  // the field holds the block
-                                   : kvs.taDBF.GetFieldByNumber(d.st);
+            v = d.vrsta == xbfMemo
+                    ? kvs.taDBF.GetMemoData(kvs.taDBF.GetFieldByNumber(d.st)
+                                                .trimmed()
+                                                .toLongLong()) // the field holds the block
+                    : kvs.taDBF.GetFieldByNumber(d.st);
         vrstica[x] = v;
         prebrano[x] = 1;
         return v;
     };
     std::vector<QString> prevedeno(static_cast<size_t>(nStolpcev));
     std::vector<int> kljucStolpec(static_cast<size_t>(nKljucev));
-    for (int j = 0; j < nKljucev; ++j) kljucStolpec[static_cast<size_t>(j)] = indeksStolpca(kvs.aKljuc[static_cast<size_t>(j)].imePolja);
+    for (int j = 0; j < nKljucev; ++j)
+        kljucStolpec[static_cast<size_t>(j)] =
+            indeksStolpca(kvs.aKljuc[static_cast<size_t>(j)].imePolja);
     const int stPopravi = kvs.taDBF.GetFieldNumberFromName(QStringLiteral("POPRAVI"));
-    std::vector<int> obsIndeks;  // the existence query's columns, found at its first opening
+    std::vector<int> obsIndeks; // the existence query's columns, found at its first opening
     int zapisov = 0, novih = 0, razlicnih = 0, dodanih = 0, popravljenih = 0, napak = 0;
     auto stevec = [](int n) { return n ? QString::number(n) : QString(); };
     auto osveziStevce = [&]() {
@@ -479,13 +528,15 @@ void osveziSplosno(TKVS& kvs)
     kvs.taDBF.GotoBOF();
     for (; !kvs.taDBF.Eof() && !kvs.pKonec && nadaljuj; kvs.taDBF.GotoNext()) {
         ++zapisov;
-        std::fill(prebrano.begin(), prebrano.end(), 0);  // a new row: its values are read anew
-        for (QString& p : prevedeno) p.clear();
+        std::fill(prebrano.begin(), prebrano.end(), 0); // a new row: its values are read anew
+        for (QString& p : prevedeno)
+            p.clear();
         if (zapisov % 100 == 0) {
             osveziStevce();
             kvs.ui.obdelajSporocila();
         }
-        const bool uveljavi = stPopravi > 0 && kvs.taDBF.GetFieldByNumber(stPopravi) == QLatin1String("*");
+        const bool uveljavi =
+            stPopravi > 0 && kvs.taDBF.GetFieldByNumber(stPopravi) == QLatin1String("*");
         QStringList vrednostiKljucev;
         bool kljuciPrebrani = false;
         // the long-text key, only for the columns that need one
@@ -493,7 +544,9 @@ void osveziSplosno(TKVS& kvs)
             if (!kljuciPrebrani) {
                 for (int j = 0; j < nKljucev; ++j) {
                     const int i = kljucStolpec[static_cast<size_t>(j)];
-                    vrednostiKljucev << (i >= 0 ? dbfVrednost(i) : kvs.taDBF.GetFieldByName(kvs.aKljuc[static_cast<size_t>(j)].imePolja));
+                    vrednostiKljucev << (i >= 0 ? dbfVrednost(i)
+                                                : kvs.taDBF.GetFieldByName(
+                                                      kvs.aKljuc[static_cast<size_t>(j)].imePolja));
                 }
                 kljuciPrebrani = true;
             }
@@ -501,9 +554,11 @@ void osveziSplosno(TKVS& kvs)
         };
         auto vrednost = [&](int i, bool dopolni) {
             const tipKolone& k = kolona(i);
-            return vrednostStolpca(kvs, k, dbfVrednost(i), dbf[static_cast<size_t>(i)].vrsta, dopolni, [&] { return kljucStolpca(k); });
+            return vrednostStolpca(kvs, k, dbfVrednost(i), dbf[static_cast<size_t>(i)].vrsta,
+                                   dopolni, [&] { return kljucStolpca(k); });
         };
-        for (int j = 0; j < nKljucev; ++j) upd.nastaviNull(kvs.aKljuc[static_cast<size_t>(j)].imePolja);
+        for (int j = 0; j < nKljucev; ++j)
+            upd.nastaviNull(kvs.aKljuc[static_cast<size_t>(j)].imePolja);
         bool napaka = false;
         // 4. the insert's values; translated master columns
         for (int i = 0; i < nStolpcev; ++i) {
@@ -512,7 +567,8 @@ void osveziSplosno(TKVS& kvs)
                 prevedeno[static_cast<size_t>(i)] = prevediKodo(i, dbfVrednost(i), napaka);
                 const QString& p = prevedeno[static_cast<size_t>(i)];
                 ins.nastavi(k.imePolja, p.isEmpty() ? QVariant() : QVariant(p));
-            } else if (k.imePolja.compare(kvs.poljeAuto, Qt::CaseInsensitive) != 0 && k.tipPolja != QLatin1String("MEMO")) {
+            } else if (k.imePolja.compare(kvs.poljeAuto, Qt::CaseInsensitive) != 0 &&
+                       k.tipPolja != QLatin1String("MEMO")) {
                 ins.nastavi(k.imePolja, vrednost(i, false));
             }
         }
@@ -522,18 +578,21 @@ void osveziSplosno(TKVS& kvs)
             const tipKljuc& kl = kvs.aKljuc[static_cast<size_t>(j)];
             const int i = indeksStolpca(kl.imePolja);
             QString v;
-            if (i >= 0 && masterStolpca[static_cast<size_t>(i)] >= 0) v = prevedeno[static_cast<size_t>(i)];
-            else if (i >= 0 && kolona(i).tipPolja == QLatin1String("CHAR")) v = vrednost(i, true).toString();
+            if (i >= 0 && masterStolpca[static_cast<size_t>(i)] >= 0)
+                v = prevedeno[static_cast<size_t>(i)];
+            else if (i >= 0 && kolona(i).tipPolja == QLatin1String("CHAR"))
+                v = vrednost(i, true).toString();
             else {
                 v = i >= 0 ? dbfVrednost(i) : kvs.taDBF.GetFieldByName(kl.imePolja);
-                while (v.endsWith(u' ')) v.chop(1);
+                while (v.endsWith(u' '))
+                    v.chop(1);
             }
             if (napaka) break;
             besediloKljuca += u' ' + kl.imePolja + QStringLiteral("  ") + v;
             opisKljuca += kl.imePolja + QStringLiteral(" (") + v + QStringLiteral(") ");
             obs.nastavi(kl.imePolja, v);
         }
-        if (napaka) continue;  // a master row that cannot be found: skipped, not an error
+        if (napaka) continue; // a master row that cannot be found: skipped, not an error
 
         bool nov = nKljucev == 0;
         if (!nov) {
@@ -544,9 +603,11 @@ void osveziSplosno(TKVS& kvs)
             ++napak;
             rezultat = QStringLiteral("D");
             if (!kvs.pAutomatika) {
-                const int odg = sporocilo(kvs, QStringLiteral("NAPAKA ") + sCrlf + opisKljuca + sCrlf + sCrlf + e.sporocilo() + sCrlf + sCrlf +
-                                                   QStringLiteral("NADALJEVANJE?"),
-                                          tsOpozorilo, gumb::Da | gumb::Ne, 0);
+                const int odg =
+                    sporocilo(kvs,
+                              QStringLiteral("NAPAKA ") + sCrlf + opisKljuca + sCrlf + sCrlf +
+                                  e.sporocilo() + sCrlf + sCrlf + QStringLiteral("NADALJEVANJE?"),
+                              tsOpozorilo, gumb::Da | gumb::Ne, 0);
                 if (odg == gumb::rNe) nadaljuj = false;
             }
         };
@@ -571,8 +632,10 @@ void osveziSplosno(TKVS& kvs)
                     kvs.osOracle.commit();
                     ++dodanih;
                     // the number is used up; MAX( mode counts on from it
-                    if (nacin == Sekvenca) imaStevilko = false;
-                    else if (nacin == Maks) ++naslednji;
+                    if (nacin == Sekvenca)
+                        imaStevilko = false;
+                    else if (nacin == Maks)
+                        ++naslednji;
                 } catch (const EBazaNapaka& e) {
                     try {
                         kvs.osOracle.rollback();
@@ -586,7 +649,8 @@ void osveziSplosno(TKVS& kvs)
         // 9. an existing row: compare the updatable columns
         QStringList razlike;
         if (obsIndeks.empty())
-            for (int i = 0; i < nStolpcev; ++i) obsIndeks.push_back(obs.indeksPolja(kolona(i).imePolja));
+            for (int i = 0; i < nStolpcev; ++i)
+                obsIndeks.push_back(obs.indeksPolja(kolona(i).imePolja));
         for (int i : posodobljivi) {
             const tipKolone& k = kolona(i);
             const int oi = obsIndeks[static_cast<size_t>(i)];
@@ -595,7 +659,8 @@ void osveziSplosno(TKVS& kvs)
             bool enako;
             if (k.tipPolja == QLatin1String("DATE")) {
                 novo = dbfVrednost(i);
-                while (novo.endsWith(u' ')) novo.chop(1);
+                while (novo.endsWith(u' '))
+                    novo.chop(1);
                 enako = staro.left(novo.size()) == novo && (novo.isEmpty() == staro.isEmpty());
             } else if (masterStolpca[static_cast<size_t>(i)] >= 0) {
                 novo = prevedeno[static_cast<size_t>(i)];
@@ -610,13 +675,15 @@ void osveziSplosno(TKVS& kvs)
                 enako = staro == novo;
             }
             if (!enako)
-                razlike << QString(13, u' ') + k.imePolja + QStringLiteral("  staro:") + staro + QStringLiteral("  novo:") + novo;
+                razlike << QString(13, u' ') + k.imePolja + QStringLiteral("  staro:") + staro +
+                               QStringLiteral("  novo:") + novo;
         }
         obs.zapri();
         if (razlike.isEmpty()) continue;
         ++razlicnih;
         rez.vrstica(QStringLiteral("POPR: ") + besediloKljuca);
-        for (const QString& r : razlike) rez.vrstica(r);
+        for (const QString& r : razlike)
+            rez.vrstica(r);
         if (s.cbSamoPregled || !uveljavi || !imaUpdate) continue;
         for (int i : nastavljeni) {
             const tipKolone& k = kolona(i);
@@ -638,7 +705,8 @@ void osveziSplosno(TKVS& kvs)
                 continue;
             }
             const QVariant trenutna = upd.spremenljivka(kl.imePolja);
-            if (trenutna.isNull() || trenutna.toString().isEmpty()) upd.nastavi(kl.imePolja, vrednost(i, true));
+            if (trenutna.isNull() || trenutna.toString().isEmpty())
+                upd.nastavi(kl.imePolja, vrednost(i, true));
         }
         try {
             upd.izvedi();
@@ -656,7 +724,8 @@ void osveziSplosno(TKVS& kvs)
     // 7.
     kvs.osOracle.commit();
     kvs.taDBF.Close();
-    for (const TMaster& m : mastri) m.tabela->Close();
+    for (const TMaster& m : mastri)
+        m.tabela->Close();
     osveziStevce();
     const bool kajZapisano = rez.vrstic() > 1;
     const QString potRezultata = rez.pot();
@@ -664,17 +733,22 @@ void osveziSplosno(TKVS& kvs)
     // 8.
     if (!kvs.pAutomatika) {
         if (kajZapisano) {
-            const QString vprasanje = (s.cbSamoPregled ? QStringLiteral("Konec preverjanja tabele ") : QStringLiteral("Konec osveževanja tabele ")) +
-                                      kvs.tabela + QStringLiteral(".       PREGLED?");
-            if (sporocilo(kvs, vprasanje, tsPotrditev, gumb::Da | gumb::Ne, 0) == gumb::rDa) pokaziRezultat(kvs, potRezultata);
+            const QString vprasanje =
+                (s.cbSamoPregled ? QStringLiteral("Konec preverjanja tabele ")
+                                 : QStringLiteral("Konec osveževanja tabele ")) +
+                kvs.tabela + QStringLiteral(".       PREGLED?");
+            if (sporocilo(kvs, vprasanje, tsPotrditev, gumb::Da | gumb::Ne, 0) == gumb::rDa)
+                pokaziRezultat(kvs, potRezultata);
         } else {
             infoMessage(kvs, QStringLiteral("Konec osveževanja ") + kvs.tabela);
         }
     }
     // 9. the journal line
-    kvs.meDyn = QStringList{QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral("  REFRESH:") + u' ' + kvs.currUser +
-                            QStringLiteral("  ") + kvs.tabela.toUpper() + QStringLiteral("  INS:") + QString::number(dodanih) +
-                            QStringLiteral("  UPD:") + QString::number(popravljenih) + QStringLiteral("  ERR:") + QString::number(napak)};
+    kvs.meDyn = QStringList{
+        QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral("  REFRESH:") +
+        u' ' + kvs.currUser + QStringLiteral("  ") + kvs.tabela.toUpper() +
+        QStringLiteral("  INS:") + QString::number(dodanih) + QStringLiteral("  UPD:") +
+        QString::number(popravljenih) + QStringLiteral("  ERR:") + QString::number(napak)};
     DajVLog(kvs);
     // 10.
     s.btOsSplosnoEnabled = true;

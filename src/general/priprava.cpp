@@ -11,15 +11,15 @@
 #include <QSaveFile>
 #include <QStringEncoder>
 
-QString beriVrednost(TXBase& t, const QString& polje)
-{
+QString beriVrednost(TXBase& t, const QString& polje) {
     const int n = t.GetFieldNumberFromName(polje);
-    if (n > 0 && t.GetFieldType(n) == xbfMemo) return t.GetMemoData(t.GetFieldByNumber(n).trimmed().toLongLong());  // the field holds the block
+    if (n > 0 && t.GetFieldType(n) == xbfMemo)
+        return t.GetMemoData(
+            t.GetFieldByNumber(n).trimmed().toLongLong()); // the field holds the block
     return t.GetFieldByName(polje);
 }
 
-void pisiVrednost(TXBase& t, const QString& polje, const QString& vrednost)
-{
+void pisiVrednost(TXBase& t, const QString& polje, const QString& vrednost) {
     const int n = t.GetFieldNumberFromName(polje);
     if (n > 0 && t.GetFieldType(n) == xbfMemo) {
         t.UpdateMemoData(n, vrednost);
@@ -28,34 +28,32 @@ void pisiVrednost(TXBase& t, const QString& polje, const QString& vrednost)
     t.PutFieldByName(polje, vrednost);
 }
 
-QString kljucDolgegaBesedila(const TKVS& kvs, const QString& stolpec, const QStringList& vrednostiKljucev, qint64 zapis)
-{
+QString kljucDolgegaBesedila(const TKVS& kvs, const QString& stolpec,
+                             const QStringList& vrednostiKljucev, qint64 zapis) {
     // The table as the structure file writes it: both installations derive the same key even when
     // their schema users differ. Without key fields both directions use the DBF record number.
-    if (vrednostiKljucev.isEmpty()) return kvs.tabelaZapisana + stolpec + u'#' + QString::number(zapis);
+    if (vrednostiKljucev.isEmpty())
+        return kvs.tabelaZapisana + stolpec + u'#' + QString::number(zapis);
     // Every key field takes part: with the first alone, the rows that share it would overwrite
     // (and a short value remove) one another's long texts.
     return kvs.tabelaZapisana + stolpec + vrednostiKljucev.join(u'|');
 }
 
-void mmPriprSplosnoClick(TKVS& kvs)
-{
+void mmPriprSplosnoClick(TKVS& kvs) {
     kvs.tabPrSplosne.naslov = QStringLiteral("Priprava splošnih tabel");
     kvs.tabPrSplosne.btPrSplosnoShraniVisible = false;
     kvs.aktivnaStran = QStringLiteral("tabPrSplosne");
     kvs.ui.pokaziStran(kvs.aktivnaStran);
 }
 
-void mmPriprMasterDetailClick(TKVS& kvs)
-{
+void mmPriprMasterDetailClick(TKVS& kvs) {
     kvs.tabPrSplosne.cbDetail = true;
     kvs.tabPrSplosne.naslov = QStringLiteral("Priprava Master/Detail tabel");
     kvs.aktivnaStran = QStringLiteral("tabPrSplosne");
     kvs.ui.pokaziStran(kvs.aktivnaStran);
 }
 
-void naloziStrukturoPriprave(TKVS& kvs, const QString& pot)
-{
+void naloziStrukturoPriprave(TKVS& kvs, const QString& pot) {
     TabPrSplosne& s = kvs.tabPrSplosne;
     s.edSplFile = pot;
     kvs.meDyn = beriBesedilo(lokalnaPot(pot));
@@ -67,11 +65,11 @@ void naloziStrukturoPriprave(TKVS& kvs, const QString& pot)
     s.btPrSplosnoEnabled = true;
 }
 
-void spGetStr(TKVS& kvs)
-{
+void spGetStr(TKVS& kvs) {
     TabPrSplosne& s = kvs.tabPrSplosne;
     const QString pot = kvs.ui.odpriDatoteko(QStringLiteral("Strukture"),
-                                             s.cbDetail ? QStringLiteral("Strukture (*.mst)|*.mst") : QStringLiteral("Strukture (*.str)|*.str"),
+                                             s.cbDetail ? QStringLiteral("Strukture (*.mst)|*.mst")
+                                                        : QStringLiteral("Strukture (*.str)|*.str"),
                                              kvs.currSaveDir);
     if (pot.isEmpty()) return;
     s.edSplosnoFilter.clear();
@@ -79,8 +77,7 @@ void spGetStr(TKVS& kvs)
     naloziStrukturoPriprave(kvs, pot);
 }
 
-void btPrSplosnoClick(TKVS& kvs)
-{
+void btPrSplosnoClick(TKVS& kvs) {
     kvs.pKonec = false;
     TabPrSplosne& s = kvs.tabPrSplosne;
     if (s.edSplFile.isEmpty()) return;
@@ -91,12 +88,15 @@ void btPrSplosnoClick(TKVS& kvs)
     s.btPregledDBFVisible = true;
 }
 
-void btPregledDBFClick(TKVS& kvs) { kvs.ui.pregledDBF(kvs.taDBF.Filename()); }
+void btPregledDBFClick(TKVS& kvs) {
+    kvs.ui.pregledDBF(kvs.taDBF.Filename());
+}
 
-void btPrekiniPripravoClick(TKVS& kvs) { kvs.pKonec = true; }
+void btPrekiniPripravoClick(TKVS& kvs) {
+    kvs.pKonec = true;
+}
 
-void btPrSplosnoShraniClick(TKVS& kvs)
-{
+void btPrSplosnoShraniClick(TKVS& kvs) {
     TabPrSplosne& s = kvs.tabPrSplosne;
     QString pot = lokalnaPot(s.edSplFile);
     const qsizetype pika = pot.lastIndexOf(u'.');
@@ -105,14 +105,14 @@ void btPrSplosnoShraniClick(TKVS& kvs)
     QSaveFile f(pot);
     QStringEncoder e("windows-1250");
     bool ok = f.open(QIODevice::WriteOnly);
-    for (const QString& v : kvs.meDyn) ok = ok && f.write(e.encode(v) + "\r\n") >= 0;
+    for (const QString& v : kvs.meDyn)
+        ok = ok && f.write(e.encode(v) + "\r\n") >= 0;
     if (!ok || !f.commit()) throw EKVSNapaka(QStringLiteral("Napaka pri pisanju v: ") + pot);
     s.btPrSplosnoShraniEnabled = false;
     kvs.ui.sporociloOkno(QStringLiteral("Priprava shranjena v datoteko :") + pot.toUpper());
 }
 
-void pripraviSplosno(TKVS& kvs)
-{
+void pripraviSplosno(TKVS& kvs) {
     TabPrSplosne& s = kvs.tabPrSplosne;
     const int n = std::min(steviloStolpcev(kvs), 101);
     // 2. the DBF: the structure file's path without its extension
@@ -134,17 +134,23 @@ void pripraviSplosno(TKVS& kvs)
         TPoizvedba& q = kvs.quDyn;
         q.zapri();
         q.izbrisiSpremenljivke();
-        q.sqlNastavi(QStringLiteral("select count(*) obstaja from dba_tab_columns where owner=:lastnik  and table_name=:tabela and column_name=:kolona"));
-        q.nastavi(QStringLiteral("lastnik"), pika >= 0 ? kvs.tabela.left(pika).trimmed() : kvs.currUser);
-        q.nastavi(QStringLiteral("tabela"), pika >= 0 ? kvs.tabela.mid(pika + 1, 30).trimmed() : kvs.tabela);
+        q.sqlNastavi(
+            QStringLiteral("select count(*) obstaja from dba_tab_columns where owner=:lastnik  and "
+                           "table_name=:tabela and column_name=:kolona"));
+        q.nastavi(QStringLiteral("lastnik"),
+                  pika >= 0 ? kvs.tabela.left(pika).trimmed() : kvs.currUser);
+        q.nastavi(QStringLiteral("tabela"),
+                  pika >= 0 ? kvs.tabela.mid(pika + 1, 30).trimmed() : kvs.tabela);
         q.nastavi(QStringLiteral("kolona"), QStringLiteral("DATUMIPL"));
         q.odpri();
         const bool imaDatumipl = !q.eof() && q.polje(QStringLiteral("obstaja")).celo() == 1;
         q.zapri();
         if (imaDatumipl) {
             const QString cas = najdizadnjiRefresh(kvs, kvs.tabela.toUpper());
-            s.edSplosnoFilter += s.edSplosnoFilter.isEmpty() ? QStringLiteral(" where ") : QStringLiteral(" and ");
-            s.edSplosnoFilter += QStringLiteral(" datumipl>= to_date('") + cas + QStringLiteral("','DD.MM.YYYY HH24:MI')");
+            s.edSplosnoFilter +=
+                s.edSplosnoFilter.isEmpty() ? QStringLiteral(" where ") : QStringLiteral(" and ");
+            s.edSplosnoFilter += QStringLiteral(" datumipl>= to_date('") + cas +
+                                 QStringLiteral("','DD.MM.YYYY HH24:MI')");
         }
     }
 
@@ -162,32 +168,40 @@ void pripraviSplosno(TKVS& kvs)
         QString ime, tip;
         TFieldType vrsta;
         int vPoizvedbi, vDBF;
-        bool dolgo;        // VARCHAR2 or MEMO: through the long-text store
-        bool imaVnose;     // the store holds keys of this column (a short value must remove its entry)
+        bool dolgo;    // VARCHAR2 or MEMO: through the long-text store
+        bool imaVnose; // the store holds keys of this column (a short value must remove its entry)
     };
     std::vector<TPolje> polja;
     for (int i = 0; i < n; ++i) {
         const tipKolone& k = kvs.aKolone[static_cast<size_t>(i)];
-        TPolje p{k.imePolja, k.tipPolja, static_cast<TFieldType>(dajTipPolja(kvs.taDBF, k.imePolja)), q.indeksPolja(k.imePolja),
-                 kvs.taDBF.GetFieldNumberFromName(k.imePolja), false, false};
-        if (p.vPoizvedbi < 0) (void)q.polje(k.imePolja);  // a missing column: the database's error
+        TPolje p{k.imePolja,
+                 k.tipPolja,
+                 static_cast<TFieldType>(dajTipPolja(kvs.taDBF, k.imePolja)),
+                 q.indeksPolja(k.imePolja),
+                 kvs.taDBF.GetFieldNumberFromName(k.imePolja),
+                 false,
+                 false};
+        if (p.vPoizvedbi < 0) (void)q.polje(k.imePolja); // a missing column: the database's error
         p.dolgo = p.tip == QLatin1String("VARCHAR2") || p.tip == QLatin1String("MEMO");
         if (p.dolgo) p.imaVnose = imaKljucesPredpono(kvs, kvs.tabelaZapisana + k.imePolja);
         polja.push_back(p);
     }
     std::vector<int> kljucVPoizvedbi;
-    for (int j = 0; j < steviloKljucev(kvs, 5); ++j) kljucVPoizvedbi.push_back(q.indeksPolja(kvs.aKljuc[static_cast<size_t>(j)].imePolja));
+    for (int j = 0; j < steviloKljucev(kvs, 5); ++j)
+        kljucVPoizvedbi.push_back(q.indeksPolja(kvs.aKljuc[static_cast<size_t>(j)].imePolja));
     const int stPopravi = kvs.taDBF.GetFieldNumberFromName(QStringLiteral("POPRAVI"));
     qint64 zapisov = 0;
     for (; !q.eof() && !kvs.pKonec; q.naslednja()) {
         kvs.taDBF.AppendBlank();
         ++zapisov;
-        if (!s.cbDetail && stPopravi > 0) kvs.taDBF.PutFieldByNumber(stPopravi, QStringLiteral("*"));
+        if (!s.cbDetail && stPopravi > 0)
+            kvs.taDBF.PutFieldByNumber(stPopravi, QStringLiteral("*"));
         QStringList vrednostiKljucev;
         bool kljuciPrebrani = false;
         auto kljuc = [&](const QString& stolpec) {
             if (!kljuciPrebrani) {
-                for (int j : kljucVPoizvedbi) vrednostiKljucev << (j >= 0 ? q.polje(j).tekst() : QString());
+                for (int j : kljucVPoizvedbi)
+                    vrednostiKljucev << (j >= 0 ? q.polje(j).tekst() : QString());
                 kljuciPrebrani = true;
             }
             return kljucDolgegaBesedila(kvs, stolpec, vrednostiKljucev, zapisov);
@@ -195,18 +209,22 @@ void pripraviSplosno(TKVS& kvs)
         for (TPolje& p : polja) {
             QString v = q.polje(p.vPoizvedbi).tekst();
             if (p.tip == QLatin1String("DATE")) {
-                while (v.endsWith(u' ')) v.chop(1);
+                while (v.endsWith(u' '))
+                    v.chop(1);
             } else if (p.dolgo) {
                 // a short value stays in the field; only then is there nothing to store or remove
                 const int meja = p.vrsta == xbfMemo ? 9 : p.vrsta == xbfChar ? 256 : -1;
                 if (meja < 0 || v.size() >= meja || p.imaVnose) {
-                    if (meja >= 0 && v.size() >= meja) p.imaVnose = true;  // from here on, short values may have to remove it
+                    if (meja >= 0 && v.size() >= meja)
+                        p.imaVnose = true; // from here on, short values may have to remove it
                     v = ShraniLongText(kvs, kljuc(p.ime), v, p.vrsta);
                 }
             }
             if (p.vDBF <= 0) continue;
-            if (p.vrsta == xbfMemo) kvs.taDBF.UpdateMemoData(p.vDBF, v);
-            else kvs.taDBF.PutFieldByNumber(p.vDBF, v);
+            if (p.vrsta == xbfMemo)
+                kvs.taDBF.UpdateMemoData(p.vDBF, v);
+            else
+                kvs.taDBF.PutFieldByNumber(p.vDBF, v);
         }
         kvs.taDBF.Post();
         if (zapisov % 100 == 0) {
@@ -221,8 +239,7 @@ void pripraviSplosno(TKVS& kvs)
     if (!kvs.pAutomatika) kvs.ui.sporociloOkno(QStringLiteral("PODATKI SO PRIPRAVLJENI"));
 }
 
-void pripraviSplosnoAvtomatsko(TKVS& kvs, const QString& postavka)
-{
+void pripraviSplosnoAvtomatsko(TKVS& kvs, const QString& postavka) {
     TabPrSplosne& s = kvs.tabPrSplosne;
     s.edSplosnoFilter.clear();
     QString T = postavka;

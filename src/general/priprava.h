@@ -15,7 +15,7 @@ void naloziStrukturoPriprave(TKVS& kvs, const QString& pot);
 void btPrSplosnoClick(TKVS& kvs);
 void btPrekiniPripravoClick(TKVS& kvs);
 void btPrSplosnoShraniClick(TKVS& kvs);
-void btPregledDBFClick(TKVS& kvs);  // "Pregled DBF": the DBF viewer on taDBF
+void btPregledDBFClick(TKVS& kvs); // "Pregled DBF": the DBF viewer on taDBF
 void pripraviSplosno(TKVS& kvs);
 // PREPARE of a table name, optionally followed by a filter in double quotes.
 void pripraviSplosnoAvtomatsko(TKVS& kvs, const QString& postavka);
@@ -25,4 +25,5 @@ QString beriVrednost(TXBase& t, const QString& polje);
 void pisiVrednost(TXBase& t, const QString& polje, const QString& vrednost);
 // The long-text key of a column: table as the structure file writes it + column + the key fields'
 // values; without key fields, the DBF record number (the refresh derives it the same way).
-QString kljucDolgegaBesedila(const TKVS& kvs, const QString& stolpec, const QStringList& vrednostiKljucev, qint64 zapis);
+QString kljucDolgegaBesedila(const TKVS& kvs, const QString& stolpec,
+                             const QStringList& vrednostiKljucev, qint64 zapis);

@@ -4,8 +4,7 @@
 #include "osvezevanje.h"
 #include "priprava.h"
 
-void registrirajSplosno()
-{
+void registrirajSplosno() {
     druzine::registrirajSplosnoPripravo(pripraviSplosnoAvtomatsko);
     druzine::registrirajSplosnoOsvezevanje(osveziSplosnoAvtomatsko);
 }

@@ -13,8 +13,7 @@ namespace {
 
 // "item, rest": the item is the text before the first comma, trimmed; the rest at most 100
 // characters after it.
-QString vzemi(QString& besedilo)
-{
+QString vzemi(QString& besedilo) {
     const qsizetype z = besedilo.indexOf(u',');
     if (z < 0) {
         const QString r = besedilo.trimmed();
@@ -26,8 +25,7 @@ QString vzemi(QString& besedilo)
     return r;
 }
 
-int celo(const QString& t, const QString& kaj)
-{
+int celo(const QString& t, const QString& kaj) {
     if (t.isEmpty()) return 0;
     bool ok = false;
     const int v = t.toInt(&ok);
@@ -35,26 +33,29 @@ int celo(const QString& t, const QString& kaj)
     return v;
 }
 
-}  // namespace
+} // namespace
 
-bool jeVeljavnoIme(const QString& ime, bool lastnikDovoljen)
-{
+bool jeVeljavnoIme(const QString& ime, bool lastnikDovoljen) {
     static const QRegularExpression brez(QStringLiteral("^[A-Za-z_$#][A-Za-z0-9_$#]*$"));
-    static const QRegularExpression z(QStringLiteral("^[A-Za-z_$#][A-Za-z0-9_$#]*(\\.[A-Za-z_$#][A-Za-z0-9_$#]*)?$"));
+    static const QRegularExpression z(
+        QStringLiteral("^[A-Za-z_$#][A-Za-z0-9_$#]*(\\.[A-Za-z_$#][A-Za-z0-9_$#]*)?$"));
     return (lastnikDovoljen ? z : brez).match(ime).hasMatch();
 }
 
-void preveriIme(const QString& ime, const QString& kaj, bool lastnikDovoljen)
-{
+void preveriIme(const QString& ime, const QString& kaj, bool lastnikDovoljen) {
     if (!jeVeljavnoIme(ime, lastnikDovoljen))
-        throw EKVSNapaka(QStringLiteral("Strukturna datoteka: %1 '%2' ni veljavno ime (dovoljene so črke, številke, _, $, #%3).")
-                             .arg(kaj, ime, lastnikDovoljen ? QStringLiteral(" in en lastnik s piko") : QString()));
+        throw EKVSNapaka(
+            QStringLiteral("Strukturna datoteka: %1 '%2' ni veljavno ime (dovoljene so črke, "
+                           "številke, _, $, #%3).")
+                .arg(kaj, ime,
+                     lastnikDovoljen ? QStringLiteral(" in en lastnik s piko") : QString()));
 }
 
-QStringList beriBesedilo(const QString& pot)
-{
+QStringList beriBesedilo(const QString& pot) {
     QFile f(pot);
-    if (!f.open(QIODevice::ReadOnly)) throw EKVSNapaka(QStringLiteral("Datoteke %1 ni mogoče prebrati: %2").arg(pot, f.errorString()));
+    if (!f.open(QIODevice::ReadOnly))
+        throw EKVSNapaka(
+            QStringLiteral("Datoteke %1 ni mogoče prebrati: %2").arg(pot, f.errorString()));
     QStringDecoder d("windows-1250");
     QString v = d.decode(f.readAll());
     QStringList vrstice = v.split(u'\n');
@@ -64,9 +65,9 @@ QStringList beriBesedilo(const QString& pot)
     return vrstice;
 }
 
-int preberiStrukturno(TKVS& kvs, const QStringList& vrstice)
-{
-    for (auto& k : kvs.aKljuc) k = {};
+int preberiStrukturno(TKVS& kvs, const QStringList& vrstice) {
+    for (auto& k : kvs.aKljuc)
+        k = {};
     kvs.sekAuto.clear();
     kvs.poljeAuto.clear();
     kvs.tabela.clear();
@@ -75,13 +76,14 @@ int preberiStrukturno(TKVS& kvs, const QStringList& vrstice)
     QString lastnik, tabela;
     TPoizvedba& q = kvs.quDyn;
     auto preveri = [&](const QString& ime) {
-        if (lastnik.isEmpty() && tabela.isEmpty()) return;  // no TABELA line yet
+        if (lastnik.isEmpty() && tabela.isEmpty()) return; // no TABELA line yet
         q.nastavi(QStringLiteral("kolona"), ime);
         q.odpri();
         const bool obstaja = !q.eof() && q.polje(QStringLiteral("obstaja")).celo() == 1;
         q.zapri();
         if (!obstaja) {
-            kvs.ui.sporociloOkno(lastnik + u'.' + tabela + QStringLiteral("  polje: ") + ime + QStringLiteral("  NE OBSTAJA!"));
+            kvs.ui.sporociloOkno(lastnik + u'.' + tabela + QStringLiteral("  polje: ") + ime +
+                                 QStringLiteral("  NE OBSTAJA!"));
             napaka = true;
         }
     };
@@ -107,7 +109,9 @@ int preberiStrukturno(TKVS& kvs, const QStringList& vrstice)
             preveriIme(kvs.tabela, QStringLiteral("tabela"), true);
             q.zapri();
             q.izbrisiSpremenljivke();
-            q.sqlNastavi(QStringLiteral("select count(*) obstaja from dba_tab_columns where owner=:lastnik  and table_name=:tabela and column_name=:kolona"));
+            q.sqlNastavi(
+                QStringLiteral("select count(*) obstaja from dba_tab_columns where owner=:lastnik  "
+                               "and table_name=:tabela and column_name=:kolona"));
             q.deklariraj(QStringLiteral("lastnik"), TTipSpremenljivke::Niz);
             q.deklariraj(QStringLiteral("tabela"), TTipSpremenljivke::Niz);
             q.deklariraj(QStringLiteral("kolona"), TTipSpremenljivke::Niz);
@@ -124,7 +128,10 @@ int preberiStrukturno(TKVS& kvs, const QStringList& vrstice)
                 const qsizetype presl = vnos.indexOf(u' ');
                 const QString ime = presl < 0 ? QString() : vnos.left(presl).trimmed();
                 const QString tip = presl < 0 ? QString() : vnos.mid(presl + 1).trimmed().toUpper();
-                if (n >= kvs.aKljuc.size()) throw EKVSNapaka(QStringLiteral("Strukturna datoteka: več kot %1 ključnih polj.").arg(kvs.aKljuc.size()));
+                if (n >= kvs.aKljuc.size())
+                    throw EKVSNapaka(
+                        QStringLiteral("Strukturna datoteka: več kot %1 ključnih polj.")
+                            .arg(kvs.aKljuc.size()));
                 if (!ime.isEmpty()) preveriIme(ime, QStringLiteral("ključ"), false);
                 kvs.aKljuc[n++] = {ime, tip};
                 if (!ime.isEmpty()) preveri(ime);
@@ -132,7 +139,8 @@ int preberiStrukturno(TKVS& kvs, const QStringList& vrstice)
         } else if (kljuc == QLatin1String("AUTO")) {
             const qsizetype presl = vrednost.indexOf(u' ');
             kvs.poljeAuto = (presl < 0 ? vrednost : vrednost.left(presl)).trimmed();
-            kvs.sekAuto = presl < 0 ? QString() : vrednost.mid(presl + 1).trimmed().toUpper().left(100);
+            kvs.sekAuto =
+                presl < 0 ? QString() : vrednost.mid(presl + 1).trimmed().toUpper().left(100);
             preveriIme(kvs.poljeAuto, QStringLiteral("polje za številčenje"), false);
             preveri(kvs.poljeAuto);
         } else {
@@ -141,7 +149,8 @@ int preberiStrukturno(TKVS& kvs, const QStringList& vrstice)
         }
     }
 
-    for (auto& k : kvs.aKolone) k = {};
+    for (auto& k : kvs.aKolone)
+        k = {};
     int n = 0;
     int c = 1;
     for (++i; i < vrstice.size() && n < static_cast<int>(kvs.aKolone.size()); ++i) {
@@ -157,7 +166,8 @@ int preberiStrukturno(TKVS& kvs, const QStringList& vrstice)
         vzemi(ostanek);
         k.mKolona = vzemi(ostanek);
         k.mTabela = vzemi(ostanek);
-        if (!k.mKolona.isEmpty()) preveriIme(k.mKolona, QStringLiteral("stolpec glavne tabele"), false);
+        if (!k.mKolona.isEmpty())
+            preveriIme(k.mKolona, QStringLiteral("stolpec glavne tabele"), false);
         if (!k.mTabela.isEmpty()) preveriIme(k.mTabela, QStringLiteral("glavna tabela"), true);
         k.pozOd = c;
         c += k.dolzina;
@@ -168,22 +178,23 @@ int preberiStrukturno(TKVS& kvs, const QStringList& vrstice)
     return napaka ? -1 : n;
 }
 
-int steviloStolpcev(const TKVS& kvs)
-{
+int steviloStolpcev(const TKVS& kvs) {
     int n = 0;
-    while (n < static_cast<int>(kvs.aKolone.size()) && !kvs.aKolone[static_cast<size_t>(n)].imePolja.isEmpty()) ++n;
+    while (n < static_cast<int>(kvs.aKolone.size()) &&
+           !kvs.aKolone[static_cast<size_t>(n)].imePolja.isEmpty())
+        ++n;
     return n;
 }
 
-int steviloKljucev(const TKVS& kvs, int najvec)
-{
+int steviloKljucev(const TKVS& kvs, int najvec) {
     int n = 0;
-    while (n < najvec && n < static_cast<int>(kvs.aKljuc.size()) && !kvs.aKljuc[static_cast<size_t>(n)].imePolja.isEmpty()) ++n;
+    while (n < najvec && n < static_cast<int>(kvs.aKljuc.size()) &&
+           !kvs.aKljuc[static_cast<size_t>(n)].imePolja.isEmpty())
+        ++n;
     return n;
 }
 
-void prirediTip(QString& tip, int& dolzina, int& decimalk)
-{
+void prirediTip(QString& tip, int& dolzina, int& decimalk) {
     const QString t = tip.toUpper();
     if (t == QLatin1String("INTEGER") || t == QLatin1String("NUMBER")) {
         tip = QStringLiteral("C");
@@ -202,8 +213,7 @@ void prirediTip(QString& tip, int& dolzina, int& decimalk)
     }
 }
 
-bool ustvariDBFStrukture(TKVS& kvs, const QString& potDBF, bool detail)
-{
+bool ustvariDBFStrukture(TKVS& kvs, const QString& potDBF, bool detail) {
     std::vector<tipDBFStruktura> polja;
     if (!detail) polja.push_back({QStringLiteral("POPRAVI"), QStringLiteral("C"), 1, 0});
     for (int i = 0; i < steviloStolpcev(kvs); ++i) {

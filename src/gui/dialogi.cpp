@@ -14,8 +14,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-TPrijavniDialog::TPrijavniDialog(TKVS& kvs, TfmConnectOn& model, QWidget* stars) : QDialog(stars), fKvs(kvs), fM(model)
-{
+TPrijavniDialog::TPrijavniDialog(TKVS& kvs, TfmConnectOn& model, QWidget* stars)
+    : QDialog(stars), fKvs(kvs), fM(model) {
     setWindowTitle(QStringLiteral("Connect"));
     auto* o = new QFormLayout(this);
     edUser = new QLineEdit(this);
@@ -58,8 +58,7 @@ TPrijavniDialog::TPrijavniDialog(TKVS& kvs, TfmConnectOn& model, QWidget* stars)
     });
 }
 
-void TPrijavniDialog::showEvent(QShowEvent* e)
-{
+void TPrijavniDialog::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (fAktiviran) return;
     fAktiviran = true;
@@ -68,16 +67,14 @@ void TPrijavniDialog::showEvent(QShowEvent* e)
     if (fM.tiAutoEnabled) tiAuto.start();
 }
 
-void TPrijavniDialog::vModel()
-{
+void TPrijavniDialog::vModel() {
     fM.edUser = edUser->text();
     fM.edPassword = edPassword->text();
     fM.cbDatabases = cbDatabases->currentText();
     fM.cbShraniNastavitev = cbShraniNastavitev->isChecked();
 }
 
-void TPrijavniDialog::izModela()
-{
+void TPrijavniDialog::izModela() {
     edUser->setText(fM.edUser);
     edPassword->setText(fM.edPassword);
     cbDatabases->clear();
@@ -86,13 +83,11 @@ void TPrijavniDialog::izModela()
     cbShraniNastavitev->setChecked(fM.cbShraniNastavitev);
 }
 
-void TPrijavniDialog::poskusi()
-{
+void TPrijavniDialog::poskusi() {
     if (fM.zaprt) accept();
 }
 
-TfmResult::TfmResult(const QString& besedilo, QWidget* stars) : QDialog(stars)
-{
+TfmResult::TfmResult(const QString& besedilo, QWidget* stars) : QDialog(stars) {
     setWindowTitle(QStringLiteral("Spremembe"));
     auto* o = new QVBoxLayout(this);
     auto* meResult = new QPlainTextEdit(besedilo, this);
@@ -111,43 +106,49 @@ TfmResult::TfmResult(const QString& besedilo, QWidget* stars) : QDialog(stars)
 
 TModelDBF::TModelDBF(TXBase& tabela, QObject* stars) : QAbstractTableModel(stars), fT(tabela) {}
 
-int TModelDBF::rowCount(const QModelIndex& p) const { return p.isValid() || !fT.Active() ? 0 : static_cast<int>(fT.RecordCount()); }
+int TModelDBF::rowCount(const QModelIndex& p) const {
+    return p.isValid() || !fT.Active() ? 0 : static_cast<int>(fT.RecordCount());
+}
 
-int TModelDBF::columnCount(const QModelIndex& p) const { return p.isValid() || !fT.Active() ? 0 : fT.FieldCount(); }
+int TModelDBF::columnCount(const QModelIndex& p) const {
+    return p.isValid() || !fT.Active() ? 0 : fT.FieldCount();
+}
 
-QVariant TModelDBF::data(const QModelIndex& i, int vloga) const
-{
+QVariant TModelDBF::data(const QModelIndex& i, int vloga) const {
     if (!i.isValid() || (vloga != Qt::DisplayRole && vloga != Qt::EditRole)) return {};
     auto& t = const_cast<TXBase&>(fT);
     if (t.Recno() != static_cast<std::uint32_t>(i.row() + 1)) t.GotoRecord(i.row() + 1);
     const int polje = i.column() + 1;
     // a memo field holds its block number
-    return t.GetFieldType(polje) == xbfMemo ? t.GetMemoData(t.GetFieldByNumber(polje).trimmed().toLongLong()) : t.GetFieldByNumber(polje);
+    return t.GetFieldType(polje) == xbfMemo
+               ? t.GetMemoData(t.GetFieldByNumber(polje).trimmed().toLongLong())
+               : t.GetFieldByNumber(polje);
 }
 
-bool TModelDBF::setData(const QModelIndex& i, const QVariant& v, int vloga)
-{
+bool TModelDBF::setData(const QModelIndex& i, const QVariant& v, int vloga) {
     if (!i.isValid() || vloga != Qt::EditRole) return false;
     fT.GotoRecord(i.row() + 1);
     const int polje = i.column() + 1;
-    if (fT.GetFieldType(polje) == xbfMemo) fT.UpdateMemoData(polje, v.toString());
-    else fT.PutFieldByNumber(polje, v.toString());
+    if (fT.GetFieldType(polje) == xbfMemo)
+        fT.UpdateMemoData(polje, v.toString());
+    else
+        fT.PutFieldByNumber(polje, v.toString());
     fT.Post();
     emit dataChanged(i, i);
     return true;
 }
 
-Qt::ItemFlags TModelDBF::flags(const QModelIndex& i) const { return QAbstractTableModel::flags(i) | Qt::ItemIsEditable; }
+Qt::ItemFlags TModelDBF::flags(const QModelIndex& i) const {
+    return QAbstractTableModel::flags(i) | Qt::ItemIsEditable;
+}
 
-QVariant TModelDBF::headerData(int s, Qt::Orientation o, int vloga) const
-{
+QVariant TModelDBF::headerData(int s, Qt::Orientation o, int vloga) const {
     if (vloga != Qt::DisplayRole) return {};
     if (o == Qt::Vertical) return s + 1;
     return const_cast<TXBase&>(fT).GetFieldName(s + 1);
 }
 
-TfmDBF::TfmDBF(TXBase& tabela, QWidget* stars) : QDialog(stars)
-{
+TfmDBF::TfmDBF(TXBase& tabela, QWidget* stars) : QDialog(stars) {
     setWindowTitle(QStringLiteral("Pregled in popravljanje DBF-tabel"));
     auto* o = new QVBoxLayout(this);
     dbgDBF = new QTableView(this);

@@ -27,8 +27,10 @@ public:
     void prijavniDialog(TKVS& kvs, TfmConnectOn& dlg) override;
     void pregledRezultata(const QString& datoteka) override;
     void pregledDBF(const QString& datoteka) override;
-    QString odpriDatoteko(const QString& naslov, const QString& filter, const QString& privzeto) override;
-    QString shraniDatoteko(const QString& naslov, const QString& filter, const QString& privzeto) override;
+    QString odpriDatoteko(const QString& naslov, const QString& filter,
+                          const QString& privzeto) override;
+    QString shraniDatoteko(const QString& naslov, const QString& filter,
+                           const QString& privzeto) override;
     void zapriGlavnoOkno() override;
     void pokaziStran(const QString& stran) override;
 
@@ -50,7 +52,7 @@ public:
     void izModela();
     void pokaziStran(const QString& ime);
     QString trenutnaStran() const;
-    QAction* akcija(const QString& ime) const;  // a menu entry by its handler's name
+    QAction* akcija(const QString& ime) const; // a menu entry by its handler's name
     QMenu* meni(const QString& ime) const;
     QTimer tiAutoStartTimer;
     bool zapiranje = false;

@@ -21,31 +21,42 @@ struct TGumb {
 
 // In bit order: caption (with its accelerator), control name, result.
 const TGumb gumbi[] = {
-    {gumb::Da, "&Da", "Yes", gumb::rDa},           {gumb::Ne, "&Ne", "No", gumb::rNe},
-    {gumb::OK, "&OK", "OK", gumb::rOK},            {gumb::Preklici, "&Prekliči", "Cancel", gumb::rPreklici},
-    {gumb::Prekini, "Pre&kini", "Abort", gumb::rPrekini}, {gumb::Ponovi, "Po&novi", "Retry", gumb::rPonovi},
-    {gumb::Prezri, "Prez&ri", "Ignore", gumb::rPrezri}, {gumb::Vse, "&Vse", "All", gumb::rVse},
-    {gumb::Pomoc, "Po&moč", "Help", 0},            {gumb::Popravi, "&Popravi", "Popravi", gumb::rPopravi},
+    {gumb::Da, "&Da", "Yes", gumb::rDa},
+    {gumb::Ne, "&Ne", "No", gumb::rNe},
+    {gumb::OK, "&OK", "OK", gumb::rOK},
+    {gumb::Preklici, "&Prekliči", "Cancel", gumb::rPreklici},
+    {gumb::Prekini, "Pre&kini", "Abort", gumb::rPrekini},
+    {gumb::Ponovi, "Po&novi", "Retry", gumb::rPonovi},
+    {gumb::Prezri, "Prez&ri", "Ignore", gumb::rPrezri},
+    {gumb::Vse, "&Vse", "All", gumb::rVse},
+    {gumb::Pomoc, "Po&moč", "Help", 0},
+    {gumb::Popravi, "&Popravi", "Popravi", gumb::rPopravi},
 };
 
-}  // namespace
+} // namespace
 
-TSporocilo::TSporocilo(const QString& besedilo, int tip, int nabor, int pomoc, QWidget* stars) : QDialog(stars)
-{
-    setWindowTitle(QApplication::applicationDisplayName().isEmpty() ? QStringLiteral("KVS") : QApplication::applicationDisplayName());
-    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
+TSporocilo::TSporocilo(const QString& besedilo, int tip, int nabor, int pomoc, QWidget* stars)
+    : QDialog(stars) {
+    setWindowTitle(QApplication::applicationDisplayName().isEmpty()
+                       ? QStringLiteral("KVS")
+                       : QApplication::applicationDisplayName());
+    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowTitleHint);
     setProperty("helpContext", pomoc);
     // sizes from the dialog font: average letter width and line height
     const QFontMetrics fm(font());
-    const int w = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 52;
+    const int w = fm.horizontalAdvance(
+                      QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) /
+                  52;
     const int h = fm.height();
     auto* glavna = new QVBoxLayout(this);
     glavna->setContentsMargins(2 * w, h, 2 * w, h);
     glavna->setSpacing(h * 5 / 4);
     auto* zgoraj = new QHBoxLayout;
     zgoraj->setSpacing(w * 5 / 2);
-    const QStyle::StandardPixmap ikone[] = {QStyle::SP_MessageBoxWarning, QStyle::SP_MessageBoxCritical, QStyle::SP_MessageBoxInformation,
-                                            QStyle::SP_MessageBoxQuestion};
+    const QStyle::StandardPixmap ikone[] = {
+        QStyle::SP_MessageBoxWarning, QStyle::SP_MessageBoxCritical,
+        QStyle::SP_MessageBoxInformation, QStyle::SP_MessageBoxQuestion};
     if (tip >= 0 && tip < 4) {
         auto* slika = new QLabel(this);
         slika->setObjectName(QStringLiteral("Image"));
@@ -71,7 +82,7 @@ TSporocilo::TSporocilo(const QString& besedilo, int tip, int nabor, int pomoc, Q
         b->setObjectName(QLatin1String(g.ime));
         b->setFixedSize(w * 25 / 2, h * 7 / 4);
         vrsta->addWidget(b);
-        if (g.bit == gumb::Pomoc) continue;  // opens the help topic; the dialog stays
+        if (g.bit == gumb::Pomoc) continue; // opens the help topic; the dialog stays
         const int r = g.rezultat;
         connect(b, &QPushButton::clicked, this, [this, r] { done(r); });
     }
@@ -90,18 +101,18 @@ TSporocilo::TSporocilo(const QString& besedilo, int tip, int nabor, int pomoc, Q
     adjustSize();
 }
 
-void TSporocilo::reject() { done(fEsc); }
+void TSporocilo::reject() {
+    done(fEsc);
+}
 
-void TSporocilo::closeEvent(QCloseEvent* e)
-{
+void TSporocilo::closeEvent(QCloseEvent* e) {
     // the frame's close box answers 2
     e->accept();
     setResult(gumb::rPreklici);
     QDialog::done(gumb::rPreklici);
 }
 
-int TSporocilo::pokazi(const QString& besedilo, int tip, int nabor, int pomoc, QWidget* stars)
-{
+int TSporocilo::pokazi(const QString& besedilo, int tip, int nabor, int pomoc, QWidget* stars) {
     TSporocilo d(besedilo, tip, nabor, pomoc, stars);
     return d.exec();
 }

@@ -11,7 +11,8 @@ class TSporocilo : public QDialog {
     Q_OBJECT
 public:
     TSporocilo(const QString& besedilo, int tip, int nabor, int pomoc, QWidget* stars = nullptr);
-    static int pokazi(const QString& besedilo, int tip, int nabor, int pomoc, QWidget* stars = nullptr);
+    static int pokazi(const QString& besedilo, int tip, int nabor, int pomoc,
+                      QWidget* stars = nullptr);
     void reject() override;
 
 protected:

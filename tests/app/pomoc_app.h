@@ -4,8 +4,8 @@
 
 #include "../db/pomoc_db.h"
 #include "ini.h"
-#include "kript.h"
 #include "kontekst.h"
+#include "kript.h"
 #include "prijava.h"
 
 #include <QDir>
@@ -20,15 +20,14 @@
 class TUIStoritveTest : public TUIStoritve {
 public:
     QStringList sporocila, okna, napake, strani;
-    std::deque<int> odgovori;  // for sporocilo; when empty, the default button
+    std::deque<int> odgovori; // for sporocilo; when empty, the default button
     int prijavnihDialogov = 0;
-    std::function<void(TKVS&, TfmConnectOn&)> prijava;  // what the operator does in the dialog
+    std::function<void(TKVS&, TfmConnectOn&)> prijava; // what the operator does in the dialog
     int obdelav = 0;
     bool zaprto = false;
     std::function<void()> obObdelavi;
 
-    int sporocilo(const QString& b, int, int g, int) override
-    {
+    int sporocilo(const QString& b, int, int g, int) override {
         sporocila << b;
         if (odgovori.empty()) return gumb::privzetRezultat(g);
         const int r = odgovori.front();
@@ -37,13 +36,11 @@ public:
     }
     void sporociloOkno(const QString& b) override { okna << b; }
     void napakaOkno(const QString& b) override { napake << b; }
-    void obdelajSporocila() override
-    {
+    void obdelajSporocila() override {
         ++obdelav;
         if (obObdelavi) obObdelavi();
     }
-    void prijavniDialog(TKVS& kvs, TfmConnectOn& dlg) override
-    {
+    void prijavniDialog(TKVS& kvs, TfmConnectOn& dlg) override {
         ++prijavnihDialogov;
         prijavaFormActivate(kvs, dlg);
         if (dlg.tiAutoEnabled) tiAutoTimer(kvs, dlg);
@@ -59,8 +56,7 @@ public:
 
 class KontekstTest : public NamestitevTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         NamestitevTest::SetUp();
         ASSERT_TRUE(fDelo.isValid());
         fStaraMapa = QDir::currentPath();
@@ -68,28 +64,26 @@ protected:
         qputenv("KVS_INI_DIR", fDelo.path().toUtf8());
         QDir(fDelo.path()).mkpath(QStringLiteral("prenos"));
         QDir(fDelo.path()).mkpath(QStringLiteral("dnevnik"));
-        ini(QStringLiteral("[KVS]\nCURR_USER=HOMA\nCURR_SERVER=DEMO\nCURR_SAVE_DIR=%1/prenos/\nCURR_DIR_LOG=%1/dnevnik/\n"
+        ini(QStringLiteral("[KVS]\nCURR_USER=HOMA\nCURR_SERVER=DEMO\nCURR_SAVE_DIR=%1/prenos/"
+                           "\nCURR_DIR_LOG=%1/dnevnik/\n"
                            "[BAZE]\nDEMO=embedded:%2\n")
                 .arg(fDelo.path(), fImenik));
         kvs = std::make_unique<TKVS>(ui);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         kvs.reset();
         QDir::setCurrent(fStaraMapa);
         qunsetenv("KVS_INI_DIR");
         TAliasi::globalni().pocisti();
     }
     void ini(const QString& vsebina) { datoteka(QStringLiteral("DURIDIR.INI"), vsebina); }
-    void datoteka(const QString& ime, const QString& vsebina)
-    {
+    void datoteka(const QString& ime, const QString& vsebina) {
         QFile f(QDir(fDelo.path()).filePath(ime));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QStringEncoder e("windows-1250");  // settings and command files are 8-bit text
+        QStringEncoder e("windows-1250"); // settings and command files are 8-bit text
         f.write(e.encode(vsebina));
     }
-    QString iniBesedilo() const
-    {
+    QString iniBesedilo() const {
         QFile f(QDir(fDelo.path()).filePath(QStringLiteral("DURIDIR.INI")));
         f.open(QIODevice::ReadOnly);
         QStringDecoder d("windows-1250");

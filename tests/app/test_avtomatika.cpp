@@ -8,8 +8,7 @@
 
 namespace {
 
-TEST(RazcleniUkaz, Besede)
-{
+TEST(RazcleniUkaz, Besede) {
     struct {
         const char* vrstica;
         const char* ukaz;
@@ -18,14 +17,15 @@ TEST(RazcleniUkaz, Besede)
         const char* b4;
     } primeri[] = {
         {"CONNECT homa geslo baza", "CONNECT", "HOMA", "GESLO", "BAZA"},
-        {"connect  homa geslo baza", "CONNECT", "", "HOMA", "GESLO"},  // two blanks: word 2 empty
+        {"connect  homa geslo baza", "CONNECT", "", "HOMA", "GESLO"}, // two blanks: word 2 empty
         {"CONNECT homa   geslo    baza", "CONNECT", "HOMA", "GESLO", "BAZA"},
-        {"REFRESH SKS, OBR ", "REFRESH", "SKS, OBR", "", ""},  // case and inner blanks kept
+        {"REFRESH SKS, OBR ", "REFRESH", "SKS, OBR", "", ""}, // case and inner blanks kept
         {"refresh sks", "REFRESH", "sks", "", ""},
-        {"PREPARE KA011NHC \"where stat_011='1'\"", "PREPARE", "KA011NHC \"where stat_011='1'\"", "", ""},
+        {"PREPARE KA011NHC \"where stat_011='1'\"", "PREPARE", "KA011NHC \"where stat_011='1'\"",
+         "", ""},
         {"SQL \"delete from x\"", "SQL", "\"delete from x\"", "", ""},
         {"LARGERB on", "LARGERB", "ON", "", ""},
-        {" REFRESH SKS", "", "REFRESH", "SKS", ""},  // a leading blank: empty command
+        {" REFRESH SKS", "", "REFRESH", "SKS", ""}, // a leading blank: empty command
         {"REPLIKACIJA", "REPLIKACIJA", "", "", ""},
         {"", "", "", "", ""},
     };
@@ -42,29 +42,31 @@ TEST(RazcleniUkaz, Besede)
 class Avtomatika : public KontekstTest {
 protected:
     QStringList klici;
-    void SetUp() override
-    {
+    void SetUp() override {
         KontekstTest::SetUp();
         for (const char* k : {"SKS", "OBR", "PARAM"}) {
             const QString kljuc = QString::fromLatin1(k);
             druzine::registrirajOsvezevanje(kljuc, [this, kljuc](TKVS& x) {
                 klici << QStringLiteral("REFRESH ") + kljuc + u'@' + x.currUserAsHoma;
             });
-            druzine::registrirajPripravo(kljuc, [this, kljuc](TKVS&) { klici << QStringLiteral("PREPARE ") + kljuc; });
+            druzine::registrirajPripravo(
+                kljuc, [this, kljuc](TKVS&) { klici << QStringLiteral("PREPARE ") + kljuc; });
         }
-        druzine::registrirajSplosnoOsvezevanje([this](TKVS&, const QString& t) { klici << QStringLiteral("REFRESH splošno ") + t; });
-        druzine::registrirajSplosnoPripravo([this](TKVS&, const QString& t) { klici << QStringLiteral("PREPARE splošno ") + t; });
+        druzine::registrirajSplosnoOsvezevanje(
+            [this](TKVS&, const QString& t) { klici << QStringLiteral("REFRESH splošno ") + t; });
+        druzine::registrirajSplosnoPripravo(
+            [this](TKVS&, const QString& t) { klici << QStringLiteral("PREPARE splošno ") + t; });
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         druzine::registrirajSplosnoOsvezevanje({});
         druzine::registrirajSplosnoPripravo({});
         KontekstTest::TearDown();
     }
     // Runs a command file as `kvs @ukazi.txt p2 p3 p4`; true when the run reached its end.
-    bool zazeni(const QString& ukazi, const QStringList& parametri = {QStringLiteral("NULL"), QStringLiteral("NULL"), QStringLiteral("ALL")},
-                const QString& ime = QStringLiteral("ukazi.txt"))
-    {
+    bool zazeni(const QString& ukazi,
+                const QStringList& parametri = {QStringLiteral("NULL"), QStringLiteral("NULL"),
+                                                QStringLiteral("ALL")},
+                const QString& ime = QStringLiteral("ukazi.txt")) {
         datoteka(ime, ukazi);
         kvs->FormCreate(QStringList{u'@' + ime} + parametri);
         kvs->FormActivate();
@@ -72,24 +74,30 @@ protected:
         kvs->tiAutoStartTimer();
         return ui.zaprto;
     }
-    QString segment() { return ena(QStringLiteral("select stanje from zevo_util.\"KVS$SEGMENTI\" where ime='LARGERB'")); }
+    QString segment() {
+        return ena(
+            QStringLiteral("select stanje from zevo_util.\"KVS$SEGMENTI\" where ime='LARGERB'"));
+    }
 };
 
-TEST_F(Avtomatika, UkaznaDatotekaSPrijavoInUkazi)
-{
-    ASSERT_TRUE(zazeni(QStringLiteral("CONNECT homa Tajno1 DEMO\n"
-                                      "# a comment\n"
-                                      "REFRESH SKS, OBR\n"
-                                      "refresh sks\n"
-                                      "NEZNANO nekaj\n"
-                                      "PREPARE A, B\n"
-                                      "PREPARE KA011NHC \"where stat_011='1'\"\n"
-                                      "SQL \"update homa.kr031org set desc_031='iz ukaza' where sifra031=1\"\n"
-                                      "SQL \"to ni stavek\"\n"
-                                      "REFRESH PARAM\n")));
-    EXPECT_EQ(klici, (QStringList{QStringLiteral("REFRESH SKS@HOMA"), QStringLiteral("REFRESH OBR@HOMA"), QStringLiteral("REFRESH splošno sks"),
-                                  QStringLiteral("PREPARE splošno A"), QStringLiteral("PREPARE splošno B"),
-                                  QStringLiteral("PREPARE splošno KA011NHC \"where stat_011='1'\""), QStringLiteral("REFRESH PARAM@HOMA")}));
+TEST_F(Avtomatika, UkaznaDatotekaSPrijavoInUkazi) {
+    ASSERT_TRUE(zazeni(
+        QStringLiteral("CONNECT homa Tajno1 DEMO\n"
+                       "# a comment\n"
+                       "REFRESH SKS, OBR\n"
+                       "refresh sks\n"
+                       "NEZNANO nekaj\n"
+                       "PREPARE A, B\n"
+                       "PREPARE KA011NHC \"where stat_011='1'\"\n"
+                       "SQL \"update homa.kr031org set desc_031='iz ukaza' where sifra031=1\"\n"
+                       "SQL \"to ni stavek\"\n"
+                       "REFRESH PARAM\n")));
+    EXPECT_EQ(klici,
+              (QStringList{QStringLiteral("REFRESH SKS@HOMA"), QStringLiteral("REFRESH OBR@HOMA"),
+                           QStringLiteral("REFRESH splošno sks"),
+                           QStringLiteral("PREPARE splošno A"), QStringLiteral("PREPARE splošno B"),
+                           QStringLiteral("PREPARE splošno KA011NHC \"where stat_011='1'\""),
+                           QStringLiteral("REFRESH PARAM@HOMA")}));
     // the CONNECT line logged in by itself (and ran again as the first line)
     EXPECT_EQ(ui.prijavnihDialogov, 1);
     EXPECT_EQ(kvs->currUser, QStringLiteral("HOMA"));
@@ -97,34 +105,36 @@ TEST_F(Avtomatika, UkaznaDatotekaSPrijavoInUkazi)
     // the SQL line ran without a commit of its own; the failing one reported and the run went on
     EXPECT_TRUE(ui.okna.contains(QStringLiteral("NAPAKA pri izvajanju: to ni stavek")));
     kvs->osOracle.commit();
-    EXPECT_EQ(ena(QStringLiteral("select desc_031 from homa.kr031org where sifra031=1")), QStringLiteral("iz ukaza"));
+    EXPECT_EQ(ena(QStringLiteral("select desc_031 from homa.kr031org where sifra031=1")),
+              QStringLiteral("iz ukaza"));
     EXPECT_TRUE(kvs->pAutomatika);
     EXPECT_TRUE(kvs->p_autoPrepare);
 }
 
-TEST_F(Avtomatika, PogojneVrstice)
-{
-    const QString ukazi = QStringLiteral("CONNECT HOMA TAJNO1 DEMO\n/AB_REFRESH SKS\n/CD_REFRESH OBR\n/DOLGAOZNAKA_REFRESH PARAM\n");
+TEST_F(Avtomatika, PogojneVrstice) {
+    const QString ukazi = QStringLiteral(
+        "CONNECT HOMA TAJNO1 DEMO\n/AB_REFRESH SKS\n/CD_REFRESH OBR\n/DOLGAOZNAKA_REFRESH PARAM\n");
     struct {
         const char* vkljuci;
         QStringList pricakovano;
     } primeri[] = {
         {"AB,CD", {QStringLiteral("REFRESH SKS@HOMA"), QStringLiteral("REFRESH OBR@HOMA")}},
         {"CD", {QStringLiteral("REFRESH OBR@HOMA")}},
-        {"ALL", {}},  // with ALL a "/" line keeps its tag and matches nothing
-        {"XXX", {QStringLiteral("REFRESH PARAM@HOMA")}},  // a tag longer than 10 counts as XXX
+        {"ALL", {}}, // with ALL a "/" line keeps its tag and matches nothing
+        {"XXX", {QStringLiteral("REFRESH PARAM@HOMA")}}, // a tag longer than 10 counts as XXX
     };
     for (const auto& p : primeri) {
         klici.clear();
         ui.zaprto = false;
         kvs = std::make_unique<TKVS>(ui);
-        ASSERT_TRUE(zazeni(ukazi, {QStringLiteral("NULL"), QStringLiteral("NULL"), QString::fromLatin1(p.vkljuci)})) << p.vkljuci;
+        ASSERT_TRUE(zazeni(ukazi, {QStringLiteral("NULL"), QStringLiteral("NULL"),
+                                   QString::fromLatin1(p.vkljuci)}))
+            << p.vkljuci;
         EXPECT_EQ(klici, p.pricakovano) << p.vkljuci;
     }
 }
 
-TEST_F(Avtomatika, LargeRBInObnovaPoZadnjiVrstici)
-{
+TEST_F(Avtomatika, LargeRBInObnovaPoZadnjiVrstici) {
     ASSERT_TRUE(zazeni(QStringLiteral("CONNECT HOMA TAJNO1 DEMO\nLARGERB ON\nREFRESH SKS\n")));
     // ONLINE at the line, OFFLINE again after the last line; no messages in a run with parameters
     EXPECT_EQ(segment(), QStringLiteral("OFFLINE"));
@@ -144,42 +154,46 @@ TEST_F(Avtomatika, LargeRBInObnovaPoZadnjiVrstici)
     EXPECT_EQ(klici.last(), QStringLiteral("REFRESH SKS@HOMA"));
 }
 
-TEST_F(Avtomatika, ConnectZNadomestnoBazoInGesli)
-{
+TEST_F(Avtomatika, ConnectZNadomestnoBazoInGesli) {
     // a stored password wins over the fixed one of the code; XXXXXS is parameter 2
-    TKript::shraniGeslo(QStringLiteral("DEMO"), QStringLiteral("HOMA"), QString(), QStringLiteral("Tajno1"));
-    ASSERT_TRUE(zazeni(QStringLiteral("CONNECT HOMA 1 XXXXXS\nREFRESH SKS\n"), {QStringLiteral("DEMO"), QStringLiteral("NULL"), QStringLiteral("ALL")}));
+    TKript::shraniGeslo(QStringLiteral("DEMO"), QStringLiteral("HOMA"), QString(),
+                        QStringLiteral("Tajno1"));
+    ASSERT_TRUE(zazeni(QStringLiteral("CONNECT HOMA 1 XXXXXS\nREFRESH SKS\n"),
+                       {QStringLiteral("DEMO"), QStringLiteral("NULL"), QStringLiteral("ALL")}));
     EXPECT_EQ(kvs->currServer, QStringLiteral("DEMO"));
     EXPECT_EQ(klici, QStringList{QStringLiteral("REFRESH SKS@HOMA")});
 
     // nothing stored: the fixed password of the code, taken from the settings
-    ini(iniBesedilo().replace(QStringLiteral("[BAZE]"), QStringLiteral("[FIKSNA_GESLA]\n2=Tajno1\n[BAZE]")));
+    ini(iniBesedilo().replace(QStringLiteral("[BAZE]"),
+                              QStringLiteral("[FIKSNA_GESLA]\n2=Tajno1\n[BAZE]")));
     TIni i(potIni());
     i.pisi(QStringLiteral("BAZA_DEMO"), QStringLiteral("HOMA"), QString());
     i.shrani();
     klici.clear();
     ui.zaprto = false;
     kvs = std::make_unique<TKVS>(ui);
-    ASSERT_TRUE(zazeni(QStringLiteral("CONNECT HOMA 2 XXXXXD\nREFRESH OBR\n"), {QStringLiteral("NULL"), QStringLiteral("DEMO"), QStringLiteral("ALL")}));
+    ASSERT_TRUE(zazeni(QStringLiteral("CONNECT HOMA 2 XXXXXD\nREFRESH OBR\n"),
+                       {QStringLiteral("NULL"), QStringLiteral("DEMO"), QStringLiteral("ALL")}));
     EXPECT_EQ(klici, QStringList{QStringLiteral("REFRESH OBR@HOMA")});
 }
 
-TEST_F(Avtomatika, NamestitveVVrstnemReduUserIndex)
-{
+TEST_F(Avtomatika, NamestitveVVrstnemReduUserIndex) {
     // HOMA2 first by userIndex; each pass with its own schema users and alias
-    izvedi(QStringLiteral("update zevo_util.zevo_instalations set userindex=3-userindex, instance='DEMO'"));
+    izvedi(QStringLiteral(
+        "update zevo_util.zevo_instalations set userindex=3-userindex, instance='DEMO'"));
     seja->commit();
     datoteka(QStringLiteral("vecInstalacij"), QStringLiteral("PRODX=TRUE\ndemo=true\n"));
-    ASSERT_TRUE(zazeni(QStringLiteral("CONNECT HOMA TAJNO1 DEMO\nREFRESH SKS\n"), {QStringLiteral("NULL"), QStringLiteral("NULL"), QStringLiteral("ALL")},
+    ASSERT_TRUE(zazeni(QStringLiteral("CONNECT HOMA TAJNO1 DEMO\nREFRESH SKS\n"),
+                       {QStringLiteral("NULL"), QStringLiteral("NULL"), QStringLiteral("ALL")},
                        QStringLiteral("MU_ukazi.txt")));
     EXPECT_TRUE(kvs->currMoreInstall);
     EXPECT_EQ(kvs->p_iMUStevecVseh, 2);
-    EXPECT_EQ(klici, (QStringList{QStringLiteral("REFRESH SKS@HOMA2"), QStringLiteral("REFRESH SKS@HOMA")}));
+    EXPECT_EQ(klici, (QStringList{QStringLiteral("REFRESH SKS@HOMA2"),
+                                  QStringLiteral("REFRESH SKS@HOMA")}));
     EXPECT_TRUE(kvs->caption.contains(QStringLiteral("(MULTIUSER)")));
 }
 
-TEST_F(Avtomatika, NeberljivaUkaznaDatotekaInNapakaVTeku)
-{
+TEST_F(Avtomatika, NeberljivaUkaznaDatotekaInNapakaVTeku) {
     kvs->FormCreate({QStringLiteral("@ni_je.txt")});
     kvs->FormActivate();
     EXPECT_TRUE(kvs->zagonNeuspel);
@@ -192,15 +206,17 @@ TEST_F(Avtomatika, NeberljivaUkaznaDatotekaInNapakaVTeku)
     druzine::registrirajSplosnoOsvezevanje({});
     ui.zaprto = false;
     kvs = std::make_unique<TKVS>(ui);
-    EXPECT_THROW(zazeni(QStringLiteral("CONNECT HOMA TAJNO1 DEMO\nREFRESH KA011NHC\nREFRESH SKS\n")), EKVSNapaka);
+    EXPECT_THROW(
+        zazeni(QStringLiteral("CONNECT HOMA TAJNO1 DEMO\nREFRESH KA011NHC\nREFRESH SKS\n")),
+        EKVSNapaka);
     EXPECT_FALSE(ui.zaprto);
     EXPECT_TRUE(klici.isEmpty());
 }
 
-TEST_F(Avtomatika, EnUkazBrezGeslaCakaNaOperaterja)
-{
+TEST_F(Avtomatika, EnUkazBrezGeslaCakaNaOperaterja) {
     // REFRESH SKS on the command line: the dialog waits even with a stored password
-    TKript::shraniGeslo(QStringLiteral("DEMO"), QStringLiteral("HOMA"), QString(), QStringLiteral("Tajno1"));
+    TKript::shraniGeslo(QStringLiteral("DEMO"), QStringLiteral("HOMA"), QString(),
+                        QStringLiteral("Tajno1"));
     ui.prijava = [](TKVS& k, TfmConnectOn& d) {
         d.edPassword = QStringLiteral("Tajno1");
         btConnectClick(k, d);
@@ -214,22 +230,24 @@ TEST_F(Avtomatika, EnUkazBrezGeslaCakaNaOperaterja)
     EXPECT_TRUE(ui.zaprto);
 }
 
-TEST_F(Avtomatika, Parametra5In6ZamenjataImenika)
-{
-    kvs->FormCreate({QStringLiteral("REFRESH"), QStringLiteral("SKS"), QString(), QString(), QStringLiteral("c:\\prenos\\drugam"),
-                     QStringLiteral("/tmp/dn")});
+TEST_F(Avtomatika, Parametra5In6ZamenjataImenika) {
+    kvs->FormCreate({QStringLiteral("REFRESH"), QStringLiteral("SKS"), QString(), QString(),
+                     QStringLiteral("c:\\prenos\\drugam"), QStringLiteral("/tmp/dn")});
     EXPECT_EQ(kvs->currSaveDir, QDir::homePath() + QStringLiteral("/prenos/drugam/"));
     EXPECT_EQ(kvs->currDirLog, QStringLiteral("/tmp/dn/"));
-    EXPECT_EQ(kvs->tabOsveziSKS.edPotSKS, pot(QStringLiteral("prenos/")));  // the page keeps the settings' directory
+    EXPECT_EQ(kvs->tabOsveziSKS.edPotSKS,
+              pot(QStringLiteral("prenos/"))); // the page keeps the settings' directory
     EXPECT_TRUE(kvs->declRunParam);
     // the caption carries the build's version and the program file's date
-    EXPECT_TRUE(kvs->pOrgMainCaption.startsWith(QStringLiteral("OSVEŽEVANJE TABEL     Ver.") + TKVS::verzija() + QStringLiteral(".0 (")))
+    EXPECT_TRUE(kvs->pOrgMainCaption.startsWith(QStringLiteral("OSVEŽEVANJE TABEL     Ver.") +
+                                                TKVS::verzija() + QStringLiteral(".0 (")))
         << kvs->pOrgMainCaption;
     const TIFileInfo tuj(pot(QStringLiteral("DURIDIR.INI")));
     EXPECT_EQ(tuj.FsFileVersion, QStringLiteral("No file info."));
     EXPECT_EQ(tuj.aiVersion(), QStringLiteral("No file info."));
     const TIFileInfo lasten(lastnaPot());
-    EXPECT_EQ(lasten.aiVersion(), TKVS::verzija().section(u'.', 0, 0) + u'.' + TKVS::verzija().section(u'.', 1, 1).rightJustified(2, u'0'));
+    EXPECT_EQ(lasten.aiVersion(), TKVS::verzija().section(u'.', 0, 0) + u'.' +
+                                      TKVS::verzija().section(u'.', 1, 1).rightJustified(2, u'0'));
 }
 
-}  // namespace
+} // namespace

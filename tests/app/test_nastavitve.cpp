@@ -9,16 +9,17 @@ namespace {
 
 using Nastavitve = KontekstTest;
 
-TEST_F(Nastavitve, BranjePrivzeteInPravilaDaNe)
-{
-    ini(QStringLiteral("[kvs]\ncurr_user=homa\nCURR_SERVER=demo\nCURR_OWNER=\nCURR_REPLIKACIJA=n\nCURR_SAMO_PREVERJANJE=N\n"
-                       "CURR_TRIGGERS=D\nCURR_REPL_SAVE_DIR=%1/repl/\n[pl/sql]\nCURR_LARGERB=bigrb\n")
+TEST_F(Nastavitve, BranjePrivzeteInPravilaDaNe) {
+    ini(QStringLiteral(
+            "[kvs]\ncurr_user=homa\nCURR_SERVER=demo\nCURR_OWNER=\nCURR_REPLIKACIJA=n\nCURR_SAMO_"
+            "PREVERJANJE=N\n"
+            "CURR_TRIGGERS=D\nCURR_REPL_SAVE_DIR=%1/repl/\n[pl/sql]\nCURR_LARGERB=bigrb\n")
             .arg(fDelo.path()));
     preberiNastavitve(*kvs);
     EXPECT_EQ(kvs->currUser, QStringLiteral("homa"));
     EXPECT_EQ(kvs->currServer, QStringLiteral("DEMO"));
-    EXPECT_EQ(kvs->currOwner, QString());         // present and empty: not the default
-    EXPECT_TRUE(kvs->currReplikacija);            // only exactly "N" is off
+    EXPECT_EQ(kvs->currOwner, QString()); // present and empty: not the default
+    EXPECT_TRUE(kvs->currReplikacija);    // only exactly "N" is off
     EXPECT_FALSE(kvs->currSamoPreverjanje);
     EXPECT_TRUE(kvs->currTrigers);
     EXPECT_EQ(kvs->currLargeRBName, QStringLiteral("BIGRB"));
@@ -36,9 +37,10 @@ TEST_F(Nastavitve, BranjePrivzeteInPravilaDaNe)
     EXPECT_FALSE(kvs->currReplikacija);
 }
 
-TEST_F(Nastavitve, ShranjevanjeOhraniTujeKljuceInNePiseGesla)
-{
-    ini(QStringLiteral("; opomba\n[KVS]\nCURR_USER=X\nDRUGO=ostane\n[PL/SQL]\nCURR_LARGERB=RB2\n[DURIDIR]\nCURR_SHRANI=PBN4\n"
+TEST_F(Nastavitve, ShranjevanjeOhraniTujeKljuceInNePiseGesla) {
+    ini(QStringLiteral("; "
+                       "opomba\n[KVS]\nCURR_USER=X\nDRUGO=ostane\n[PL/"
+                       "SQL]\nCURR_LARGERB=RB2\n[DURIDIR]\nCURR_SHRANI=PBN4\n"
                        "[TUJE]\nkljuc=čšž vrednost\n"));
     preberiNastavitve(*kvs);
     kvs->currUser = QStringLiteral("HOMA");
@@ -54,14 +56,15 @@ TEST_F(Nastavitve, ShranjevanjeOhraniTujeKljuceInNePiseGesla)
     EXPECT_TRUE(b.contains(QStringLiteral("CURR_SHRANI=PBN4")));
     EXPECT_FALSE(b.contains(QStringLiteral("CURR_LARGERB=LARGERB")));
     TIni i(potIni());
-    EXPECT_EQ(i.beri(QStringLiteral("tuje"), QStringLiteral("KLJUC")), QStringLiteral("čšž vrednost"));
+    EXPECT_EQ(i.beri(QStringLiteral("tuje"), QStringLiteral("KLJUC")),
+              QStringLiteral("čšž vrednost"));
     // owner-only: it holds passwords
-    EXPECT_EQ(QFileInfo(potIni()).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
+    EXPECT_EQ(QFileInfo(potIni()).permissions() &
+                  (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
               QFileDevice::Permissions());
 }
 
-TEST_F(Nastavitve, StranNastavitevShrani)
-{
+TEST_F(Nastavitve, StranNastavitevShrani) {
     preberiNastavitve(*kvs);
     kvs->tabNastavi.edNPot = pot(QStringLiteral("novi/a/b/"));
     kvs->tabNastavi.edNPotLog = pot(QStringLiteral("dnevnik/"));
@@ -73,7 +76,8 @@ TEST_F(Nastavitve, StranNastavitevShrani)
     btNShraniClick(*kvs);
     EXPECT_TRUE(QFileInfo(pot(QStringLiteral("novi/a/b"))).isDir());
     ASSERT_EQ(ui.sporocila.size(), 1);
-    EXPECT_EQ(ui.sporocila[0], QStringLiteral("Direktorij ") + pot(QStringLiteral("novi/a/b/")) + QStringLiteral(" ne obstaja!       Generiraj ?"));
+    EXPECT_EQ(ui.sporocila[0], QStringLiteral("Direktorij ") + pot(QStringLiteral("novi/a/b/")) +
+                                   QStringLiteral(" ne obstaja!       Generiraj ?"));
     EXPECT_EQ(kvs->currSaveDir, pot(QStringLiteral("novi/a/b/")));
     EXPECT_TRUE(kvs->currTrigers);
     EXPECT_EQ(kvs->aktivnaStran, QStringLiteral("TabNull"));
@@ -93,8 +97,7 @@ TEST_F(Nastavitve, StranNastavitevShrani)
     EXPECT_TRUE(ui.okna.last().endsWith(QStringLiteral(" NE MOREM KREIRATI!")));
 }
 
-TEST(FileDirName, ObaLocila)
-{
+TEST(FileDirName, ObaLocila) {
     struct {
         const char* pot;
         const char* ime;
@@ -115,19 +118,26 @@ TEST(FileDirName, ObaLocila)
 
 using Gesla = KontekstTest;
 
-TEST_F(Gesla, SifriranjeInShramba)
-{
+TEST_F(Gesla, SifriranjeInShramba) {
     // 15 characters, upper case, trailing blanks removed
-    const QString c = TKript::kriptiraj(QStringLiteral("DEMO"), QStringLiteral("HOMA"), QStringLiteral("abc"));
+    const QString c =
+        TKript::kriptiraj(QStringLiteral("DEMO"), QStringLiteral("HOMA"), QStringLiteral("abc"));
     EXPECT_EQ(c.size(), 15);
-    EXPECT_EQ(TKript::deKriptiraj(QStringLiteral("DEMO"), QStringLiteral("HOMA"), c), QStringLiteral("ABC"));
-    const QString dolgo = TKript::kriptiraj(QStringLiteral("DEMO"), QStringLiteral("HOMA"), QStringLiteral("zelodolgogeslo12345"));
-    EXPECT_EQ(TKript::deKriptiraj(QStringLiteral("DEMO"), QStringLiteral("HOMA"), dolgo), QStringLiteral("ZELODOLGOGESLO1"));
-    EXPECT_NE(TKript::kriptiraj(QStringLiteral("DEMO2"), QStringLiteral("HOMA"), QStringLiteral("abc")), c);  // the alias is in the key
+    EXPECT_EQ(TKript::deKriptiraj(QStringLiteral("DEMO"), QStringLiteral("HOMA"), c),
+              QStringLiteral("ABC"));
+    const QString dolgo = TKript::kriptiraj(QStringLiteral("DEMO"), QStringLiteral("HOMA"),
+                                            QStringLiteral("zelodolgogeslo12345"));
+    EXPECT_EQ(TKript::deKriptiraj(QStringLiteral("DEMO"), QStringLiteral("HOMA"), dolgo),
+              QStringLiteral("ZELODOLGOGESLO1"));
+    EXPECT_NE(
+        TKript::kriptiraj(QStringLiteral("DEMO2"), QStringLiteral("HOMA"), QStringLiteral("abc")),
+        c); // the alias is in the key
 
     // writers and readers; every 16-bit code survives the file
-    TKript::shraniGeslo(QStringLiteral("demo"), QStringLiteral("homa"), QString(), QStringLiteral("Tajno1"));
-    EXPECT_EQ(TKript::vzemiGeslo(QStringLiteral("DEMO"), QStringLiteral("HOMA")), QStringLiteral("TAJNO1"));
+    TKript::shraniGeslo(QStringLiteral("demo"), QStringLiteral("homa"), QString(),
+                        QStringLiteral("Tajno1"));
+    EXPECT_EQ(TKript::vzemiGeslo(QStringLiteral("DEMO"), QStringLiteral("HOMA")),
+              QStringLiteral("TAJNO1"));
     const std::pair<QString, QString> gesla[] = {
         {QStringLiteral("=;[]#\"'\t"), QStringLiteral("=;[]#\"'\t")},
         {QStringLiteral("čšžČŠŽ€"), QStringLiteral("ČŠŽČŠŽ€")},
@@ -142,7 +152,8 @@ TEST_F(Gesla, SifriranjeInShramba)
     EXPECT_FALSE(TKript::vzemiGeslo(QStringLiteral("X"), QStringLiteral("AB")).isEmpty());
     TKript::shraniGeslo(QStringLiteral("X"), QStringLiteral("AB"), QString(), QString());
     EXPECT_TRUE(TKript::vzemiGeslo(QStringLiteral("X"), QStringLiteral("AB")).isEmpty());
-    TKript::shraniGeslo(QStringLiteral("X"), QString(), QStringLiteral("HOMA"), QStringLiteral("pw"));
+    TKript::shraniGeslo(QStringLiteral("X"), QString(), QStringLiteral("HOMA"),
+                        QStringLiteral("pw"));
     TKript::shraniGeslo(QStringLiteral("X"), QString(), QString(), QStringLiteral("pw2"));
     TIni i(potIni());
     EXPECT_TRUE(i.obstaja(QStringLiteral("BAZA_X"), QStringLiteral("HOMA")));
@@ -150,9 +161,12 @@ TEST_F(Gesla, SifriranjeInShramba)
     EXPECT_TRUE(TKript::vzemiGeslo(QStringLiteral("NI_SEKCIJE"), QStringLiteral("HOMA")).isEmpty());
     EXPECT_FALSE(iniBesedilo().contains(QStringLiteral("TAJNO1"), Qt::CaseInsensitive));
 
-    TKript::shraniGesla(QStringLiteral("prod"), QStringLiteral("h1"), QStringLiteral("*"), QStringLiteral("r1"));
-    EXPECT_EQ(TKript::vzemiGeslo(QStringLiteral("PROD"), QStringLiteral("HOMA")), QStringLiteral("H1"));
-    EXPECT_EQ(TKript::vzemiGeslo(QStringLiteral("PROD"), QStringLiteral("RARERI")), QStringLiteral("R1"));
+    TKript::shraniGesla(QStringLiteral("prod"), QStringLiteral("h1"), QStringLiteral("*"),
+                        QStringLiteral("r1"));
+    EXPECT_EQ(TKript::vzemiGeslo(QStringLiteral("PROD"), QStringLiteral("HOMA")),
+              QStringLiteral("H1"));
+    EXPECT_EQ(TKript::vzemiGeslo(QStringLiteral("PROD"), QStringLiteral("RARERI")),
+              QStringLiteral("R1"));
     EXPECT_TRUE(TKript::vzemiGeslo(QStringLiteral("PROD"), QStringLiteral("ZEVO_UTIL")).isEmpty());
 
     // the settings' start-up lookup, unless CURR_SHRANI is PBN4
@@ -166,10 +180,11 @@ TEST_F(Gesla, SifriranjeInShramba)
     EXPECT_TRUE(kvs->currPassword.isEmpty());
 }
 
-TEST_F(Gesla, DesInKljuc)
-{
-    const QString s = TKript::ADEncryptString(QStringLiteral("Besedilo čšž za šifriranje"), QStringLiteral(" 12345678 "));
-    EXPECT_EQ(TKript::ADDecryptString(s, QStringLiteral("12345678")), QStringLiteral("Besedilo čšž za šifriranje"));
+TEST_F(Gesla, DesInKljuc) {
+    const QString s = TKript::ADEncryptString(QStringLiteral("Besedilo čšž za šifriranje"),
+                                              QStringLiteral(" 12345678 "));
+    EXPECT_EQ(TKript::ADDecryptString(s, QStringLiteral("12345678")),
+              QStringLiteral("Besedilo čšž za šifriranje"));
     EXPECT_EQ(TKript::ADDecryptString(QString(), QStringLiteral("12345678")), QString());
     try {
         TKript::ADEncryptString(QStringLiteral("x"), QStringLiteral("1234567"));
@@ -179,4 +194,4 @@ TEST_F(Gesla, DesInKljuc)
     }
 }
 
-}  // namespace
+} // namespace

@@ -11,8 +11,7 @@ protected:
         int koda;
         QString napake;
     };
-    Izid kvsBatch(const QStringList& parametri)
-    {
+    Izid kvsBatch(const QStringList& parametri) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("KVS_INI_DIR"), fDelo.path());
@@ -24,24 +23,31 @@ protected:
     }
 };
 
-TEST_F(Paketno, IzhodniStatusi)
-{
+TEST_F(Paketno, IzhodniStatusi) {
     // a file that runs to its end
-    datoteka(QStringLiteral("dobro.txt"), QStringLiteral("CONNECT HOMA Tajno1 DEMO\nSQL \"update homa.kr031org set desc_031='paketno' where sifra031=2\"\n"
-                                                          "SQL \"commit\"\n# konec\n"));
-    Izid r = kvsBatch({QStringLiteral("@dobro.txt"), QStringLiteral("NULL"), QStringLiteral("NULL"), QStringLiteral("ALL")});
+    datoteka(QStringLiteral("dobro.txt"),
+             QStringLiteral("CONNECT HOMA Tajno1 DEMO\nSQL \"update homa.kr031org set "
+                            "desc_031='paketno' where sifra031=2\"\n"
+                            "SQL \"commit\"\n# konec\n"));
+    Izid r = kvsBatch({QStringLiteral("@dobro.txt"), QStringLiteral("NULL"), QStringLiteral("NULL"),
+                       QStringLiteral("ALL")});
     EXPECT_EQ(r.koda, 0) << r.napake;
-    EXPECT_EQ(ena(QStringLiteral("select desc_031 from homa.kr031org where sifra031=2")), QStringLiteral("paketno"));
+    EXPECT_EQ(ena(QStringLiteral("select desc_031 from homa.kr031org where sifra031=2")),
+              QStringLiteral("paketno"));
 
     // a command that stops the run (no general transfer yet for this table)
-    datoteka(QStringLiteral("slabo.txt"), QStringLiteral("CONNECT HOMA Tajno1 DEMO\nREFRESH KA011NHC\nSQL \"update homa.kr031org set desc_031='ne' where sifra031=2\"\n"));
+    datoteka(QStringLiteral("slabo.txt"),
+             QStringLiteral("CONNECT HOMA Tajno1 DEMO\nREFRESH KA011NHC\nSQL \"update "
+                            "homa.kr031org set desc_031='ne' where sifra031=2\"\n"));
     r = kvsBatch({QStringLiteral("@slabo.txt")});
     EXPECT_EQ(r.koda, 1) << r.napake;
     EXPECT_TRUE(r.napake.contains(QStringLiteral("KA011NHC")));
-    EXPECT_EQ(ena(QStringLiteral("select desc_031 from homa.kr031org where sifra031=2")), QStringLiteral("paketno"));
+    EXPECT_EQ(ena(QStringLiteral("select desc_031 from homa.kr031org where sifra031=2")),
+              QStringLiteral("paketno"));
 
     // a login that fails, and one that would need the operator
-    datoteka(QStringLiteral("geslo.txt"), QStringLiteral("CONNECT HOMA napacno DEMO\nREFRESH SKS\n"));
+    datoteka(QStringLiteral("geslo.txt"),
+             QStringLiteral("CONNECT HOMA napacno DEMO\nREFRESH SKS\n"));
     r = kvsBatch({QStringLiteral("@geslo.txt")});
     EXPECT_EQ(r.koda, 2);
     EXPECT_TRUE(r.napake.contains(QStringLiteral("NEDOVOLJEN DOSTOP"))) << r.napake;
@@ -52,16 +58,20 @@ TEST_F(Paketno, IzhodniStatusi)
     EXPECT_EQ(kvsBatch({QStringLiteral("@ni_datoteke.txt")}).koda, 2);
 }
 
-TEST_F(Paketno, EnUkazSShranjenimGeslom)
-{
-    TKript::shraniGeslo(QStringLiteral("DEMO"), QStringLiteral("HOMA"), QString(), QStringLiteral("Tajno1"));
+TEST_F(Paketno, EnUkazSShranjenimGeslom) {
+    TKript::shraniGeslo(QStringLiteral("DEMO"), QStringLiteral("HOMA"), QString(),
+                        QStringLiteral("Tajno1"));
     // a single command with a stored password: word 3 is "1", which finds the stored password
-    Izid r = kvsBatch({QStringLiteral("CONNECT"), QStringLiteral("HOMA"), QStringLiteral("1"), QStringLiteral("DEMO")});
-    EXPECT_EQ(r.koda, 2) << r.napake;  // a single command gives no password at start-up: the operator is needed
+    Izid r = kvsBatch({QStringLiteral("CONNECT"), QStringLiteral("HOMA"), QStringLiteral("1"),
+                       QStringLiteral("DEMO")});
+    EXPECT_EQ(r.koda, 2)
+        << r.napake; // a single command gives no password at start-up: the operator is needed
     datoteka(QStringLiteral("shranjeno.txt"), QStringLiteral("CONNECT HOMA 1 DEMO\nLARGERB ON\n"));
     r = kvsBatch({QStringLiteral("@shranjeno.txt")});
     EXPECT_EQ(r.koda, 0) << r.napake;
-    EXPECT_EQ(ena(QStringLiteral("select stanje from zevo_util.\"KVS$SEGMENTI\" where ime='LARGERB'")), QStringLiteral("OFFLINE"));
+    EXPECT_EQ(
+        ena(QStringLiteral("select stanje from zevo_util.\"KVS$SEGMENTI\" where ime='LARGERB'")),
+        QStringLiteral("OFFLINE"));
 }
 
-}  // namespace
+} // namespace

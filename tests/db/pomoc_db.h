@@ -2,9 +2,9 @@
 // A real embedded installation per test: ZEVO_UTIL and two installations (HOMA/RARERI and
 // HOMA2/RARERI2) with sample data of size 10.
 
-#include "pomoc.h"
 #include "napaka.h"
 #include "poizvedba.h"
+#include "pomoc.h"
 #include "seja.h"
 #include "vzorec.h"
 
@@ -14,14 +14,15 @@
 
 #include <memory>
 
-inline std::ostream& operator<<(std::ostream& os, const QString& s) { return os << s.toStdString(); }
+inline std::ostream& operator<<(std::ostream& os, const QString& s) {
+    return os << s.toStdString();
+}
 
 class NamestitevTest : public ::testing::Test {
 protected:
     static constexpr const char* geslo = "Tajno1";
 
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(fMapa.isValid());
         vzorec::TNastavitveNamestitve n;
         n.imenik = fMapa.path() + QStringLiteral("/baza");
@@ -35,8 +36,7 @@ protected:
 
     virtual int velikost() const { return 10; }
 
-    std::unique_ptr<TSeja> odpri(const QString& uporabnik)
-    {
+    std::unique_ptr<TSeja> odpri(const QString& uporabnik) {
         auto s = std::make_unique<TSeja>();
         s->uporabnik = uporabnik;
         s->geslo = QString::fromLatin1(geslo);
@@ -46,26 +46,24 @@ protected:
     }
 
     // First column of the first row, as text ("" when there is no row).
-    QString ena(const QString& sql, TSeja* s = nullptr)
-    {
+    QString ena(const QString& sql, TSeja* s = nullptr) {
         TPoizvedba q(s ? s : seja.get());
         q.sqlNastavi(sql);
         q.odpri();
         return q.eof() ? QString() : q.polje(q.imePolja(0)).tekst();
     }
 
-    int vrstic(const QString& sql, TSeja* s = nullptr)
-    {
+    int vrstic(const QString& sql, TSeja* s = nullptr) {
         TPoizvedba q(s ? s : seja.get());
         q.sqlNastavi(sql);
         q.odpri();
         int n = 0;
-        for (; !q.eof(); q.naslednja()) ++n;
+        for (; !q.eof(); q.naslednja())
+            ++n;
         return n;
     }
 
-    void izvedi(const QString& sql, TSeja* s = nullptr)
-    {
+    void izvedi(const QString& sql, TSeja* s = nullptr) {
         TPoizvedba q(s ? s : seja.get());
         q.sqlNastavi(sql);
         q.izvedi();

@@ -12,33 +12,36 @@
 
 #include <gtest/gtest.h>
 
-inline std::ostream& operator<<(std::ostream& os, const QString& s) { return os << s.toStdString(); }
-inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
+inline std::ostream& operator<<(std::ostream& os, const QString& s) {
+    return os << s.toStdString();
+}
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << s.toStdString();
+}
 
 namespace {
 
 class Odbc : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(fMapa.isValid());
         registrirajQtZaledja();
         TAliasi::globalni().nastavi(QStringLiteral("ODBCTEST"),
-                                    QStringLiteral("odbc:DRIVER=SQLite3;Database=") + fMapa.filePath(QStringLiteral("odbc.db")));
+                                    QStringLiteral("odbc:DRIVER=SQLite3;Database=") +
+                                        fMapa.filePath(QStringLiteral("odbc.db")));
         seja.uporabnik = QStringLiteral("kvs");
         seja.baza = QStringLiteral("odbctest");
         seja.odpri();
-        izvedi(QStringLiteral("create table t (a integer, b varchar(30), c double, d varchar(20), e text)"));
+        izvedi(QStringLiteral(
+            "create table t (a integer, b varchar(30), c double, d varchar(20), e text)"));
         seja.commit();
     }
-    void izvedi(const QString& sql)
-    {
+    void izvedi(const QString& sql) {
         TPoizvedba q(&seja);
         q.sqlNastavi(sql);
         q.izvedi();
     }
-    QString ena(const QString& sql)
-    {
+    QString ena(const QString& sql) {
         TPoizvedba q(&seja);
         q.sqlNastavi(sql);
         q.odpri();
@@ -48,8 +51,7 @@ protected:
     TSeja seja;
 };
 
-TEST_F(Odbc, ImenovaneSpremenljivkeTipiInPrazno)
-{
+TEST_F(Odbc, ImenovaneSpremenljivkeTipiInPrazno) {
     TPoizvedba q(&seja);
     // the same name twice, names in any case
     q.sqlNastavi(QStringLiteral("insert into t (a, b, c, d, e) values (:A, :b, :c, :B, :e)"));
@@ -61,12 +63,15 @@ TEST_F(Odbc, ImenovaneSpremenljivkeTipiInPrazno)
     q.nastaviNull(QStringLiteral("e"));
     q.izvedi();
     q.nastavi(QStringLiteral("a"), 7);
-    q.nastavi(QStringLiteral("b"), QString());  // an empty string is null, as on Oracle
+    q.nastavi(QStringLiteral("b"), QString()); // an empty string is null, as on Oracle
     q.nastavi(QStringLiteral("c"), QVariant());
     q.izvedi();
     seja.commit();
-    EXPECT_EQ(ena(QStringLiteral("select b || '/' || d || '/' || c from t where a = 42")), QStringLiteral("čšž/čšž/2.5"));
-    EXPECT_EQ(ena(QStringLiteral("select count(*) from t where a = 7 and b is null and c is null and e is null")), QStringLiteral("1"));
+    EXPECT_EQ(ena(QStringLiteral("select b || '/' || d || '/' || c from t where a = 42")),
+              QStringLiteral("čšž/čšž/2.5"));
+    EXPECT_EQ(ena(QStringLiteral(
+                  "select count(*) from t where a = 7 and b is null and c is null and e is null")),
+              QStringLiteral("1"));
     TPoizvedba b(&seja);
     b.sqlNastavi(QStringLiteral("select a, b, c from t where a = :kljuc"));
     b.deklariraj(QStringLiteral("KLJUC"), TTipSpremenljivke::Celo);
@@ -79,13 +84,13 @@ TEST_F(Odbc, ImenovaneSpremenljivkeTipiInPrazno)
     EXPECT_TRUE(b.eof());
 }
 
-TEST_F(Odbc, PotrditevInPreklicDolgoBesediloNapake)
-{
+TEST_F(Odbc, PotrditevInPreklicDolgoBesediloNapake) {
     izvedi(QStringLiteral("insert into t (a) values (1)"));
     seja.rollback();
     EXPECT_EQ(ena(QStringLiteral("select count(*) from t")), QStringLiteral("0"));
     QString dolgo;
-    while (dolgo.size() < 300000) dolgo += QStringLiteral("Dolgo besedilo čšž ČŠŽ; ");
+    while (dolgo.size() < 300000)
+        dolgo += QStringLiteral("Dolgo besedilo čšž ČŠŽ; ");
     TPoizvedba q(&seja);
     q.sqlNastavi(QStringLiteral("insert into t (a, e) values (2, :e)"));
     q.deklariraj(QStringLiteral("e"), TTipSpremenljivke::Clob);
@@ -111,10 +116,10 @@ TEST_F(Odbc, PotrditevInPreklicDolgoBesediloNapake)
     }
 }
 
-TEST(OracleZaledje, ManjkajocGonilnik)
-{
+TEST(OracleZaledje, ManjkajocGonilnik) {
     registrirajQtZaledja();
-    if (QSqlDatabase::isDriverAvailable(QStringLiteral("QOCI"))) GTEST_SKIP() << "the QOCI driver is installed here";
+    if (QSqlDatabase::isDriverAvailable(QStringLiteral("QOCI")))
+        GTEST_SKIP() << "the QOCI driver is installed here";
     TAliasi::globalni().nastavi(QStringLiteral("PROD"), QStringLiteral("oci:PROD"));
     TSeja s;
     s.uporabnik = QStringLiteral("HOMA");
@@ -124,12 +129,12 @@ TEST(OracleZaledje, ManjkajocGonilnik)
         s.odpri();
         ADD_FAILURE();
     } catch (const EBazaNapaka& e) {
-        EXPECT_TRUE(e.sporocilo().contains(QStringLiteral("the QOCI driver is not installed"))) << e.sporocilo();
+        EXPECT_TRUE(e.sporocilo().contains(QStringLiteral("the QOCI driver is not installed")))
+            << e.sporocilo();
     }
 }
 
-TEST(Aliasi, TnsnamesInOdbcIni)
-{
+TEST(Aliasi, TnsnamesInOdbcIni) {
     const QString tns = QStringLiteral(
         "# comment (with parentheses)\n"
         "PROD, PROD.WORLD =\n"
@@ -139,11 +144,17 @@ TEST(Aliasi, TnsnamesInOdbcIni)
         "\n"
         "test=(DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=db2)(PORT=1521))(CONNECT_DATA=(SID=TST)))\n"
         "IFILE = /etc/other.ora\n"
-        "DEV =\n (DESCRIPTION = (ADDRESS = (PROTOCOL = TCP)(HOST = db3)(PORT = 1521)) (CONNECT_DATA = (SID = DEV)))\n");
-    EXPECT_EQ(aliasiTnsnames(tns), (QStringList{QStringLiteral("PROD"), QStringLiteral("PROD.WORLD"), QStringLiteral("test"),
-                                                QStringLiteral("IFILE"), QStringLiteral("DEV")}));
-    const QString ini = QStringLiteral("[ODBC Data Sources]\nKVSODBC = Oracle\n\n[KVSODBC]\nDriver=Oracle\n[ODBC]\nTrace=No\n[Druga baza]\nDriver=x\n");
-    EXPECT_EQ(aliasiOdbcIni(ini), (QStringList{QStringLiteral("KVSODBC"), QStringLiteral("Druga baza")}));
+        "DEV =\n (DESCRIPTION = (ADDRESS = (PROTOCOL = TCP)(HOST = db3)(PORT = 1521)) "
+        "(CONNECT_DATA = (SID = DEV)))\n");
+    EXPECT_EQ(
+        aliasiTnsnames(tns),
+        (QStringList{QStringLiteral("PROD"), QStringLiteral("PROD.WORLD"), QStringLiteral("test"),
+                     QStringLiteral("IFILE"), QStringLiteral("DEV")}));
+    const QString ini = QStringLiteral(
+        "[ODBC Data Sources]\nKVSODBC = "
+        "Oracle\n\n[KVSODBC]\nDriver=Oracle\n[ODBC]\nTrace=No\n[Druga baza]\nDriver=x\n");
+    EXPECT_EQ(aliasiOdbcIni(ini),
+              (QStringList{QStringLiteral("KVSODBC"), QStringLiteral("Druga baza")}));
 
     // from the files the environment names, sorted, without duplicates, resolved by kind
     QTemporaryDir d;
@@ -161,23 +172,26 @@ TEST(Aliasi, TnsnamesInOdbcIni)
     TAliasi::globalni().pocisti();
     TAliasi::globalni().nastavi(QStringLiteral("DEMO"), QStringLiteral("embedded:/tmp/demo"));
     const QStringList vsi = odkrijAliase();
-    EXPECT_EQ(TAliasi::zdruzi(TAliasi::globalni().imena()),
-              (QStringList{QStringLiteral("DEMO"), QStringLiteral("DEV"), QStringLiteral("Druga baza"), QStringLiteral("IFILE"),
-                           QStringLiteral("KVSODBC"), QStringLiteral("PROD"), QStringLiteral("PROD.WORLD"), QStringLiteral("test")}));
-    EXPECT_EQ(TAliasi::globalni().razresi(QStringLiteral("prod")).vrsta, QStringLiteral("oci"));  // tnsnames wins over ODBC
+    EXPECT_EQ(
+        TAliasi::zdruzi(TAliasi::globalni().imena()),
+        (QStringList{QStringLiteral("DEMO"), QStringLiteral("DEV"), QStringLiteral("Druga baza"),
+                     QStringLiteral("IFILE"), QStringLiteral("KVSODBC"), QStringLiteral("PROD"),
+                     QStringLiteral("PROD.WORLD"), QStringLiteral("test")}));
+    EXPECT_EQ(TAliasi::globalni().razresi(QStringLiteral("prod")).vrsta,
+              QStringLiteral("oci")); // tnsnames wins over ODBC
     EXPECT_EQ(TAliasi::globalni().razresi(QStringLiteral("KVSODBC")).vrsta, QStringLiteral("odbc"));
-    EXPECT_EQ(TAliasi::globalni().razresi(QStringLiteral("demo")).vrsta, QStringLiteral("embedded"));
+    EXPECT_EQ(TAliasi::globalni().razresi(QStringLiteral("demo")).vrsta,
+              QStringLiteral("embedded"));
     qunsetenv("TNS_ADMIN");
     qunsetenv("ODBCINI");
     qunsetenv("ODBCSYSINI");
     TAliasi::globalni().pocisti();
 }
 
-}  // namespace
+} // namespace
 
 // QtSql's drivers are plug-ins: they need an application object.
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

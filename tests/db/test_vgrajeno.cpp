@@ -5,15 +5,15 @@
 
 #include <QDir>
 
-TEST_F(NamestitevTest, PrijavaZavrneNapacnoGesloInNeznanegaUporabnika)
-{
+TEST_F(NamestitevTest, PrijavaZavrneNapacnoGesloInNeznanegaUporabnika) {
     struct {
         const char* uporabnik;
         const char* geslo;
         bool uspeh;
     } primeri[] = {
-        {"HOMA", geslo, true},   {"homa", "TAJNO1", true},  // Oracle-style: names and passwords without case
-        {"HOMA", "napacno", false}, {"NIHCE", geslo, false}, {"HOMA", "", false},
+        {"HOMA", geslo, true},      {"homa", "TAJNO1", true}, // Oracle-style: names and passwords
+                                                              // without case
+        {"HOMA", "napacno", false}, {"NIHCE", geslo, false},  {"HOMA", "", false},
     };
     for (const auto& p : primeri) {
         TSeja s;
@@ -40,56 +40,68 @@ TEST_F(NamestitevTest, PrijavaZavrneNapacnoGesloInNeznanegaUporabnika)
     EXPECT_THROW(s.odpri(), EBazaNapaka);
 }
 
-TEST_F(NamestitevTest, AliasIzBazeVodiVNamestitev)
-{
-    TAliasi::globalni().nastavi(QStringLiteral("TEST_VGRAJENA"), QStringLiteral("embedded:") + fImenik);
+TEST_F(NamestitevTest, AliasIzBazeVodiVNamestitev) {
+    TAliasi::globalni().nastavi(QStringLiteral("TEST_VGRAJENA"),
+                                QStringLiteral("embedded:") + fImenik);
     TSeja s;
     s.uporabnik = QStringLiteral("RARERI");
     s.geslo = QString::fromLatin1(geslo);
     s.baza = QStringLiteral("test_vgrajena");
     s.odpri();
     EXPECT_EQ(ena(QStringLiteral("select count(*) from homa.ka000hed"), &s), QStringLiteral("10"));
-    EXPECT_EQ(TAliasi::zdruzi({QStringLiteral("b"), QStringLiteral("A"), QStringLiteral("a"), QString(), QStringLiteral("B"),
-                               QStringLiteral("c")}),
+    EXPECT_EQ(TAliasi::zdruzi({QStringLiteral("b"), QStringLiteral("A"), QStringLiteral("a"),
+                               QString(), QStringLiteral("B"), QStringLiteral("c")}),
               (QStringList{QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("c")}));
 }
 
-TEST_F(NamestitevTest, TransakcijaKotNaOraclu)
-{
+TEST_F(NamestitevTest, TransakcijaKotNaOraclu) {
     auto druga = odpri(QStringLiteral("HOMA"));
-    izvedi(QStringLiteral("update homa.ka000hed set desc_000='spremenjeno' where sifra000='S0001'"));
+    izvedi(
+        QStringLiteral("update homa.ka000hed set desc_000='spremenjeno' where sifra000='S0001'"));
     // not yet committed: another session still sees the old text
-    EXPECT_NE(ena(QStringLiteral("select desc_000 from homa.ka000hed where sifra000='S0001'"), druga.get()), QStringLiteral("spremenjeno"));
+    EXPECT_NE(ena(QStringLiteral("select desc_000 from homa.ka000hed where sifra000='S0001'"),
+                  druga.get()),
+              QStringLiteral("spremenjeno"));
     seja->rollback();
-    EXPECT_NE(ena(QStringLiteral("select desc_000 from homa.ka000hed where sifra000='S0001'")), QStringLiteral("spremenjeno"));
+    EXPECT_NE(ena(QStringLiteral("select desc_000 from homa.ka000hed where sifra000='S0001'")),
+              QStringLiteral("spremenjeno"));
 
     izvedi(QStringLiteral("update homa.ka000hed set desc_000='potrjeno' where sifra000='S0001'"));
     seja->commit();
-    EXPECT_EQ(ena(QStringLiteral("select desc_000 from homa.ka000hed where sifra000='S0001'"), druga.get()), QStringLiteral("potrjeno"));
+    EXPECT_EQ(ena(QStringLiteral("select desc_000 from homa.ka000hed where sifra000='S0001'"),
+                  druga.get()),
+              QStringLiteral("potrjeno"));
 
     // a definition commits what went before it
     izvedi(QStringLiteral("update homa.ka000hed set desc_000='pred DDL' where sifra000='S0002'"));
     izvedi(QStringLiteral("create table homa.zacasna (a number(5))"));
     seja->rollback();
-    EXPECT_EQ(ena(QStringLiteral("select desc_000 from homa.ka000hed where sifra000='S0002'")), QStringLiteral("pred DDL"));
+    EXPECT_EQ(ena(QStringLiteral("select desc_000 from homa.ka000hed where sifra000='S0002'")),
+              QStringLiteral("pred DDL"));
 
     // rollback undoes a whole definition's inserts (the parameter refresh relies on it)
-    izvedi(QStringLiteral("insert into homa.ka007par (sifra007,class007,attr_007,stat_007) values (900,'R','A','1')"));
-    izvedi(QStringLiteral("insert into homa.pr107par (sifra107,sifra007,stat_107) values (900,900,'1')"));
-    izvedi(QStringLiteral("insert into homa.pr207ext (sifra207,sifra107,stat_207) values (900,900,'1')"));
+    izvedi(QStringLiteral("insert into homa.ka007par (sifra007,class007,attr_007,stat_007) values "
+                          "(900,'R','A','1')"));
+    izvedi(QStringLiteral(
+        "insert into homa.pr107par (sifra107,sifra007,stat_107) values (900,900,'1')"));
+    izvedi(QStringLiteral(
+        "insert into homa.pr207ext (sifra207,sifra107,stat_207) values (900,900,'1')"));
     seja->rollback();
-    EXPECT_EQ(ena(QStringLiteral("select count(*) from homa.ka007par where sifra007=900")), QStringLiteral("0"));
-    EXPECT_EQ(ena(QStringLiteral("select count(*) from homa.pr107par where sifra107=900")), QStringLiteral("0"));
-    EXPECT_EQ(ena(QStringLiteral("select count(*) from homa.pr207ext where sifra207=900")), QStringLiteral("0"));
+    EXPECT_EQ(ena(QStringLiteral("select count(*) from homa.ka007par where sifra007=900")),
+              QStringLiteral("0"));
+    EXPECT_EQ(ena(QStringLiteral("select count(*) from homa.pr107par where sifra107=900")),
+              QStringLiteral("0"));
+    EXPECT_EQ(ena(QStringLiteral("select count(*) from homa.pr207ext where sifra207=900")),
+              QStringLiteral("0"));
 
     // a session that ends without commit leaves nothing behind
     izvedi(QStringLiteral("delete from homa.ka000hed where sifra000='S0003'"), druga.get());
     druga->zapri();
-    EXPECT_EQ(ena(QStringLiteral("select count(*) from homa.ka000hed where sifra000='S0003'")), QStringLiteral("1"));
+    EXPECT_EQ(ena(QStringLiteral("select count(*) from homa.ka000hed where sifra000='S0003'")),
+              QStringLiteral("1"));
 }
 
-TEST_F(NamestitevTest, OdprtNizPrezivi)
-{
+TEST_F(NamestitevTest, OdprtNizPrezivi) {
     // Oracle lets a dataset go on after a commit or a rollback of the session.
     TPoizvedba q(seja.get());
     q.sqlNastavi(QStringLiteral("select sifra000 from homa.ka000hed order by sifra000"));
@@ -100,13 +112,14 @@ TEST_F(NamestitevTest, OdprtNizPrezivi)
     izvedi(QStringLiteral("update homa.ka900rep set desc_900='y' where sifra900=1"));
     seja->rollback();
     int n = 1;
-    for (; !q.eof(); q.naslednja()) ++n;
+    for (; !q.eof(); q.naslednja())
+        ++n;
     EXPECT_EQ(n, 10);
 }
 
-TEST_F(NamestitevTest, SlovarPodatkovZVsemiTipi)
-{
-    izvedi(QStringLiteral("create table homa.vsi_tipi (a varchar2(30) not null, b char(3), c number(7), d number(12,2),"
+TEST_F(NamestitevTest, SlovarPodatkovZVsemiTipi) {
+    izvedi(QStringLiteral("create table homa.vsi_tipi (a varchar2(30) not null, b char(3), c "
+                          "number(7), d number(12,2),"
                           " e integer, f date, g clob, h long, i blob, j number)"));
     struct {
         const char* stolpec;
@@ -116,13 +129,15 @@ TEST_F(NamestitevTest, SlovarPodatkovZVsemiTipi)
         const char* decimalke;
         const char* nullable;
     } pricakovano[] = {
-        {"A", "VARCHAR2", "30", "", "", "N"}, {"B", "CHAR", "3", "", "", "Y"},     {"C", "NUMBER", "22", "7", "0", "Y"},
-        {"D", "NUMBER", "22", "12", "2", "Y"}, {"E", "NUMBER", "22", "", "0", "Y"}, {"F", "DATE", "7", "", "", "Y"},
-        {"G", "CLOB", "4000", "", "", "Y"},    {"H", "LONG", "0", "", "", "Y"},     {"I", "BLOB", "4000", "", "", "Y"},
-        {"J", "NUMBER", "22", "", "", "Y"},
+        {"A", "VARCHAR2", "30", "", "", "N"}, {"B", "CHAR", "3", "", "", "Y"},
+        {"C", "NUMBER", "22", "7", "0", "Y"}, {"D", "NUMBER", "22", "12", "2", "Y"},
+        {"E", "NUMBER", "22", "", "0", "Y"},  {"F", "DATE", "7", "", "", "Y"},
+        {"G", "CLOB", "4000", "", "", "Y"},   {"H", "LONG", "0", "", "", "Y"},
+        {"I", "BLOB", "4000", "", "", "Y"},   {"J", "NUMBER", "22", "", "", "Y"},
     };
     TPoizvedba q(seja.get());
-    q.sqlDodaj(QStringLiteral("select * from all_tab_columns where owner=:upor and table_name=:tabela"));
+    q.sqlDodaj(
+        QStringLiteral("select * from all_tab_columns where owner=:upor and table_name=:tabela"));
     q.sqlDodaj(QStringLiteral("order by column_id"));
     q.deklariraj(QStringLiteral("upor"), TTipSpremenljivke::Niz);
     q.deklariraj(QStringLiteral("tabela"), TTipSpremenljivke::Niz);
@@ -134,10 +149,14 @@ TEST_F(NamestitevTest, SlovarPodatkovZVsemiTipi)
         ASSERT_FALSE(q.eof()) << p.stolpec;
         EXPECT_EQ(q.polje(QStringLiteral("column_name")).tekst(), QLatin1String(p.stolpec));
         EXPECT_EQ(q.polje(QStringLiteral("data_type")).tekst(), QLatin1String(p.tip)) << p.stolpec;
-        EXPECT_EQ(q.polje(QStringLiteral("DATA_LENGTH")).tekst(), QLatin1String(p.dolzina)) << p.stolpec;
-        EXPECT_EQ(q.polje(QStringLiteral("data_precision")).tekst(), QLatin1String(p.natancnost)) << p.stolpec;
-        EXPECT_EQ(q.polje(QStringLiteral("data_scale")).tekst(), QLatin1String(p.decimalke)) << p.stolpec;
-        EXPECT_EQ(q.polje(QStringLiteral("nullable")).tekst(), QLatin1String(p.nullable)) << p.stolpec;
+        EXPECT_EQ(q.polje(QStringLiteral("DATA_LENGTH")).tekst(), QLatin1String(p.dolzina))
+            << p.stolpec;
+        EXPECT_EQ(q.polje(QStringLiteral("data_precision")).tekst(), QLatin1String(p.natancnost))
+            << p.stolpec;
+        EXPECT_EQ(q.polje(QStringLiteral("data_scale")).tekst(), QLatin1String(p.decimalke))
+            << p.stolpec;
+        EXPECT_EQ(q.polje(QStringLiteral("nullable")).tekst(), QLatin1String(p.nullable))
+            << p.stolpec;
         EXPECT_EQ(q.polje(QStringLiteral("column_id")).celo(), ++id);
         EXPECT_EQ(q.polje(QStringLiteral("owner")).tekst(), QStringLiteral("HOMA"));
         q.naslednja();
@@ -145,45 +164,57 @@ TEST_F(NamestitevTest, SlovarPodatkovZVsemiTipi)
     EXPECT_TRUE(q.eof());
     // the other views
     EXPECT_EQ(vrstic(QStringLiteral("select username from all_users order by userName")), 5);
-    EXPECT_EQ(ena(QStringLiteral("select username from all_users order by userName")), QStringLiteral("HOMA"));
-    EXPECT_EQ(ena(QStringLiteral("select count(*) from all_tables where owner='HOMA2' and table_name='KA000HED'")), QStringLiteral("1"));
-    EXPECT_EQ(ena(QStringLiteral("select count(*) from all_tables where table_name like 'KVS$%'")), QStringLiteral("0"));
-    EXPECT_EQ(ena(QStringLiteral("select count(*) obstaja from dba_tab_columns where owner='HOMA'  and table_name='KA000HED' and column_name='SIFRA000'")),
+    EXPECT_EQ(ena(QStringLiteral("select username from all_users order by userName")),
+              QStringLiteral("HOMA"));
+    EXPECT_EQ(ena(QStringLiteral(
+                  "select count(*) from all_tables where owner='HOMA2' and table_name='KA000HED'")),
+              QStringLiteral("1"));
+    EXPECT_EQ(ena(QStringLiteral("select count(*) from all_tables where table_name like 'KVS$%'")),
+              QStringLiteral("0"));
+    EXPECT_EQ(ena(QStringLiteral("select count(*) obstaja from dba_tab_columns where owner='HOMA'  "
+                                 "and table_name='KA000HED' and column_name='SIFRA000'")),
               QStringLiteral("1"));
 }
 
-TEST_F(NamestitevTest, ZunanjiStikiZUjemanjemInBrez)
-{
+TEST_F(NamestitevTest, ZunanjiStikiZUjemanjemInBrez) {
     // palette 1 has a department, palette 2 none: the outer join keeps both
     izvedi(QStringLiteral("update homa.ka116pal set sifra031=null where sifra116=2"));
     TPoizvedba q(seja.get());
-    q.sqlDodaj(QStringLiteral("select pal.*,odd.code_031 from homa.ka116pal pal,homa.kr031org odd"));
+    q.sqlDodaj(
+        QStringLiteral("select pal.*,odd.code_031 from homa.ka116pal pal,homa.kr031org odd"));
     q.sqlDodaj(QStringLiteral("  where instr('P01,P02,' ,code_116||',')>0"));
     q.sqlDodaj(QStringLiteral("   and odd.sifra031(+)=pal.sifra031 "));
     q.odpri();
     QStringList r;
-    for (; !q.eof(); q.naslednja()) r << q.polje(QStringLiteral("code_116")).tekst() + u'=' + q.polje(QStringLiteral("code_031")).tekst();
+    for (; !q.eof(); q.naslednja())
+        r << q.polje(QStringLiteral("code_116")).tekst() + u'=' +
+                 q.polje(QStringLiteral("code_031")).tekst();
     r.sort();
     EXPECT_EQ(r, (QStringList{QStringLiteral("P01=OD2"), QStringLiteral("P02=")}));
 
     // two optional tables, one of them missing for some rows
     izvedi(QStringLiteral("update homa.ka011nhc set sifra010=null where sifra011 in (4, 8)"));
-    EXPECT_EQ(vrstic(QStringLiteral("select sto.*,art.code_010,dav.code_170 from homa.ka011nhc sto,homa.ka010res art,homa.pr170dk0 dav\n"
-                                    " where sifra011 in (select sifra011 from homa.po116nhc group by sifra011) \n"
-                                    "      and art.sifra010(+)=sto.sifra010 and dav.sifra170(+)=sto.sifra170 ")),
+    EXPECT_EQ(vrstic(QStringLiteral(
+                  "select sto.*,art.code_010,dav.code_170 from homa.ka011nhc sto,homa.ka010res "
+                  "art,homa.pr170dk0 dav\n"
+                  " where sifra011 in (select sifra011 from homa.po116nhc group by sifra011) \n"
+                  "      and art.sifra010(+)=sto.sifra010 and dav.sifra170(+)=sto.sifra170 ")),
               vrstic(QStringLiteral("select sifra011 from homa.po116nhc group by sifra011")));
     // an inner condition beside an outer one stays a filter
-    EXPECT_EQ(ena(QStringLiteral("select count(*) from homa.ka116pal pal,homa.kr031org odd where odd.sifra031(+)=pal.sifra031 and pal.code_116='P02'")),
+    EXPECT_EQ(ena(QStringLiteral("select count(*) from homa.ka116pal pal,homa.kr031org odd where "
+                                 "odd.sifra031(+)=pal.sifra031 and pal.code_116='P02'")),
               QStringLiteral("1"));
     // (+) under OR is refused as on Oracle
-    EXPECT_THROW(vrstic(QStringLiteral("select * from homa.ka116pal pal,homa.kr031org odd where odd.sifra031(+)=pal.sifra031 or 1=1")), EBazaNapaka);
+    EXPECT_THROW(vrstic(QStringLiteral("select * from homa.ka116pal pal,homa.kr031org odd where "
+                                       "odd.sifra031(+)=pal.sifra031 or 1=1")),
+                 EBazaNapaka);
 }
 
-TEST_F(NamestitevTest, GetSequencePoShemahInBlokZIzhodnoSpremenljivko)
-{
+TEST_F(NamestitevTest, GetSequencePoShemahInBlokZIzhodnoSpremenljivko) {
     auto stevilka = [&](const QString& shema, const char* tabela) {
         TPoizvedba q(seja.get());
-        q.sqlNastavi(QStringLiteral("begin :naslednji:=%1.getSequence('%2'); end;").arg(shema, QLatin1String(tabela)));
+        q.sqlNastavi(QStringLiteral("begin :naslednji:=%1.getSequence('%2'); end;")
+                         .arg(shema, QLatin1String(tabela)));
         q.deklariraj(QStringLiteral("naslednji"), TTipSpremenljivke::Celo);
         q.izvedi();
         return q.spremenljivka(QStringLiteral("NASLEDNJI")).toLongLong();
@@ -195,15 +226,17 @@ TEST_F(NamestitevTest, GetSequencePoShemahInBlokZIzhodnoSpremenljivko)
     EXPECT_EQ(stevilka(QStringLiteral("homa2"), "KA901RAT"), 1);
     EXPECT_EQ(stevilka(QStringLiteral("homa"), "KA901RAT"), 18);
     // rows inserted by other means push the counter up
-    izvedi(QStringLiteral("insert into homa.ka901rat (sifra901,sifra900,ordin901,stat_901) values (50,1,9,'1')"));
+    izvedi(QStringLiteral(
+        "insert into homa.ka901rat (sifra901,sifra900,ordin901,stat_901) values (50,1,9,'1')"));
     EXPECT_EQ(stevilka(QStringLiteral("homa"), "KA901RAT"), 51);
     // the structure editor's one-line form, and getSequence inside an insert
     TPoizvedba q(seja.get());
     q.sqlNastavi(QStringLiteral("begin:naslednji:=   homa.getSequence('KA000HED');end;"));
     q.deklariraj(QStringLiteral("NASLEDNJI"), TTipSpremenljivke::Celo);
-    q.izvedi();  // KA000HED's key is text: the counter alone decides
+    q.izvedi(); // KA000HED's key is text: the counter alone decides
     EXPECT_EQ(q.spremenljivka(QStringLiteral("naslednji")).toLongLong(), 1);
-    izvedi(QStringLiteral("insert into homa.po116nhc (SIFRA116, SIFRA011, IDPO_116) values (1, 9, homa.getSequence('PO116NHC'))"));
+    izvedi(QStringLiteral("insert into homa.po116nhc (SIFRA116, SIFRA011, IDPO_116) values (1, 9, "
+                          "homa.getSequence('PO116NHC'))"));
     EXPECT_EQ(ena(QStringLiteral("select max(idpo_116) from homa.po116nhc")), QStringLiteral("7"));
     // an unknown schema or procedure is an error that names it
     try {
@@ -214,41 +247,48 @@ TEST_F(NamestitevTest, GetSequencePoShemahInBlokZIzhodnoSpremenljivko)
     }
     // Sequences: CREATE SEQUENCE, nextval, currval
     izvedi(QStringLiteral("create sequence homa.seq_test start with 5"));
-    EXPECT_EQ(ena(QStringLiteral("select homa.seq_test.nextval naslednji from dual")), QStringLiteral("5"));
-    EXPECT_EQ(ena(QStringLiteral("select homa.seq_test.nextval naslednji from dual")), QStringLiteral("6"));
+    EXPECT_EQ(ena(QStringLiteral("select homa.seq_test.nextval naslednji from dual")),
+              QStringLiteral("5"));
+    EXPECT_EQ(ena(QStringLiteral("select homa.seq_test.nextval naslednji from dual")),
+              QStringLiteral("6"));
     EXPECT_EQ(ena(QStringLiteral("select homa.seq_test.currval from dual")), QStringLiteral("6"));
     EXPECT_THROW(ena(QStringLiteral("select homa.ni_seq.nextval from dual")), EBazaNapaka);
 }
 
-TEST_F(NamestitevTest, PaketiInPostopki)
-{
+TEST_F(NamestitevTest, PaketiInPostopki) {
     TPoizvedba q(seja.get());
     q.sqlDodaj(QStringLiteral("begin "));
     q.sqlDodaj(QStringLiteral(" HOMA2.pckLogParam.initParam('PRO'); "));
     q.sqlDodaj(QStringLiteral("end; "));
     q.izvedi();
     EXPECT_EQ(dynamic_cast<TVgrajenoZaledje*>(seja->zaledje())->initParam(), QStringLiteral("PRO"));
-    EXPECT_EQ(ena(QStringLiteral("select homa.pckLogParam.getUser from dual")), QStringLiteral("HOMA"));
-    EXPECT_EQ(ena(QStringLiteral("select homa.pckLogParam.getUser() u from dual")), QStringLiteral("HOMA"));
+    EXPECT_EQ(ena(QStringLiteral("select homa.pckLogParam.getUser from dual")),
+              QStringLiteral("HOMA"));
+    EXPECT_EQ(ena(QStringLiteral("select homa.pckLogParam.getUser() u from dual")),
+              QStringLiteral("HOMA"));
 
     q.sqlNastavi(QStringLiteral("begin\nzevo_util.activateLARGERB('LARGERB','ONLINE');\nend;"));
     q.izvedi();
-    EXPECT_EQ(ena(QStringLiteral("select stanje from zevo_util.\"KVS$SEGMENTI\" where ime='LARGERB'")), QStringLiteral("ONLINE"));
+    EXPECT_EQ(
+        ena(QStringLiteral("select stanje from zevo_util.\"KVS$SEGMENTI\" where ime='LARGERB'")),
+        QStringLiteral("ONLINE"));
     q.sqlNastavi(QStringLiteral("begin\nzevo_util.activateLARGERB('NEOBSTAJA','ONLINE');\nend;"));
     EXPECT_THROW(q.izvedi(), EBazaNapaka);
     q.sqlNastavi(QStringLiteral("begin homa.neznano(1); end;"));
     EXPECT_THROW(q.izvedi(), EBazaNapaka);
 }
 
-TEST_F(NamestitevTest, ClobSkoziLokatorVelikostiMegabajtov)
-{
+TEST_F(NamestitevTest, ClobSkoziLokatorVelikostiMegabajtov) {
     QString dokument = QStringLiteral("<?xml version=\"1.0\"?>\n<a>");
-    while (dokument.size() < 3 * 1024 * 1024) dokument += QStringLiteral("<v>čšž ČŠŽ ");
+    while (dokument.size() < 3 * 1024 * 1024)
+        dokument += QStringLiteral("<v>čšž ČŠŽ ");
     dokument += QStringLiteral("</a>");
 
     TPoizvedba q(seja.get());
-    q.sqlNastavi(QStringLiteral("insert into homa.i_xml_x03 ( SIFRAX03, TYPE_X03, XML__003, STAT_X03,DATUMIPL, USER_IPL) values "
-                                "(:SIFRAX03,:TYPE_X03,empty_clob(),'1'    ,:DATUMIPL,:USER_IPL) returning XML__003 into :XML__003"));
+    q.sqlNastavi(QStringLiteral("insert into homa.i_xml_x03 ( SIFRAX03, TYPE_X03, XML__003, "
+                                "STAT_X03,DATUMIPL, USER_IPL) values "
+                                "(:SIFRAX03,:TYPE_X03,empty_clob(),'1'    ,:DATUMIPL,:USER_IPL) "
+                                "returning XML__003 into :XML__003"));
     q.deklariraj(QStringLiteral("sifrax03"), TTipSpremenljivke::Celo);
     q.deklariraj(QStringLiteral("type_x03"), TTipSpremenljivke::Niz);
     q.deklariraj(QStringLiteral("xml__003"), TTipSpremenljivke::Clob);
@@ -263,7 +303,8 @@ TEST_F(NamestitevTest, ClobSkoziLokatorVelikostiMegabajtov)
     seja->commit();
 
     TPoizvedba b(seja.get());
-    b.sqlNastavi(QStringLiteral("select * from homa.i_xml_x03 where sifrax03=:sifrax03 and stat_x03='1' "));
+    b.sqlNastavi(
+        QStringLiteral("select * from homa.i_xml_x03 where sifrax03=:sifrax03 and stat_x03='1' "));
     b.deklariraj(QStringLiteral("sifrax03"), TTipSpremenljivke::Celo);
     b.nastavi(QStringLiteral("sifrax03"), 77);
     b.odpri();
@@ -273,8 +314,10 @@ TEST_F(NamestitevTest, ClobSkoziLokatorVelikostiMegabajtov)
 
     // the update form empties the column and hands out a new locator
     TPoizvedba u(seja.get());
-    u.sqlNastavi(QStringLiteral("update homa.i_xml_x03 set TYPE_X03=:TYPE_X03, XML__003=empty_clob(),DATUMIPL=:DATUMIPL, USER_IPL=:USER_IPL"
-                                "    where sifrax03=:sifrax03  returning XML__003 INTO :XML__003 "));
+    u.sqlNastavi(
+        QStringLiteral("update homa.i_xml_x03 set TYPE_X03=:TYPE_X03, "
+                       "XML__003=empty_clob(),DATUMIPL=:DATUMIPL, USER_IPL=:USER_IPL"
+                       "    where sifrax03=:sifrax03  returning XML__003 INTO :XML__003 "));
     u.deklariraj(QStringLiteral("sifrax03"), TTipSpremenljivke::Celo);
     u.deklariraj(QStringLiteral("xml__003"), TTipSpremenljivke::Clob);
     u.deklariraj(QStringLiteral("datumipl"), TTipSpremenljivke::Datum);
@@ -283,11 +326,14 @@ TEST_F(NamestitevTest, ClobSkoziLokatorVelikostiMegabajtov)
     u.nastavi(QStringLiteral("DATUMIPL"), QDateTime(QDate(2025, 3, 8), QTime(0, 0)));
     u.nastavi(QStringLiteral("USER_IPL"), QStringLiteral("KVS"));
     u.izvedi();
-    EXPECT_EQ(ena(QStringLiteral("select xml__003 from homa.i_xml_x03 where sifrax03=77")), QString());
+    EXPECT_EQ(ena(QStringLiteral("select xml__003 from homa.i_xml_x03 where sifrax03=77")),
+              QString());
     u.lokator(QStringLiteral("xml__003")).pisi(QStringLiteral("<b/>"));
     seja->commit();
-    EXPECT_EQ(ena(QStringLiteral("select xml__003 from homa.i_xml_x03 where sifrax03=77")), QStringLiteral("<b/>"));
-    EXPECT_EQ(ena(QStringLiteral("select datumipl from homa.i_xml_x03 where sifrax03=77")), QStringLiteral("08.03.2025"));
+    EXPECT_EQ(ena(QStringLiteral("select xml__003 from homa.i_xml_x03 where sifrax03=77")),
+              QStringLiteral("<b/>"));
+    EXPECT_EQ(ena(QStringLiteral("select datumipl from homa.i_xml_x03 where sifrax03=77")),
+              QStringLiteral("08.03.2025"));
 
     // an update that finds no row hands out no locator
     u.nastavi(QStringLiteral("sifrax03"), 78);
@@ -295,18 +341,20 @@ TEST_F(NamestitevTest, ClobSkoziLokatorVelikostiMegabajtov)
     EXPECT_THROW(u.lokator(QStringLiteral("xml__003")), EBazaNapaka);
 }
 
-TEST_F(NamestitevTest, BrisanjeSkoziForUpdate)
-{
+TEST_F(NamestitevTest, BrisanjeSkoziForUpdate) {
     const QString pred = ena(QStringLiteral("select count(*) from homa.po061grp"));
     TPoizvedba q(seja.get());
-    q.sqlNastavi(QStringLiteral("select grp.rowid,grp.idpo_061,akt.code_060 from homa.po061grp grp,homa.ka060ak0 akt "
-                                " where sifra061=1 and akt.sifra060=grp.sifra060 for update"));
+    q.sqlNastavi(QStringLiteral(
+        "select grp.rowid,grp.idpo_061,akt.code_060 from homa.po061grp grp,homa.ka060ak0 akt "
+        " where sifra061=1 and akt.sifra060=grp.sifra060 for update"));
     q.odpri();
     QStringList ostale;
     int n = 0;
     for (; !q.eof(); q.naslednja(), ++n) {
-        if (q.polje(QStringLiteral("code_060")).tekst() == QLatin1String("A0001")) q.izbrisiVrstico();
-        else ostale << q.polje(QStringLiteral("code_060")).tekst();
+        if (q.polje(QStringLiteral("code_060")).tekst() == QLatin1String("A0001"))
+            q.izbrisiVrstico();
+        else
+            ostale << q.polje(QStringLiteral("code_060")).tekst();
     }
     EXPECT_EQ(n, 2);
     seja->commit();
@@ -314,13 +362,15 @@ TEST_F(NamestitevTest, BrisanjeSkoziForUpdate)
     EXPECT_EQ(ostale, QStringList{QStringLiteral("A0002")});
 
     // `spg.*` with rowid; the row deleted belongs to the table the rowid names
-    q.sqlNastavi(QStringLiteral("select spg.rowid,spg.*,org.code_031 from homa.po061spg spg,homa.kr031org org "
-                                " where sifra061=2 and org.sifra031=spg.sifra031 for update"));
+    q.sqlNastavi(QStringLiteral(
+        "select spg.rowid,spg.*,org.code_031 from homa.po061spg spg,homa.kr031org org "
+        " where sifra061=2 and org.sifra031=spg.sifra031 for update"));
     q.odpri();
     ASSERT_FALSE(q.eof());
     q.izbrisiVrstico();
     seja->rollback();
-    EXPECT_EQ(ena(QStringLiteral("select count(*) from homa.po061spg where sifra061=2")), QStringLiteral("1"));
+    EXPECT_EQ(ena(QStringLiteral("select count(*) from homa.po061spg where sifra061=2")),
+              QStringLiteral("1"));
     EXPECT_EQ(ena(QStringLiteral("select count(*) from homa.kr031org")), QStringLiteral("10"));
 
     // a dataset without FOR UPDATE cannot delete
@@ -329,37 +379,47 @@ TEST_F(NamestitevTest, BrisanjeSkoziForUpdate)
     EXPECT_THROW(q.izbrisiVrstico(), EBazaNapaka);
 }
 
-TEST_F(NamestitevTest, IzklopljenProzilecNeSprozi)
-{
-    auto ipl = [&] { return ena(QStringLiteral("select user_ipl from homa.ka061grp where sifra061=1")); };
-    izvedi(QStringLiteral("update homa.ka061grp set desc_061='a', user_ipl='KVS' where sifra061=1"));
-    EXPECT_EQ(ipl(), QStringLiteral("BTKA061GRP"));  // the trigger stamped the row
+TEST_F(NamestitevTest, IzklopljenProzilecNeSprozi) {
+    auto ipl = [&] {
+        return ena(QStringLiteral("select user_ipl from homa.ka061grp where sifra061=1"));
+    };
+    izvedi(
+        QStringLiteral("update homa.ka061grp set desc_061='a', user_ipl='KVS' where sifra061=1"));
+    EXPECT_EQ(ipl(), QStringLiteral("BTKA061GRP")); // the trigger stamped the row
     izvedi(QStringLiteral("ALTER TRIGGER HOMA.BTKA061GRP DISABLE"));
-    EXPECT_EQ(ena(QStringLiteral("select status from dba_triggers where table_owner='HOMA' and table_name='KA061GRP'")), QStringLiteral("DISABLED"));
-    izvedi(QStringLiteral("update homa.ka061grp set desc_061='b', user_ipl='KVS' where sifra061=1"));
+    EXPECT_EQ(
+        ena(QStringLiteral(
+            "select status from dba_triggers where table_owner='HOMA' and table_name='KA061GRP'")),
+        QStringLiteral("DISABLED"));
+    izvedi(
+        QStringLiteral("update homa.ka061grp set desc_061='b', user_ipl='KVS' where sifra061=1"));
     EXPECT_EQ(ipl(), QStringLiteral("KVS"));
     // only this schema's trigger is off
     izvedi(QStringLiteral("update homa2.ka061grp set user_ipl='KVS' where sifra061=1"));
-    EXPECT_EQ(ena(QStringLiteral("select user_ipl from homa2.ka061grp where sifra061=1")), QStringLiteral("BTKA061GRP"));
-    izvedi(QStringLiteral("alter trigger \"BTKA061GRP\" enable"));  // own schema, quoted name
+    EXPECT_EQ(ena(QStringLiteral("select user_ipl from homa2.ka061grp where sifra061=1")),
+              QStringLiteral("BTKA061GRP"));
+    izvedi(QStringLiteral("alter trigger \"BTKA061GRP\" enable")); // own schema, quoted name
     izvedi(QStringLiteral("update homa.ka061grp set user_ipl='KVS' where sifra061=1"));
     EXPECT_EQ(ipl(), QStringLiteral("BTKA061GRP"));
     EXPECT_THROW(izvedi(QStringLiteral("alter trigger homa.NI_TAKEGA disable")), EBazaNapaka);
 }
 
-TEST_F(NamestitevTest, VrednostiInBesedilneOblike)
-{
+TEST_F(NamestitevTest, VrednostiInBesedilneOblike) {
     TPoizvedba q(seja.get());
-    q.sqlNastavi(QStringLiteral("insert into homa.ka000hed (sifra000,dol__000,desc_000,prod1000,stat_000,datumipl) values "
-                                "(:s,:d,:o,:p,'1',to_date(:dat,'DD.MM.YYYY HH24:MI:SS'))"));
+    q.sqlNastavi(QStringLiteral(
+        "insert into homa.ka000hed (sifra000,dol__000,desc_000,prod1000,stat_000,datumipl) values "
+        "(:s,:d,:o,:p,'1',to_date(:dat,'DD.MM.YYYY HH24:MI:SS'))"));
     q.deklariraj(QStringLiteral("d"), TTipSpremenljivke::Celo);
     q.nastavi(QStringLiteral("s"), QStringLiteral("NOV"));
     q.nastavi(QStringLiteral("d"), QStringLiteral(" 12 "));
-    q.nastavi(QStringLiteral("o"), QString());  // an empty string is null
+    q.nastavi(QStringLiteral("o"), QString()); // an empty string is null
     q.nastavi(QStringLiteral("p"), QStringLiteral("čšž"));
-    q.nastavi(QStringLiteral("dat"), QStringLiteral("25032024 14:05:07"));  // the date part without dots
+    q.nastavi(QStringLiteral("dat"),
+              QStringLiteral("25032024 14:05:07")); // the date part without dots
     q.izvedi();
-    EXPECT_EQ(ena(QStringLiteral("select count(*) from homa.ka000hed where desc_000 is null and sifra000='NOV'")), QStringLiteral("1"));
+    EXPECT_EQ(ena(QStringLiteral(
+                  "select count(*) from homa.ka000hed where desc_000 is null and sifra000='NOV'")),
+              QStringLiteral("1"));
     q.sqlNastavi(QStringLiteral("select * from homa.ka000hed where sifra000='NOV'"));
     q.izbrisiSpremenljivke();
     q.odpri();
@@ -369,7 +429,8 @@ TEST_F(NamestitevTest, VrednostiInBesedilneOblike)
     EXPECT_EQ(q.polje(QStringLiteral("desc_000")).tekst(), QString());
     EXPECT_EQ(q.polje(QStringLiteral("prod1000")).tekst(), QStringLiteral("čšž"));
     EXPECT_EQ(q.polje(QStringLiteral("datumipl")).tekst(), QStringLiteral("25.03.2024 14:05:07"));
-    EXPECT_EQ(q.polje(QStringLiteral("datumipl")).datum(), QDateTime(QDate(2024, 3, 25), QTime(14, 5, 7)));
+    EXPECT_EQ(q.polje(QStringLiteral("datumipl")).datum(),
+              QDateTime(QDate(2024, 3, 25), QTime(14, 5, 7)));
     EXPECT_THROW(q.polje(QStringLiteral("ni_polja")), EBazaNapaka);
 
     struct {
@@ -380,7 +441,8 @@ TEST_F(NamestitevTest, VrednostiInBesedilneOblike)
         {"2.0", "2"},
         {"0.1+0.2", "0.30000000000000004"},
         {"to_date('07.03.2025','DD.MM.YYYY')", "07.03.2025"},
-        {"to_char(to_date('07.03.2025 08:09','DD.MM.YYYY HH24:MI'),'DD.MM.YYYY HH24:MI:SS')", "07.03.2025 08:09:00"},
+        {"to_char(to_date('07.03.2025 08:09','DD.MM.YYYY HH24:MI'),'DD.MM.YYYY HH24:MI:SS')",
+         "07.03.2025 08:09:00"},
         {"to_date('1.1.1900','DD.MM.YYYY HH24:MI')", "01.01.1900"},
         {"rtrim('ab  ')||'c'", "abc"},
         {"upper('čšž')", "ČŠŽ"},
@@ -389,7 +451,9 @@ TEST_F(NamestitevTest, VrednostiInBesedilneOblike)
         {"nvl(null,'x')", "x"},
     };
     for (const auto& o : oblike)
-        EXPECT_EQ(ena(QStringLiteral("select %1 from dual").arg(QString::fromUtf8(o.izraz))), QString::fromUtf8(o.besedilo)) << o.izraz;
+        EXPECT_EQ(ena(QStringLiteral("select %1 from dual").arg(QString::fromUtf8(o.izraz))),
+                  QString::fromUtf8(o.besedilo))
+            << o.izraz;
     // a date that is no date names what failed
     try {
         ena(QStringLiteral("select to_date('32.01.2024','DD.MM.YYYY') from dual"));
@@ -402,14 +466,14 @@ TEST_F(NamestitevTest, VrednostiInBesedilneOblike)
     EXPECT_THROW(q.odpri(), EBazaNapaka);
 }
 
-TEST_F(NamestitevTest, NapakaNoseSporociloBaze)
-{
+TEST_F(NamestitevTest, NapakaNoseSporociloBaze) {
     struct {
         const char* sql;
         const char* zacetek;
         const char* vsebuje;
     } primeri[] = {
-        {"insert into homa.ka000hed (sifra000,stat_000) values ('S0001','1')", "ORA-00001", "ka000hed"},
+        {"insert into homa.ka000hed (sifra000,stat_000) values ('S0001','1')", "ORA-00001",
+         "ka000hed"},
         {"insert into homa.ka000hed (sifra000) values ('X')", "ORA-01400", "stat_000"},
         {"select * from homa.ni_tabele", "ORA-00942", "ni_tabele"},
         {"select ni_stolpca from homa.ka000hed", "ORA-00904", "ni_stolpca"},
@@ -421,22 +485,25 @@ TEST_F(NamestitevTest, NapakaNoseSporociloBaze)
             izvedi(QString::fromLatin1(p.sql));
             ADD_FAILURE() << p.sql;
         } catch (const EBazaNapaka& e) {
-            EXPECT_TRUE(e.sporocilo().startsWith(QLatin1String(p.zacetek))) << p.sql << " -> " << e.sporocilo().toStdString();
-            EXPECT_TRUE(e.sporocilo().contains(QLatin1String(p.vsebuje), Qt::CaseInsensitive)) << e.sporocilo().toStdString();
+            EXPECT_TRUE(e.sporocilo().startsWith(QLatin1String(p.zacetek)))
+                << p.sql << " -> " << e.sporocilo().toStdString();
+            EXPECT_TRUE(e.sporocilo().contains(QLatin1String(p.vsebuje), Qt::CaseInsensitive))
+                << e.sporocilo().toStdString();
         }
     }
     // the session survives its errors
     EXPECT_EQ(ena(QStringLiteral("select count(*) from homa.ka000hed")), QStringLiteral("10"));
 }
 
-TEST(Namestitev, NovaNamestitevBrezPodatkovInNapake)
-{
+TEST(Namestitev, NovaNamestitevBrezPodatkovInNapake) {
     QTemporaryDir d;
     vzorec::TNastavitveNamestitve n;
     n.imenik = d.path() + QStringLiteral("/prazna");
     n.geslo = QStringLiteral("g");
     vzorec::ustvariNamestitev(n);
-    EXPECT_EQ(vgrajeno::uporabniki(n.imenik), (QStringList{QStringLiteral("HOMA"), QStringLiteral("RARERI"), QStringLiteral("ZEVO_UTIL")}));
+    EXPECT_EQ(vgrajeno::uporabniki(n.imenik),
+              (QStringList{QStringLiteral("HOMA"), QStringLiteral("RARERI"),
+                           QStringLiteral("ZEVO_UTIL")}));
     TSeja s;
     s.uporabnik = QStringLiteral("zevo_util");
     s.geslo = QStringLiteral("g");
@@ -448,5 +515,6 @@ TEST(Namestitev, NovaNamestitevBrezPodatkovInNapake)
     EXPECT_TRUE(q.eof());
     n.geslo.clear();
     EXPECT_THROW(vzorec::ustvariNamestitev(n), EBazaNapaka);
-    EXPECT_THROW(vgrajeno::ustvariUporabnika(n.imenik, QStringLiteral("../x"), QStringLiteral("g")), EBazaNapaka);
+    EXPECT_THROW(vgrajeno::ustvariUporabnika(n.imenik, QStringLiteral("../x"), QStringLiteral("g")),
+                 EBazaNapaka);
 }

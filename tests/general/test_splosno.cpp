@@ -20,25 +20,37 @@ struct TStruktura {
 // Structure files as the general editor writes them.
 const TStruktura strukture[] = {
     {"PR170DK0", "TABELA=HOMA.PR170DK0\r\nKLJUC=CODE_170 VARCHAR2\r\nSTRUKTURA\r\n"
-                 "SIFRA170,,INTEGER,10,0,,,\r\nCODE_170,,VARCHAR2,10,,,,\r\nDESC_170,U,VARCHAR2,60,,,,\r\nSTOP_170,U,NUMBER,5,2,,,\r\n"},
-    {"KA010RES", "TABELA=HOMA.KA010RES\r\nKLJUC=CODE_010 VARCHAR2\r\nAUTO=SIFRA010 select max(sifra010)+1 naslednji from homa.ka010res\r\nSTRUKTURA\r\n"
-                 "SIFRA010,,INTEGER,10,0,,,\r\nCODE_010,,VARCHAR2,15,,,,\r\nDESC_010,U,VARCHAR2,60,,,,\r\n"},
-    {"KA011NHC", "TABELA=HOMA.KA011NHC\r\nKLJUC=CODE_011 VARCHAR2\r\n"
-                 "AUTO=SIFRA011 begin:naslednji:=   homa.getSequence('KA011NHC');end;\r\nSTRUKTURA\r\n"
-                 "SIFRA011,,INTEGER,10,0,,,\r\nCODE_011,,VARCHAR2,15,,,,\r\nOPIS_011,U,VARCHAR2,100,,,,\r\nKOL__011,U,INTEGER,10,0,,,\r\n"
-                 "SIFRA170,U,INTEGER,10,0,,CODE_170,PR170DK0\r\nCOEF_011,U,NUMBER,8,2,,,\r\nDATOD011,U,DATE,7,,,,\r\n"
-                 "SIFRA010,U,INTEGER,10,0,,CODE_010,KA010RES\r\nSTAT_011,U,CHAR,1,,,,\r\nINFO_011,U,VARCHAR2,255,,,,\r\n"
-                 "DATUMIPL,U,DATE,7,,,,\r\nUSER_IPL,U,VARCHAR2,30,,,,\r\n"},
-    {"KG000SS0", "TABELA=HOMA.KG000SS0\r\nKLJUC=SIFRA000 VARCHAR2,KLJUC000 VARCHAR2\r\n"
-                 "AUTO=ID___000 begin:naslednji:=   homa.getSequence('KG000SS0');end;\r\nSTRUKTURA\r\n"
-                 "SIFRA000,,VARCHAR2,10,,,,\r\nKLJUC000,,VARCHAR2,20,,,,\r\nOPIS_000,U,VARCHAR2,2000,,,,\r\nOPIS1000,U,VARCHAR2,60,,,,\r\n"
-                 "STAT_000,U,CHAR,1,,,,\r\nID___000,,INTEGER,10,0,,,\r\nDATUMIPL,,DATE,7,,,,\r\n"},
+                 "SIFRA170,,INTEGER,10,0,,,\r\nCODE_170,,VARCHAR2,10,,,,\r\nDESC_170,U,VARCHAR2,60,"
+                 ",,,\r\nSTOP_170,U,NUMBER,5,2,,,\r\n"},
+    {"KA010RES",
+     "TABELA=HOMA.KA010RES\r\nKLJUC=CODE_010 VARCHAR2\r\nAUTO=SIFRA010 select max(sifra010)+1 "
+     "naslednji from homa.ka010res\r\nSTRUKTURA\r\n"
+     "SIFRA010,,INTEGER,10,0,,,\r\nCODE_010,,VARCHAR2,15,,,,\r\nDESC_010,U,VARCHAR2,60,,,,\r\n"},
+    {"KA011NHC",
+     "TABELA=HOMA.KA011NHC\r\nKLJUC=CODE_011 VARCHAR2\r\n"
+     "AUTO=SIFRA011 begin:naslednji:=   homa.getSequence('KA011NHC');end;\r\nSTRUKTURA\r\n"
+     "SIFRA011,,INTEGER,10,0,,,\r\nCODE_011,,VARCHAR2,15,,,,\r\nOPIS_011,U,VARCHAR2,100,,,,\r\nKOL_"
+     "_011,U,INTEGER,10,0,,,\r\n"
+     "SIFRA170,U,INTEGER,10,0,,CODE_170,PR170DK0\r\nCOEF_011,U,NUMBER,8,2,,,\r\nDATOD011,U,DATE,7,,"
+     ",,\r\n"
+     "SIFRA010,U,INTEGER,10,0,,CODE_010,KA010RES\r\nSTAT_011,U,CHAR,1,,,,\r\nINFO_011,U,VARCHAR2,"
+     "255,,,,\r\n"
+     "DATUMIPL,U,DATE,7,,,,\r\nUSER_IPL,U,VARCHAR2,30,,,,\r\n"},
+    {"KG000SS0",
+     "TABELA=HOMA.KG000SS0\r\nKLJUC=SIFRA000 VARCHAR2,KLJUC000 VARCHAR2\r\n"
+     "AUTO=ID___000 begin:naslednji:=   homa.getSequence('KG000SS0');end;\r\nSTRUKTURA\r\n"
+     "SIFRA000,,VARCHAR2,10,,,,\r\nKLJUC000,,VARCHAR2,20,,,,\r\nOPIS_000,U,VARCHAR2,2000,,,,"
+     "\r\nOPIS1000,U,VARCHAR2,60,,,,\r\n"
+     "STAT_000,U,CHAR,1,,,,\r\nID___000,,INTEGER,10,0,,,\r\nDATUMIPL,,DATE,7,,,,\r\n"},
     {"KR001PRA", "TABELA=HOMA.KR001PRA\r\nKLJUC=DATUM DATE\r\nSTRUKTURA\r\n"
                  "DATUM,,DATE,7,,,,\r\nOPIS,U,VARCHAR2,60,,,,\r\nDELA_PROST,U,CHAR,1,,,,\r\n"},
     {"I_XML_X03", "TABELA=HOMA.I_XML_X03\r\nKLJUC=SIFRAX03 INTEGER\r\nSTRUKTURA\r\n"
-                  "SIFRAX03,,INTEGER,10,0,,,\r\nTYPE_X03,U,VARCHAR2,10,,,,\r\nXML__003,U,MEMO,4000,,,,\r\nSTAT_X03,U,CHAR,1,,,,\r\n"},
-    {"KA061GRP", "TABELA=HOMA.KA061GRP\r\nKLJUC=CODE_061 VARCHAR2\r\nAUTO=SIFRA061 begin:naslednji:=   homa.getSequence('KA061GRP');end;\r\n"
-                 "STRUKTURA\r\nSIFRA061,,INTEGER,10,0,,,\r\nCODE_061,,VARCHAR2,10,,,,\r\nDESC_061,U,VARCHAR2,60,,,,\r\n"
+                  "SIFRAX03,,INTEGER,10,0,,,\r\nTYPE_X03,U,VARCHAR2,10,,,,\r\nXML__003,U,MEMO,4000,"
+                  ",,,\r\nSTAT_X03,U,CHAR,1,,,,\r\n"},
+    {"KA061GRP", "TABELA=HOMA.KA061GRP\r\nKLJUC=CODE_061 VARCHAR2\r\nAUTO=SIFRA061 "
+                 "begin:naslednji:=   homa.getSequence('KA061GRP');end;\r\n"
+                 "STRUKTURA\r\nSIFRA061,,INTEGER,10,0,,,\r\nCODE_061,,VARCHAR2,10,,,,\r\nDESC_061,"
+                 "U,VARCHAR2,60,,,,\r\n"
                  "USER_IPL,U,VARCHAR2,30,,,,\r\n"},
 };
 
@@ -46,11 +58,12 @@ class Splosno : public KontekstTest {
 protected:
     int velikost() const override { return 30; }
 
-    void SetUp() override
-    {
+    void SetUp() override {
         KontekstTest::SetUp();
         registrirajSplosno();
-        for (const auto& s : strukture) datoteka(QStringLiteral("prenos/") + QLatin1String(s.ime) + QStringLiteral(".str"), QString::fromUtf8(s.besedilo));
+        for (const auto& s : strukture)
+            datoteka(QStringLiteral("prenos/") + QLatin1String(s.ime) + QStringLiteral(".str"),
+                     QString::fromUtf8(s.besedilo));
         // the target: other ids for taxes and articles, services and values missing, texts changed
         for (const char* sql : {
                  "update homa2.ka011nhc set sifra170=sifra170+100, sifra010=sifra010+50",
@@ -64,15 +77,15 @@ protected:
                  "delete from homa2.kr001pra where datum>to_date('01.06.2021','DD.MM.YYYY')",
                  "update homa2.i_xml_x03 set xml__003='<stara/>' where sifrax03=2",
                  "delete from homa2.i_xml_x03 where sifrax03=5",
-                 "update homa.ka011nhc set opis_011='O''Brien; drop table homa2.ka011nhc; --\"' where sifra011=5",
+                 "update homa.ka011nhc set opis_011='O''Brien; drop table homa2.ka011nhc; --\"' "
+                 "where sifra011=5",
              })
             izvedi(QString::fromLatin1(sql));
         seja->commit();
         kvs->FormCreate({});
     }
 
-    void prijavi(const QString& uporabnik)
-    {
+    void prijavi(const QString& uporabnik) {
         kvs->osOracle.zapri();
         kvs->osOracle.uporabnik = uporabnik;
         kvs->osOracle.geslo = QString::fromLatin1(geslo);
@@ -84,55 +97,56 @@ protected:
         kvs->p_kvsShrani = true;
     }
 
-    void pripravi(const char* tabela)
-    {
-        naloziStrukturoPriprave(*kvs, pot(QStringLiteral("prenos/%1.str").arg(QLatin1String(tabela))));
-        ASSERT_TRUE(ustvariDBFStrukture(*kvs, pot(QStringLiteral("prenos/%1.DBF").arg(QLatin1String(tabela)))));
+    void pripravi(const char* tabela) {
+        naloziStrukturoPriprave(*kvs,
+                                pot(QStringLiteral("prenos/%1.str").arg(QLatin1String(tabela))));
+        ASSERT_TRUE(ustvariDBFStrukture(
+            *kvs, pot(QStringLiteral("prenos/%1.DBF").arg(QLatin1String(tabela)))));
         btPrSplosnoClick(*kvs);
     }
 
-    void pripraviVse()
-    {
+    void pripraviVse() {
         prijavi(QStringLiteral("HOMA"));
         kvs->pAutomatika = true;
-        for (const auto& s : strukture) pripravi(s.ime);
+        for (const auto& s : strukture)
+            pripravi(s.ime);
         SaveFileStringList(*kvs);
         kvs->FFileStringList.reset();
     }
 
-    void osvezi(const char* tabela, bool samoPreveri = false)
-    {
-        kvs->tabOsSplosno.edOsvFile = pot(QStringLiteral("prenos/%1.str").arg(QLatin1String(tabela)));
+    void osvezi(const char* tabela, bool samoPreveri = false) {
+        kvs->tabOsSplosno.edOsvFile =
+            pot(QStringLiteral("prenos/%1.str").arg(QLatin1String(tabela)));
         preberiStrukturo(*kvs);
         kvs->tabOsSplosno.cbSamoPregled = samoPreveri;
         btOsSplosnoClick(*kvs);
     }
 
-    QStringList stevci() const
-    {
+    QStringList stevci() const {
         const TabOsSplosno& s = kvs->tabOsSplosno;
-        return {s.edOsvZapisov, s.edOsvNovih, s.edOsvRazlicnih, s.edOsvDodanih, s.edOsvPopravljenih, s.edOsvNapak};
+        return {s.edOsvZapisov, s.edOsvNovih,        s.edOsvRazlicnih,
+                s.edOsvDodanih, s.edOsvPopravljenih, s.edOsvNapak};
     }
 
-    QString vsebina(const QString& tabela, const QString& stolpci, const QString& red)
-    {
+    QString vsebina(const QString& tabela, const QString& stolpci, const QString& red) {
         TPoizvedba q(seja.get());
         q.sqlNastavi(QStringLiteral("select %1 from %2 order by %3").arg(stolpci, tabela, red));
         q.odpri();
         QStringList r;
         for (; !q.eof(); q.naslednja()) {
             QStringList v;
-            for (int i = 0; i < q.steviloPolj(); ++i) v << q.polje(q.imePolja(i)).tekst();
+            for (int i = 0; i < q.steviloPolj(); ++i)
+                v << q.polje(q.imePolja(i)).tekst();
             r << v.join(u'|');
         }
         return r.join(u'\n');
     }
 };
 
-TEST_F(Splosno, PripravaInOsvezevanjeNaDrugiNamestitvi)
-{
+TEST_F(Splosno, PripravaInOsvezevanjeNaDrugiNamestitvi) {
     pripraviVse();
-    EXPECT_EQ(kvs->tabPrSplosne.edStZapisov, QStringLiteral("6"));  // the last table prepared: six groups
+    EXPECT_EQ(kvs->tabPrSplosne.edStZapisov,
+              QStringLiteral("6")); // the last table prepared: six groups
     EXPECT_TRUE(QFileInfo::exists(pot(QStringLiteral("prenos/ZEVOMEMO.txt"))));
     EXPECT_TRUE(kvs->tabPrSplosne.btPregledDBFVisible);
     btPregledDBFClick(*kvs);
@@ -140,10 +154,12 @@ TEST_F(Splosno, PripravaInOsvezevanjeNaDrugiNamestitvi)
     // "Shrani": the structure's lines as a text file beside it
     kvs->meDyn = QStringList{QStringLiteral("TABELA=HOMA.KA061GRP"), QStringLiteral("STRUKTURA")};
     btPrSplosnoShraniClick(*kvs);
-    EXPECT_EQ(ui.okna.last(), QStringLiteral("Priprava shranjena v datoteko :") + pot(QStringLiteral("prenos/KA061GRP.txt")).toUpper());
+    EXPECT_EQ(ui.okna.last(), QStringLiteral("Priprava shranjena v datoteko :") +
+                                  pot(QStringLiteral("prenos/KA061GRP.txt")).toUpper());
 
     prijavi(QStringLiteral("HOMA2"));
-    const QString predOsvezitvijo = vsebina(QStringLiteral("homa2.ka011nhc"), QStringLiteral("*"), QStringLiteral("sifra011"));
+    const QString predOsvezitvijo =
+        vsebina(QStringLiteral("homa2.ka011nhc"), QStringLiteral("*"), QStringLiteral("sifra011"));
     osvezi("PR170DK0");
     osvezi("KA010RES");
 
@@ -151,57 +167,81 @@ TEST_F(Splosno, PripravaInOsvezevanjeNaDrugiNamestitvi)
     // those the real run produces
     osvezi("KA011NHC", true);
     const QStringList preverjanje = stevci();
-    const QByteArray rezPreverjanja = beriDatoteko(pot(QStringLiteral("prenos/rezultati/KA011NHC.rez")));
-    EXPECT_EQ(vsebina(QStringLiteral("homa2.ka011nhc"), QStringLiteral("*"), QStringLiteral("sifra011")), predOsvezitvijo);
+    const QByteArray rezPreverjanja =
+        beriDatoteko(pot(QStringLiteral("prenos/rezultati/KA011NHC.rez")));
+    EXPECT_EQ(
+        vsebina(QStringLiteral("homa2.ka011nhc"), QStringLiteral("*"), QStringLiteral("sifra011")),
+        predOsvezitvijo);
     osvezi("KA011NHC");
     const QStringList zares = stevci();
     EXPECT_EQ(preverjanje.mid(0, 3), zares.mid(0, 3));
     EXPECT_EQ(preverjanje.mid(3), (QStringList{QString(), QString(), QString()}));
     EXPECT_EQ(beriDatoteko(pot(QStringLiteral("prenos/rezultati/KA011NHC.rez"))), rezPreverjanja);
     EXPECT_EQ(zares[0], QStringLiteral("30"));
-    EXPECT_EQ(zares[1], QStringLiteral("10"));  // 21…30 were missing
+    EXPECT_EQ(zares[1], QStringLiteral("10")); // 21…30 were missing
     EXPECT_EQ(zares[3], QStringLiteral("10"));
     EXPECT_TRUE(zares[5].isEmpty()) << zares.join(u',').toStdString();
 
     // every source row is in the target, matched by code, masters translated to the target's ids
-    EXPECT_EQ(vsebina(QStringLiteral("homa.ka011nhc"), QStringLiteral("code_011,opis_011,kol__011,coef_011,to_char(datod011,'DD.MM.YYYY HH24:MI:SS'),stat_011,info_011,sifra170+100,sifra010+50"),
-                      QStringLiteral("code_011")),
-              vsebina(QStringLiteral("homa2.ka011nhc"), QStringLiteral("code_011,opis_011,kol__011,coef_011,to_char(datod011,'DD.MM.YYYY HH24:MI:SS'),stat_011,info_011,sifra170,sifra010"),
-                      QStringLiteral("code_011")));
+    EXPECT_EQ(
+        vsebina(QStringLiteral("homa.ka011nhc"),
+                QStringLiteral("code_011,opis_011,kol__011,coef_011,to_char(datod011,'DD.MM.YYYY "
+                               "HH24:MI:SS'),stat_011,info_011,sifra170+100,sifra010+50"),
+                QStringLiteral("code_011")),
+        vsebina(QStringLiteral("homa2.ka011nhc"),
+                QStringLiteral("code_011,opis_011,kol__011,coef_011,to_char(datod011,'DD.MM.YYYY "
+                               "HH24:MI:SS'),stat_011,info_011,sifra170,sifra010"),
+                QStringLiteral("code_011")));
     // the value with quotes and semicolons arrived as text, and the table is still there
     EXPECT_EQ(ena(QStringLiteral("select opis_011 from homa2.ka011nhc where code_011='ST00005'")),
               QStringLiteral("O'Brien; drop table homa2.ka011nhc; --\""));
     // new rows numbered by the target's sequence, above its own ids
-    EXPECT_EQ(ena(QStringLiteral("select min(sifra011) from homa2.ka011nhc where code_011>'ST00020'")), QStringLiteral("21"));
+    EXPECT_EQ(
+        ena(QStringLiteral("select min(sifra011) from homa2.ka011nhc where code_011>'ST00020'")),
+        QStringLiteral("21"));
     // the journal line and the registry row
-    const QString dnevnik = QString::fromLatin1(beriDatoteko(pot(QStringLiteral("dnevnik/ZEVO_SYS.LOG"))));
+    const QString dnevnik =
+        QString::fromLatin1(beriDatoteko(pot(QStringLiteral("dnevnik/ZEVO_SYS.LOG"))));
     EXPECT_TRUE(dnevnik.contains(QStringLiteral("  REFRESH: HOMA2  HOMA2.KA011NHC  INS:10  UPD:")));
-    EXPECT_EQ(ena(QStringLiteral("select count(*) from zevo_util.zevo_kvs where vrstakvs='HOMA2.KA011NHC' and napakekvs='N'")), QStringLiteral("2"));
+    EXPECT_EQ(ena(QStringLiteral("select count(*) from zevo_util.zevo_kvs where "
+                                 "vrstakvs='HOMA2.KA011NHC' and napakekvs='N'")),
+              QStringLiteral("2"));
 
     // a second refresh finds nothing new and nothing changed
     osvezi("KA011NHC");
-    EXPECT_EQ(stevci().mid(1), (QStringList{QString(), QString(), QString(), QString(), QString()}));
-    EXPECT_EQ(beriDatoteko(pot(QStringLiteral("prenos/rezultati/KA011NHC.rez"))), QByteArray("TABELA :HOMA2.KA011NHC\r\n"));
+    EXPECT_EQ(stevci().mid(1),
+              (QStringList{QString(), QString(), QString(), QString(), QString()}));
+    EXPECT_EQ(beriDatoteko(pot(QStringLiteral("prenos/rezultati/KA011NHC.rez"))),
+              QByteArray("TABELA :HOMA2.KA011NHC\r\n"));
 
     // code-list values: two keys, long texts through the store, numbers from getSequence
     osvezi("KG000SS0");
-    EXPECT_EQ(vsebina(QStringLiteral("homa.kg000ss0"), QStringLiteral("sifra000,kljuc000,opis_000,opis1000,stat_000"), QStringLiteral("sifra000,kljuc000")),
-              vsebina(QStringLiteral("homa2.kg000ss0"), QStringLiteral("sifra000,kljuc000,opis_000,opis1000,stat_000"), QStringLiteral("sifra000,kljuc000")));
+    EXPECT_EQ(vsebina(QStringLiteral("homa.kg000ss0"),
+                      QStringLiteral("sifra000,kljuc000,opis_000,opis1000,stat_000"),
+                      QStringLiteral("sifra000,kljuc000")),
+              vsebina(QStringLiteral("homa2.kg000ss0"),
+                      QStringLiteral("sifra000,kljuc000,opis_000,opis1000,stat_000"),
+                      QStringLiteral("sifra000,kljuc000")));
     EXPECT_GT(ena(QStringLiteral("select max(length(opis_000)) from homa2.kg000ss0")).toInt(), 255);
-    EXPECT_EQ(ena(QStringLiteral("select min(id___000) from homa2.kg000ss0 where sifra000='S0002'")), QStringLiteral("151"));
+    EXPECT_EQ(
+        ena(QStringLiteral("select min(id___000) from homa2.kg000ss0 where sifra000='S0002'")),
+        QStringLiteral("151"));
     // a date key; a MEMO column whose text arrives in the CLOB
     osvezi("KR001PRA");
-    EXPECT_EQ(vsebina(QStringLiteral("homa.kr001pra"), QStringLiteral("datum,opis"), QStringLiteral("datum")),
-              vsebina(QStringLiteral("homa2.kr001pra"), QStringLiteral("datum,opis"), QStringLiteral("datum")));
+    EXPECT_EQ(vsebina(QStringLiteral("homa.kr001pra"), QStringLiteral("datum,opis"),
+                      QStringLiteral("datum")),
+              vsebina(QStringLiteral("homa2.kr001pra"), QStringLiteral("datum,opis"),
+                      QStringLiteral("datum")));
     osvezi("I_XML_X03");
-    EXPECT_EQ(vsebina(QStringLiteral("homa.i_xml_x03"), QStringLiteral("sifrax03,type_x03,xml__003"), QStringLiteral("sifrax03")),
-              vsebina(QStringLiteral("homa2.i_xml_x03"), QStringLiteral("sifrax03,type_x03,xml__003"), QStringLiteral("sifrax03")));
+    EXPECT_EQ(vsebina(QStringLiteral("homa.i_xml_x03"),
+                      QStringLiteral("sifrax03,type_x03,xml__003"), QStringLiteral("sifrax03")),
+              vsebina(QStringLiteral("homa2.i_xml_x03"),
+                      QStringLiteral("sifrax03,type_x03,xml__003"), QStringLiteral("sifrax03")));
     EXPECT_EQ(stevci()[1], QStringLiteral("1"));
     EXPECT_EQ(stevci()[2], QStringLiteral("1"));
 }
 
-TEST_F(Splosno, PopraviBrezZvezdiceInPrekinitev)
-{
+TEST_F(Splosno, PopraviBrezZvezdiceInPrekinitev) {
     pripraviVse();
     // the row of S0003/K01 is marked not to be written
     kvs->taDBF.Close();
@@ -220,17 +260,22 @@ TEST_F(Splosno, PopraviBrezZvezdiceInPrekinitev)
     ui.obObdelavi = [this] { kvs->pKonec = true; };
     osvezi("KG000SS0");
     EXPECT_EQ(stevci()[0], QStringLiteral("100"));
-    EXPECT_EQ(ena(QStringLiteral("select count(*) from homa2.kg000ss0 where sifra000='S0002'")), QStringLiteral("5"));  // rows 6…10: inserted
+    EXPECT_EQ(ena(QStringLiteral("select count(*) from homa2.kg000ss0 where sifra000='S0002'")),
+              QStringLiteral("5")); // rows 6…10: inserted
     // S0003 differs but is not written; it is reported
-    EXPECT_EQ(ena(QStringLiteral("select count(*) from homa2.kg000ss0 where sifra000='S0003' and opis_000='staro'")), QStringLiteral("5"));
-    const QString rez = QString::fromLatin1(beriDatoteko(pot(QStringLiteral("prenos/rezultati/KG000SS0.rez"))));
+    EXPECT_EQ(
+        ena(QStringLiteral(
+            "select count(*) from homa2.kg000ss0 where sifra000='S0003' and opis_000='staro'")),
+        QStringLiteral("5"));
+    const QString rez =
+        QString::fromLatin1(beriDatoteko(pot(QStringLiteral("prenos/rezultati/KG000SS0.rez"))));
     EXPECT_TRUE(rez.contains(QStringLiteral("POPR:  SIFRA000  S0003 KLJUC000  K01")));
     EXPECT_TRUE(rez.contains(QStringLiteral("             OPIS_000  staro:staro  novo:")));
-    EXPECT_EQ(ena(QStringLiteral("select count(*) from homa2.kg000ss0 where opis_000='pozneje'")), QStringLiteral("5"));  // after the stop: untouched
+    EXPECT_EQ(ena(QStringLiteral("select count(*) from homa2.kg000ss0 where opis_000='pozneje'")),
+              QStringLiteral("5")); // after the stop: untouched
 }
 
-TEST_F(Splosno, ProzilciVReplikacijiVednoSpetVklopljeni)
-{
+TEST_F(Splosno, ProzilciVReplikacijiVednoSpetVklopljeni) {
     pripraviVse();
     prijavi(QStringLiteral("HOMA2"));
     kvs->p_replikacija = true;
@@ -239,28 +284,41 @@ TEST_F(Splosno, ProzilciVReplikacijiVednoSpetVklopljeni)
     izvedi(QStringLiteral("alter trigger homa2.BTKA061GRP enable"));
     osvezi("KA061GRP");
     // switched off during the run: the rows keep the transferred USER_IPL, not the trigger's stamp
-    EXPECT_EQ(ena(QStringLiteral("select count(*) from homa2.ka061grp where user_ipl='BTKA061GRP'")), QStringLiteral("0"));
-    EXPECT_EQ(ena(QStringLiteral("select status from dba_triggers where owner='HOMA2' and trigger_name='BTKA061GRP'")), QStringLiteral("ENABLED"));
+    EXPECT_EQ(
+        ena(QStringLiteral("select count(*) from homa2.ka061grp where user_ipl='BTKA061GRP'")),
+        QStringLiteral("0"));
+    EXPECT_EQ(
+        ena(QStringLiteral(
+            "select status from dba_triggers where owner='HOMA2' and trigger_name='BTKA061GRP'")),
+        QStringLiteral("ENABLED"));
     // a missing DBF ends the run with its error; the trigger is on again all the same
     QFile::remove(pot(QStringLiteral("prenos/KA061GRP.DBF")));
     EXPECT_ANY_THROW(osvezi("KA061GRP"));
-    EXPECT_EQ(ena(QStringLiteral("select status from dba_triggers where owner='HOMA2' and trigger_name='BTKA061GRP'")), QStringLiteral("ENABLED"));
+    EXPECT_EQ(
+        ena(QStringLiteral(
+            "select status from dba_triggers where owner='HOMA2' and trigger_name='BTKA061GRP'")),
+        QStringLiteral("ENABLED"));
 }
 
-TEST_F(Splosno, PokvarjeneStrukturneDatoteke)
-{
+TEST_F(Splosno, PokvarjeneStrukturneDatoteke) {
     prijavi(QStringLiteral("HOMA"));
     struct {
         const char* besedilo;
-        const char* sporocilo;  // a message shown, or "" for a refused file
-        bool napaka;            // raises
+        const char* sporocilo; // a message shown, or "" for a refused file
+        bool napaka;           // raises
     } primeri[] = {
         {"TABELA=HOMA.KR001PRA\r\nSTRUKTURA\r\nDATUM,,DATE,x7,,,,\r\n", "", true},
-        {"TABELA=HOMA.KR001PRA\r\nSTRUKTURA\r\nDATUM,,DATE,7,,,,\r\nNI_TAKEGA,U,VARCHAR2,60,,,,\r\n", "HOMA.KR001PRA  polje: NI_TAKEGA  NE OBSTAJA!", false},
-        {"TABELA=HOMA.KR001PRA\r\nSTRUKTURA\r\nDATUM,,DATE,7,,,,\r\nOP IS,U,VARCHAR2,60,,,,\r\n", "", true},
-        {"TABELA=HOMA.KR001PRA\r\nSTRUKTURA\r\nDATUM,,DATE,7,,,,\r\nOPIS',U,VARCHAR2,60,,,,\r\n", "", true},
+        {"TABELA=HOMA.KR001PRA\r\nSTRUKTURA\r\nDATUM,,DATE,7,,,,\r\nNI_TAKEGA,U,VARCHAR2,60,,,,"
+         "\r\n",
+         "HOMA.KR001PRA  polje: NI_TAKEGA  NE OBSTAJA!", false},
+        {"TABELA=HOMA.KR001PRA\r\nSTRUKTURA\r\nDATUM,,DATE,7,,,,\r\nOP IS,U,VARCHAR2,60,,,,\r\n",
+         "", true},
+        {"TABELA=HOMA.KR001PRA\r\nSTRUKTURA\r\nDATUM,,DATE,7,,,,\r\nOPIS',U,VARCHAR2,60,,,,\r\n",
+         "", true},
         {"TABELA=HOMA.KR001PRA x\r\nSTRUKTURA\r\nDATUM,,DATE,7,,,,\r\n", "", true},
-        {"TABELA=HOMA.KR001PRA\r\nSTRUKTURA\r\nDATUM,,DATE,7,,,,\r\nOPIS,U,VARCHAR2,60,,,ODV KOL,KA000HED\r\n", "", true},
+        {"TABELA=HOMA.KR001PRA\r\nSTRUKTURA\r\nDATUM,,DATE,7,,,,\r\nOPIS,U,VARCHAR2,60,,,ODV "
+         "KOL,KA000HED\r\n",
+         "", true},
     };
     for (const auto& p : primeri) {
         ui.okna.clear();
@@ -273,38 +331,46 @@ TEST_F(Splosno, PokvarjeneStrukturneDatoteke)
         }
     }
     // the reader's rules
-    EXPECT_EQ(preberiStrukturno(*kvs, {QStringLiteral("TABELA=KR001PRA"), QStringLiteral("DATUM,,DATE,7,,,,")}), 0);  // no STRUKTURA line
-    EXPECT_EQ(preberiStrukturno(*kvs, {QStringLiteral("TABELA=KR001PRA"), QStringLiteral("KLJUC=DATUM DATE,OPIS varchar2"),
-                                       QStringLiteral("AUTO=DATUM x"), QStringLiteral("DRUGO=1"), QStringLiteral("STRUKTURA"),
-                                       QStringLiteral("datum,u,date,7,,,,"), QStringLiteral("OPIS,U,varchar2,60,,,,"), QString(),
-                                       QStringLiteral("DELA_PROST,,CHAR,1,,,,")}),
-              -1);  // lower-case "datum" fails the check; the blank line ends the list
+    EXPECT_EQ(preberiStrukturno(
+                  *kvs, {QStringLiteral("TABELA=KR001PRA"), QStringLiteral("DATUM,,DATE,7,,,,")}),
+              0); // no STRUKTURA line
+    EXPECT_EQ(
+        preberiStrukturno(*kvs, {QStringLiteral("TABELA=KR001PRA"),
+                                 QStringLiteral("KLJUC=DATUM DATE,OPIS varchar2"),
+                                 QStringLiteral("AUTO=DATUM x"), QStringLiteral("DRUGO=1"),
+                                 QStringLiteral("STRUKTURA"), QStringLiteral("datum,u,date,7,,,,"),
+                                 QStringLiteral("OPIS,U,varchar2,60,,,,"), QString(),
+                                 QStringLiteral("DELA_PROST,,CHAR,1,,,,")}),
+        -1); // lower-case "datum" fails the check; the blank line ends the list
     EXPECT_EQ(kvs->tabela, QStringLiteral("KR001PRA"));
     EXPECT_EQ(kvs->aKljuc[1].tipPolja, QStringLiteral("VARCHAR2"));
-    EXPECT_TRUE(kvs->poljeAuto.isEmpty());  // cleared by the later header line
+    EXPECT_TRUE(kvs->poljeAuto.isEmpty()); // cleared by the later header line
     EXPECT_EQ(kvs->aKolone[0].update, QStringLiteral("u"));
     EXPECT_EQ(kvs->aKolone[1].tipPolja, QStringLiteral("VARCHAR2"));
     EXPECT_EQ(kvs->aKolone[1].pozOd, 8);
     EXPECT_TRUE(kvs->aKolone[2].imePolja.isEmpty());
 }
 
-TEST_F(Splosno, AvtomatskiTekSFiltromInPodimenikom)
-{
+TEST_F(Splosno, AvtomatskiTekSFiltromInPodimenikom) {
     QDir(pot(QStringLiteral("prenos"))).mkpath(QStringLiteral("pod"));
     // without an owner: the connected user's table, on either installation
-    datoteka(QStringLiteral("prenos/pod/KR001PRA.str"), QString::fromUtf8(strukture[4].besedilo).replace(QStringLiteral("HOMA."), QString()));
-    datoteka(QStringLiteral("prenos/KR001PRA.str"), QString::fromUtf8(strukture[4].besedilo).replace(QStringLiteral("HOMA."), QString()));
+    datoteka(QStringLiteral("prenos/pod/KR001PRA.str"),
+             QString::fromUtf8(strukture[4].besedilo).replace(QStringLiteral("HOMA."), QString()));
+    datoteka(QStringLiteral("prenos/KR001PRA.str"),
+             QString::fromUtf8(strukture[4].besedilo).replace(QStringLiteral("HOMA."), QString()));
     prijavi(QStringLiteral("HOMA"));
     naloziStrukturoPriprave(*kvs, pot(QStringLiteral("prenos/KR001PRA.str")));
     ASSERT_TRUE(ustvariDBFStrukture(*kvs, pot(QStringLiteral("prenos/KR001PRA.DBF"))));
     ASSERT_TRUE(ustvariDBFStrukture(*kvs, pot(QStringLiteral("prenos/pod/KR001PRA.DBF"))));
     kvs->osOracle.zapri();
     datoteka(QStringLiteral("ukazi.txt"),
-             QStringLiteral("CONNECT HOMA TAJNO1 DEMO\nPREPARE KR001PRA \"where opis like 'Dan%'\"\nPREPARE pod\\KR001PRA\n"
+             QStringLiteral("CONNECT HOMA TAJNO1 DEMO\nPREPARE KR001PRA \"where opis like "
+                            "'Dan%'\"\nPREPARE pod\\KR001PRA\n"
                             "CONNECT HOMA2 TAJNO1 DEMO\nREFRESH KR001PRA\n"));
     ui.zaprto = false;
     kvs = std::make_unique<TKVS>(ui);
-    kvs->FormCreate({QStringLiteral("@ukazi.txt"), QStringLiteral("NULL"), QStringLiteral("NULL"), QStringLiteral("ALL")});
+    kvs->FormCreate({QStringLiteral("@ukazi.txt"), QStringLiteral("NULL"), QStringLiteral("NULL"),
+                     QStringLiteral("ALL")});
     kvs->FormActivate();
     ASSERT_TRUE(kvs->zacniTimer);
     kvs->tiAutoStartTimer();
@@ -313,7 +379,7 @@ TEST_F(Splosno, AvtomatskiTekSFiltromInPodimenikom)
     TXBase t;
     t.setFilename(pot(QStringLiteral("prenos/KR001PRA.DBF")));
     t.Open();
-    EXPECT_EQ(t.RecordCount(), 15u);  // three years of five holidays whose names begin with "Dan"
+    EXPECT_EQ(t.RecordCount(), 15u); // three years of five holidays whose names begin with "Dan"
     t.Close();
     t.setFilename(pot(QStringLiteral("prenos/pod/KR001PRA.DBF")));
     t.Open();
@@ -323,4 +389,4 @@ TEST_F(Splosno, AvtomatskiTekSFiltromInPodimenikom)
     EXPECT_EQ(ena(QStringLiteral("select count(*) from homa2.kr001pra")), QStringLiteral("30"));
 }
 
-}  // namespace
+} // namespace

@@ -30,8 +30,7 @@ class TOperater : public QObject {
 public:
     QStringList sporocila;
     std::function<void(TPrijavniDialog*)> prijava;
-    TOperater()
-    {
+    TOperater() {
         fT.setInterval(20);
         connect(&fT, &QTimer::timeout, this, [this] {
             QWidget* w = QApplication::activeModalWidget();
@@ -62,34 +61,33 @@ private:
 
 class Okno : public KontekstTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         KontekstTest::SetUp();
         registrirajSplosno();
     }
     // waits until the condition holds (or a few seconds)
-    static bool pocakaj(const std::function<bool()>& p)
-    {
-        for (int i = 0; i < 300 && !p(); ++i) QTest::qWait(20);
+    static bool pocakaj(const std::function<bool()>& p) {
+        for (int i = 0; i < 300 && !p(); ++i)
+            QTest::qWait(20);
         return p();
     }
 };
 
-TEST_F(Okno, MenijiInPrijava)
-{
+TEST_F(Okno, MenijiInPrijava) {
     TfmKVS okno({});
     TOperater op;
     int poskusov = 0;
     op.prijava = [&](TPrijavniDialog* d) {
         ++poskusov;
-        d->findChild<QLineEdit*>(QStringLiteral("edPassword"))->setText(poskusov == 1 ? QStringLiteral("napacno") : QStringLiteral("Tajno1"));
+        d->findChild<QLineEdit*>(QStringLiteral("edPassword"))
+            ->setText(poskusov == 1 ? QStringLiteral("napacno") : QStringLiteral("Tajno1"));
         QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("btConnect")), Qt::LeftButton);
     };
     EXPECT_FALSE(okno.meni(QStringLiteral("mmOsvezevanje"))->menuAction()->isEnabled());
     EXPECT_FALSE(okno.meni(QStringLiteral("mmPriprava"))->menuAction()->isEnabled());
     okno.show();
     ASSERT_TRUE(pocakaj([&] { return okno.kvs().osOracle.odprta(); }));
-    EXPECT_EQ(poskusov, 2);  // the wrong password kept the dialog open
+    EXPECT_EQ(poskusov, 2); // the wrong password kept the dialog open
     EXPECT_TRUE(op.sporocila.contains(QStringLiteral("NEDOVOLJEN DOSTOP")));
     EXPECT_TRUE(okno.meni(QStringLiteral("mmOsvezevanje"))->menuAction()->isEnabled());
     EXPECT_TRUE(okno.meni(QStringLiteral("mmPriprava"))->menuAction()->isEnabled());
@@ -116,8 +114,7 @@ TEST_F(Okno, MenijiInPrijava)
     okno.zapiranje = true;
 }
 
-TEST_F(Okno, PrijavaSCasovnikom)
-{
+TEST_F(Okno, PrijavaSCasovnikom) {
     // a stored password and p_autoConnect: the dialog connects by itself after 500 ms
     kvs->FormCreate({});
     kvs->currPassword = QStringLiteral("Tajno1");
@@ -131,11 +128,11 @@ TEST_F(Okno, PrijavaSCasovnikom)
     EXPECT_GE(t.elapsed(), 450);
     EXPECT_TRUE(model.lConnect);
     EXPECT_TRUE(kvs->osOracle.odprta());
-    EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("edPassword"))->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("edPassword"))->echoMode(),
+              QLineEdit::Password);
 }
 
-TEST(Sporocilo, TipkeInOkvir)
-{
+TEST(Sporocilo, TipkeInOkvir) {
     struct {
         std::function<void(TSporocilo&)> dejanje;
         int rezultat;
@@ -143,7 +140,10 @@ TEST(Sporocilo, TipkeInOkvir)
         {[](TSporocilo& s) { QTest::keyClick(&s, Qt::Key_Return); }, gumb::rDa},
         {[](TSporocilo& s) { QTest::keyClick(&s, Qt::Key_Escape); }, gumb::rNe},
         {[](TSporocilo& s) { s.close(); }, gumb::rPreklici},
-        {[](TSporocilo& s) { QTest::mouseClick(s.findChild<QPushButton*>(QStringLiteral("No")), Qt::LeftButton); }, gumb::rNe},
+        {[](TSporocilo& s) {
+             QTest::mouseClick(s.findChild<QPushButton*>(QStringLiteral("No")), Qt::LeftButton);
+         },
+         gumb::rNe},
     };
     for (auto& p : primeri) {
         TSporocilo s(QStringLiteral("NADALJEVANJE?"), tsOpozorilo, gumb::Da | gumb::Ne, 0);
@@ -151,9 +151,11 @@ TEST(Sporocilo, TipkeInOkvir)
         p.dejanje(s);
         EXPECT_EQ(s.result(), p.rezultat);
     }
-    TSporocilo s(QStringLiteral("x"), tsInformacija, gumb::Da | gumb::Ne | gumb::Preklici | gumb::Pomoc, 0);
+    TSporocilo s(QStringLiteral("x"), tsInformacija,
+                 gumb::Da | gumb::Ne | gumb::Preklici | gumb::Pomoc, 0);
     EXPECT_EQ(s.findChild<QPushButton*>(QStringLiteral("Yes"))->text(), QStringLiteral("&Da"));
-    EXPECT_EQ(s.findChild<QPushButton*>(QStringLiteral("Cancel"))->text(), QStringLiteral("&Prekliči"));
+    EXPECT_EQ(s.findChild<QPushButton*>(QStringLiteral("Cancel"))->text(),
+              QStringLiteral("&Prekliči"));
     EXPECT_EQ(s.findChild<QPushButton*>(QStringLiteral("Help"))->text(), QStringLiteral("Po&moč"));
     EXPECT_TRUE(s.findChild<QPushButton*>(QStringLiteral("Yes"))->isDefault());
     EXPECT_NE(s.findChild<QLabel*>(QStringLiteral("Image")), nullptr);
@@ -164,14 +166,16 @@ protected:
     int velikost() const override { return 30; }
 };
 
-TEST_F(OknoVecje, OsvezevanjeSStraniInPrekini)
-{
+TEST_F(OknoVecje, OsvezevanjeSStraniInPrekini) {
     // a source DBF of the code-list values (150 rows) prepared from HOMA, refreshed into HOMA2
-    datoteka(QStringLiteral("prenos/KG000SS0.str"),
-             QStringLiteral("TABELA=HOMA.KG000SS0\r\nKLJUC=SIFRA000 VARCHAR2,KLJUC000 VARCHAR2\r\n"
-                            "AUTO=ID___000 begin:naslednji:=   homa.getSequence('KG000SS0');end;\r\nSTRUKTURA\r\n"
-                            "SIFRA000,,VARCHAR2,10,,,,\r\nKLJUC000,,VARCHAR2,20,,,,\r\nOPIS_000,U,VARCHAR2,2000,,,,\r\n"
-                            "STAT_000,U,CHAR,1,,,,\r\nID___000,,INTEGER,10,0,,,\r\n"));
+    datoteka(
+        QStringLiteral("prenos/KG000SS0.str"),
+        QStringLiteral(
+            "TABELA=HOMA.KG000SS0\r\nKLJUC=SIFRA000 VARCHAR2,KLJUC000 VARCHAR2\r\n"
+            "AUTO=ID___000 begin:naslednji:=   homa.getSequence('KG000SS0');end;\r\nSTRUKTURA\r\n"
+            "SIFRA000,,VARCHAR2,10,,,,\r\nKLJUC000,,VARCHAR2,20,,,,\r\nOPIS_000,U,VARCHAR2,2000,,,,"
+            "\r\n"
+            "STAT_000,U,CHAR,1,,,,\r\nID___000,,INTEGER,10,0,,,\r\n"));
     izvedi(QStringLiteral("delete from homa2.kg000ss0"));
     seja->commit();
     TfmKVS okno({});
@@ -187,7 +191,8 @@ TEST_F(OknoVecje, OsvezevanjeSStraniInPrekini)
     ASSERT_TRUE(ustvariDBFStrukture(k, pot(QStringLiteral("prenos/KG000SS0.DBF"))));
     okno.izModela();
     okno.findChild<QPushButton*>(QStringLiteral("btPrSplosno"))->click();
-    EXPECT_EQ(okno.findChild<QLineEdit*>(QStringLiteral("edStZapisov"))->text(), QStringLiteral("150"));
+    EXPECT_EQ(okno.findChild<QLineEdit*>(QStringLiteral("edStZapisov"))->text(),
+              QStringLiteral("150"));
 
     k.osOracle.zapri();
     k.osOracle.uporabnik = QStringLiteral("HOMA2");
@@ -199,7 +204,8 @@ TEST_F(OknoVecje, OsvezevanjeSStraniInPrekini)
     k.tabOsSplosno.edOsvFile = pot(QStringLiteral("prenos/KG000SS0.str"));
     preberiStrukturo(k);
     okno.izModela();
-    EXPECT_EQ(okno.findChild<QLabel*>(QStringLiteral("lbTabela"))->text(), QStringLiteral("HOMA2.KG000SS0"));
+    EXPECT_EQ(okno.findChild<QLabel*>(QStringLiteral("lbTabela"))->text(),
+              QStringLiteral("HOMA2.KG000SS0"));
     EXPECT_EQ(okno.findChild<QListWidget*>(QStringLiteral("clbPolja"))->count(), 5);
     // "Prekini" pressed while it runs: the window delivers it at row 100, the run stops there
     auto* prekini = okno.findChild<QPushButton*>(QStringLiteral("btOsvPrekini"));
@@ -210,39 +216,48 @@ TEST_F(OknoVecje, OsvezevanjeSStraniInPrekini)
         prekini->click();
     });
     okno.findChild<QPushButton*>(QStringLiteral("btOsSplosno"))->click();
-    EXPECT_EQ(stevecMedTekom, QStringLiteral("100"));  // the counter in its widget while the run goes on
-    EXPECT_EQ(okno.findChild<QLineEdit*>(QStringLiteral("edOsvZapisov"))->text(), QStringLiteral("100"));
-    EXPECT_EQ(okno.findChild<QLineEdit*>(QStringLiteral("edOsvDodanih"))->text(), QStringLiteral("100"));
+    EXPECT_EQ(stevecMedTekom,
+              QStringLiteral("100")); // the counter in its widget while the run goes on
+    EXPECT_EQ(okno.findChild<QLineEdit*>(QStringLiteral("edOsvZapisov"))->text(),
+              QStringLiteral("100"));
+    EXPECT_EQ(okno.findChild<QLineEdit*>(QStringLiteral("edOsvDodanih"))->text(),
+              QStringLiteral("100"));
     EXPECT_EQ(ena(QStringLiteral("select count(*) from homa2.kg000ss0")), QStringLiteral("100"));
     EXPECT_FALSE(prekini->isEnabled());
     okno.zapiranje = true;
 }
 
-TEST_F(Okno, SamodejniTekZapreOknoNapakaGaPustiOdprtega)
-{
-    datoteka(QStringLiteral("dobro.txt"), QStringLiteral("CONNECT HOMA Tajno1 DEMO\nSQL \"update homa.kr031org set desc_031='okno' where sifra031=3\"\nSQL \"commit\"\n"));
+TEST_F(Okno, SamodejniTekZapreOknoNapakaGaPustiOdprtega) {
+    datoteka(QStringLiteral("dobro.txt"),
+             QStringLiteral("CONNECT HOMA Tajno1 DEMO\nSQL \"update homa.kr031org set "
+                            "desc_031='okno' where sifra031=3\"\nSQL \"commit\"\n"));
     {
-        TfmKVS okno({QStringLiteral("@dobro.txt"), QStringLiteral("NULL"), QStringLiteral("NULL"), QStringLiteral("ALL")});
+        TfmKVS okno({QStringLiteral("@dobro.txt"), QStringLiteral("NULL"), QStringLiteral("NULL"),
+                     QStringLiteral("ALL")});
         TOperater op;
         okno.show();
         EXPECT_TRUE(pocakaj([&] { return !okno.isVisible(); }));
-        EXPECT_EQ(ena(QStringLiteral("select desc_031 from homa.kr031org where sifra031=3")), QStringLiteral("okno"));
+        EXPECT_EQ(ena(QStringLiteral("select desc_031 from homa.kr031org where sifra031=3")),
+                  QStringLiteral("okno"));
     }
-    datoteka(QStringLiteral("slabo.txt"), QStringLiteral("CONNECT HOMA Tajno1 DEMO\nREFRESH NI_STRUKTURE\n"));
+    datoteka(QStringLiteral("slabo.txt"),
+             QStringLiteral("CONNECT HOMA Tajno1 DEMO\nREFRESH NI_STRUKTURE\n"));
     TfmKVS okno({QStringLiteral("@slabo.txt")});
     TOperater op;
     okno.show();
     EXPECT_TRUE(pocakaj([&] { return !op.sporocila.isEmpty(); }));
     QTest::qWait(100);
     EXPECT_TRUE(okno.isVisible());
-    EXPECT_TRUE(op.sporocila.last().contains(QStringLiteral("NI_STRUKTURE"))) << op.sporocila.join(u'|').toStdString();
+    EXPECT_TRUE(op.sporocila.last().contains(QStringLiteral("NI_STRUKTURE")))
+        << op.sporocila.join(u'|').toStdString();
     okno.zapiranje = true;
 }
 
-TEST_F(Okno, PregledovalnikDBF)
-{
+TEST_F(Okno, PregledovalnikDBF) {
     TXBase t;
-    ASSERT_TRUE(t.DBFCreate(pot(QStringLiteral("prenos/T.DBF")), {QStringLiteral("SIFRA=C10"), QStringLiteral("OPIS=C20"), QStringLiteral("TEKST=M")}));
+    ASSERT_TRUE(t.DBFCreate(
+        pot(QStringLiteral("prenos/T.DBF")),
+        {QStringLiteral("SIFRA=C10"), QStringLiteral("OPIS=C20"), QStringLiteral("TEKST=M")}));
     t.setFilename(pot(QStringLiteral("prenos/T.DBF")));
     t.Open();
     for (int i = 1; i <= 3; ++i) {
@@ -256,10 +271,14 @@ TEST_F(Okno, PregledovalnikDBF)
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Pregled in popravljanje DBF-tabel"));
     EXPECT_EQ(d.model->rowCount(), 3);
     EXPECT_EQ(d.model->columnCount(), 3);
-    EXPECT_EQ(d.model->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("OPIS"));
-    EXPECT_EQ(d.model->data(d.model->index(1, 1), Qt::DisplayRole).toString(), QStringLiteral("čšž 2"));
-    EXPECT_TRUE(d.model->setData(d.model->index(2, 1), QStringLiteral("popravljeno"), Qt::EditRole));
-    EXPECT_TRUE(d.model->setData(d.model->index(0, 2), QStringLiteral("memo besedilo"), Qt::EditRole));
+    EXPECT_EQ(d.model->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(),
+              QStringLiteral("OPIS"));
+    EXPECT_EQ(d.model->data(d.model->index(1, 1), Qt::DisplayRole).toString(),
+              QStringLiteral("čšž 2"));
+    EXPECT_TRUE(
+        d.model->setData(d.model->index(2, 1), QStringLiteral("popravljeno"), Qt::EditRole));
+    EXPECT_TRUE(
+        d.model->setData(d.model->index(0, 2), QStringLiteral("memo besedilo"), Qt::EditRole));
     QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("dbnZadnji")), Qt::LeftButton);
     EXPECT_EQ(d.dbgDBF->currentIndex().row(), 2);
     t.Close();
@@ -272,10 +291,9 @@ TEST_F(Okno, PregledovalnikDBF)
     EXPECT_EQ(b.GetMemoData(b.GetFieldByNumber(3).toLongLong()), QStringLiteral("memo besedilo"));
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -10,31 +10,33 @@ struct Izid {
     QString izhod, napake;
 };
 
-Izid zazeni(const char* program, const QStringList& args, const QString& vhod = QString())
-{
+Izid zazeni(const char* program, const QStringList& args, const QString& vhod = QString()) {
     QProcess p;
     p.start(QString::fromLatin1(program), args);
     p.write(vhod.toUtf8());
     p.closeWriteChannel();
     EXPECT_TRUE(p.waitForFinished(60000));
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
 }
 
 class KvsSql : public NamestitevTest {
 protected:
-    Izid sql(const QString& vhod, QStringList pred = {})
-    {
-        return zazeni(KVS_SQL_ORODJE, pred << fImenik << QStringLiteral("homa") << QString::fromLatin1(geslo), vhod);
+    Izid sql(const QString& vhod, QStringList pred = {}) {
+        return zazeni(KVS_SQL_ORODJE,
+                      pred << fImenik << QStringLiteral("homa") << QString::fromLatin1(geslo),
+                      vhod);
     }
 };
 
-TEST_F(KvsSql, IzpiseRezultateInNapake)
-{
-    Izid r = sql(QStringLiteral("select sifra000, desc_000 from homa.ka000hed where sifra000 in ('S0001','S0002') order by sifra000\n"
-                                "-- a comment line\n"
-                                "update homa.kr031org set desc_031='Oddelek, \"prvi\"' where sifra031=1\n"
-                                "select code_031, desc_031 from homa.kr031org where sifra031=1;\n"
-                                "begin\n:n:=homa.getSequence('KA900REP');\nend;\n/\n"));
+TEST_F(KvsSql, IzpiseRezultateInNapake) {
+    Izid r = sql(
+        QStringLiteral("select sifra000, desc_000 from homa.ka000hed where sifra000 in "
+                       "('S0001','S0002') order by sifra000\n"
+                       "-- a comment line\n"
+                       "update homa.kr031org set desc_031='Oddelek, \"prvi\"' where sifra031=1\n"
+                       "select code_031, desc_031 from homa.kr031org where sifra031=1;\n"
+                       "begin\n:n:=homa.getSequence('KA900REP');\nend;\n/\n"));
     EXPECT_EQ(r.koda, 0) << r.napake;
     const QStringList v = r.izhod.split(u'\n');
     ASSERT_GE(v.size(), 7) << r.izhod;
@@ -47,36 +49,40 @@ TEST_F(KvsSql, IzpiseRezultateInNapake)
     EXPECT_EQ(v[6], QStringLiteral("6"));
 
     // CSV quoting; an error goes to standard error and sets status 1, the rest still runs
-    izvedi(QStringLiteral("update homa.kr031org set desc_031='Oddelek, \"prvi\"' where sifra031=1"));
+    izvedi(
+        QStringLiteral("update homa.kr031org set desc_031='Oddelek, \"prvi\"' where sifra031=1"));
     seja->commit();
-    r = sql(QStringLiteral("select code_031, desc_031 from homa.kr031org where sifra031=1\nselect * from homa.ni_tabele\nselect 1 ena from dual\n"),
+    r = sql(QStringLiteral("select code_031, desc_031 from homa.kr031org where sifra031=1\nselect "
+                           "* from homa.ni_tabele\nselect 1 ena from dual\n"),
             {QStringLiteral("--csv")});
     EXPECT_EQ(r.koda, 1);
-    EXPECT_TRUE(r.izhod.startsWith(QStringLiteral("CODE_031,DESC_031\nOD1,\"Oddelek, \"\"prvi\"\"\"\n"))) << r.izhod;
+    EXPECT_TRUE(
+        r.izhod.startsWith(QStringLiteral("CODE_031,DESC_031\nOD1,\"Oddelek, \"\"prvi\"\"\"\n")))
+        << r.izhod;
     EXPECT_TRUE(r.izhod.endsWith(QStringLiteral("ENA\n1\n")));
     EXPECT_TRUE(r.napake.contains(QStringLiteral("ORA-00942"))) << r.napake;
 }
 
-TEST_F(KvsSql, ZavrnjenaPrijavaInNapacniArgumenti)
-{
+TEST_F(KvsSql, ZavrnjenaPrijavaInNapacniArgumenti) {
     Izid r = zazeni(KVS_SQL_ORODJE, {fImenik, QStringLiteral("HOMA"), QStringLiteral("napacno")});
     EXPECT_EQ(r.koda, 1);
     EXPECT_TRUE(r.napake.contains(QStringLiteral("ORA-01017")));
-    EXPECT_FALSE(r.napake.contains(QStringLiteral("napacno")));  // the password is never echoed
+    EXPECT_FALSE(r.napake.contains(QStringLiteral("napacno"))); // the password is never echoed
     EXPECT_EQ(zazeni(KVS_SQL_ORODJE, {fImenik}).koda, 2);
     EXPECT_EQ(zazeni(KVS_NAMESTITEV_ORODJE, {}).koda, 2);
 }
 
-TEST(KvsNamestitev, UstvariNamestitevZVzorcem)
-{
+TEST(KvsNamestitev, UstvariNamestitevZVzorcem) {
     QTemporaryDir d;
     const QString imenik = d.path() + QStringLiteral("/demo");
-    Izid r = zazeni(KVS_NAMESTITEV_ORODJE, {imenik, QStringLiteral("--geslo"), QStringLiteral("g"), QStringLiteral("--vzorec"), QStringLiteral("5"),
+    Izid r = zazeni(KVS_NAMESTITEV_ORODJE, {imenik, QStringLiteral("--geslo"), QStringLiteral("g"),
+                                            QStringLiteral("--vzorec"), QStringLiteral("5"),
                                             QStringLiteral("--namestitev"), QStringLiteral("2")});
     ASSERT_EQ(r.koda, 0) << r.napake;
     r = zazeni(KVS_SQL_ORODJE, {imenik, QStringLiteral("ZEVO_UTIL"), QStringLiteral("g")},
-               QStringLiteral("select count(*) from homa2.ka000hed\nselect count(*) from zevo_util.zevo_instalations\n"));
+               QStringLiteral("select count(*) from homa2.ka000hed\nselect count(*) from "
+                              "zevo_util.zevo_instalations\n"));
     EXPECT_EQ(r.izhod, QStringLiteral("COUNT(*)\n5\nCOUNT(*)\n2\n"));
 }
 
-}  // namespace
+} // namespace

@@ -18,47 +18,55 @@
 
 namespace {
 
-void uporaba()
-{
-    std::fputs("uporaba: kvs-sql [--csv] [--ini DURIDIR.INI] ALIAS|IMENIK UPORABNIK GESLO|- [DATOTEKA]\n"
-               "  GESLO '-' vzame geslo iz spremenljivke okolja KVS_GESLO.\n"
-               "  Stavki: eden v vrstici; blok (begin ... end;) konča vrstica z '/'.\n",
-               stderr);
+void uporaba() {
+    std::fputs(
+        "uporaba: kvs-sql [--csv] [--ini DURIDIR.INI] ALIAS|IMENIK UPORABNIK GESLO|- [DATOTEKA]\n"
+        "  GESLO '-' vzame geslo iz spremenljivke okolja KVS_GESLO.\n"
+        "  Stavki: eden v vrstici; blok (begin ... end;) konča vrstica z '/'.\n",
+        stderr);
 }
 
-QString csv(const QString& s)
-{
-    if (!s.contains(u',') && !s.contains(u'"') && !s.contains(u'\n') && !s.contains(u'\r')) return s;
+QString csv(const QString& s) {
+    if (!s.contains(u',') && !s.contains(u'"') && !s.contains(u'\n') && !s.contains(u'\r'))
+        return s;
     return u'"' + QString(s).replace(u'"', QLatin1String("\"\"")) + u'"';
 }
 
-QString tsv(QString s)
-{
-    s.replace(u'\\', QLatin1String("\\\\")).replace(u'\t', QLatin1String("\\t")).replace(u'\n', QLatin1String("\\n"));
+QString tsv(QString s) {
+    s.replace(u'\\', QLatin1String("\\\\"))
+        .replace(u'\t', QLatin1String("\\t"))
+        .replace(u'\n', QLatin1String("\\n"));
     return s.replace(u'\r', QLatin1String("\\r"));
 }
 
-bool jeBlok(const QString& s)
-{
+bool jeBlok(const QString& s) {
     const QString t = s.trimmed().toUpper();
     return t.startsWith(QLatin1String("BEGIN")) || t.startsWith(QLatin1String("DECLARE"));
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList a = app.arguments().mid(1);
     bool naCsv = false;
-    QString ini = QDir(qEnvironmentVariable("KVS_INI_DIR", QCoreApplication::applicationDirPath())).filePath(QStringLiteral("DURIDIR.INI"));
+    QString ini = QDir(qEnvironmentVariable("KVS_INI_DIR", QCoreApplication::applicationDirPath()))
+                      .filePath(QStringLiteral("DURIDIR.INI"));
     while (!a.isEmpty() && a.first().startsWith(QLatin1String("--"))) {
         const QString m = a.takeFirst();
-        if (m == QLatin1String("--csv")) naCsv = true;
-        else if (m == QLatin1String("--ini") && !a.isEmpty()) ini = a.takeFirst();
-        else { uporaba(); return 2; }
+        if (m == QLatin1String("--csv"))
+            naCsv = true;
+        else if (m == QLatin1String("--ini") && !a.isEmpty())
+            ini = a.takeFirst();
+        else {
+            uporaba();
+            return 2;
+        }
     }
-    if (a.size() < 3 || a.size() > 4) { uporaba(); return 2; }
+    if (a.size() < 3 || a.size() > 4) {
+        uporaba();
+        return 2;
+    }
     registrirajQtZaledja();
     odkrijAliase();
     naloziBaze(TAliasi::globalni(), ini);
@@ -100,7 +108,8 @@ int main(int argc, char** argv)
             // a block's assigned variables are declared here and printed after it
             QStringList izhodne;
             if (jeBlok(stavek)) {
-                static const QRegularExpression prirejanje(QStringLiteral(":\\s*([A-Za-z_][A-Za-z0-9_$#]*)\\s*:="));
+                static const QRegularExpression prirejanje(
+                    QStringLiteral(":\\s*([A-Za-z_][A-Za-z0-9_$#]*)\\s*:="));
                 for (auto m = prirejanje.globalMatch(stavek); m.hasNext();) {
                     const QString ime = m.next().captured(1).toUpper();
                     if (!izhodne.contains(ime)) izhodne << ime;
@@ -110,12 +119,16 @@ int main(int argc, char** argv)
             q.izvedi();
             if (!izhodne.isEmpty()) {
                 QStringList v;
-                for (const QString& i : izhodne) v << (naCsv ? csv(besediloVrednosti(q.spremenljivka(i))) : tsv(besediloVrednosti(q.spremenljivka(i))));
-                out << izhodne.join(naCsv ? u',' : u'\t') << '\n' << v.join(naCsv ? u',' : u'\t') << '\n';
+                for (const QString& i : izhodne)
+                    v << (naCsv ? csv(besediloVrednosti(q.spremenljivka(i)))
+                                : tsv(besediloVrednosti(q.spremenljivka(i))));
+                out << izhodne.join(naCsv ? u',' : u'\t') << '\n'
+                    << v.join(naCsv ? u',' : u'\t') << '\n';
             }
             if (q.steviloPolj() > 0) {
                 QStringList glava;
-                for (int i = 0; i < q.steviloPolj(); ++i) glava << (naCsv ? csv(q.imePolja(i)) : tsv(q.imePolja(i)));
+                for (int i = 0; i < q.steviloPolj(); ++i)
+                    glava << (naCsv ? csv(q.imePolja(i)) : tsv(q.imePolja(i)));
                 out << glava.join(naCsv ? u',' : u'\t') << '\n';
                 for (; !q.eof(); q.naslednja()) {
                     QStringList v;
@@ -138,13 +151,19 @@ int main(int argc, char** argv)
     while (!in.atEnd()) {
         const QString vrstica = in.readLine();
         if (!blok.isEmpty()) {
-            if (vrstica.trimmed() == QLatin1String("/")) { izvedi(blok); blok.clear(); }
-            else blok += u'\n' + vrstica;
+            if (vrstica.trimmed() == QLatin1String("/")) {
+                izvedi(blok);
+                blok.clear();
+            } else
+                blok += u'\n' + vrstica;
             continue;
         }
         const QString t = vrstica.trimmed();
         if (t.isEmpty() || t.startsWith(QLatin1String("--")) || t == QLatin1String("/")) continue;
-        if (jeBlok(t)) { blok = vrstica; continue; }
+        if (jeBlok(t)) {
+            blok = vrstica;
+            continue;
+        }
         izvedi(vrstica);
     }
     if (!blok.isEmpty()) izvedi(blok);

@@ -20,8 +20,7 @@
 
 namespace {
 
-void shrani(QWidget& w, const QString& mapa, const QString& ime)
-{
+void shrani(QWidget& w, const QString& mapa, const QString& ime) {
     w.adjustSize();
     if (auto* o = qobject_cast<TfmKVS*>(&w)) o->resize(635, 460);
     const QString pot = QDir(mapa).filePath(ime + QStringLiteral(".png"));
@@ -29,17 +28,15 @@ void shrani(QWidget& w, const QString& mapa, const QString& ime)
     QTextStream(stdout) << pot << '\n';
 }
 
-void pisi(const QString& pot, const QByteArray& b)
-{
+void pisi(const QString& pot, const QByteArray& b) {
     QFile f(pot);
     f.open(QIODevice::WriteOnly);
     f.write(b);
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("OSVEŽEVANJE TABEL"));
@@ -57,12 +54,17 @@ int main(int argc, char** argv)
     QDir(d.path()).mkpath(QStringLiteral("prenos"));
     const QString prenos = d.filePath(QStringLiteral("prenos")) + u'/';
     pisi(d.filePath(QStringLiteral("DURIDIR.INI")),
-         QStringLiteral("[KVS]\nCURR_USER=HOMA\nCURR_SERVER=DEMO\nCURR_SAVE_DIR=%1\nCURR_DIR_LOG=%1\n[BAZE]\nDEMO=embedded:%2\n")
-             .arg(prenos, n.imenik).toUtf8());
+         QStringLiteral("[KVS]\nCURR_USER=HOMA\nCURR_SERVER=DEMO\nCURR_SAVE_DIR=%1\nCURR_DIR_LOG=%"
+                        "1\n[BAZE]\nDEMO=embedded:%2\n")
+             .arg(prenos, n.imenik)
+             .toUtf8());
     pisi(prenos + QStringLiteral("KA011NHC.str"),
-         "TABELA=HOMA.KA011NHC\r\nKLJUC=CODE_011 VARCHAR2\r\nAUTO=SIFRA011 begin:naslednji:=   homa.getSequence('KA011NHC');end;\r\n"
-         "STRUKTURA\r\nSIFRA011,,INTEGER,10,0,,,\r\nCODE_011,,VARCHAR2,15,,,,\r\nOPIS_011,U,VARCHAR2,100,,,,\r\n"
-         "KOL__011,U,INTEGER,10,0,,,\r\nSTAT_011,U,CHAR,1,,,,\r\nDATUMIPL,U,DATE,7,,,,\r\nUSER_IPL,U,VARCHAR2,30,,,,\r\n");
+         "TABELA=HOMA.KA011NHC\r\nKLJUC=CODE_011 VARCHAR2\r\nAUTO=SIFRA011 begin:naslednji:=   "
+         "homa.getSequence('KA011NHC');end;\r\n"
+         "STRUKTURA\r\nSIFRA011,,INTEGER,10,0,,,\r\nCODE_011,,VARCHAR2,15,,,,\r\nOPIS_011,U,"
+         "VARCHAR2,100,,,,\r\n"
+         "KOL__011,U,INTEGER,10,0,,,\r\nSTAT_011,U,CHAR,1,,,,\r\nDATUMIPL,U,DATE,7,,,,\r\nUSER_IPL,"
+         "U,VARCHAR2,30,,,,\r\n");
     qputenv("KVS_INI_DIR", d.path().toUtf8());
 
     TfmKVS okno({});
@@ -107,7 +109,8 @@ int main(int argc, char** argv)
     k.currUserAsHoma = QStringLiteral("HOMA2");
     {
         TPoizvedba q(&k.osOracle);
-        q.sqlNastavi(QStringLiteral("update homa2.ka011nhc set opis_011='Stari opis' where sifra011 < 4"));
+        q.sqlNastavi(
+            QStringLiteral("update homa2.ka011nhc set opis_011='Stari opis' where sifra011 < 4"));
         q.izvedi();
         q.sqlNastavi(QStringLiteral("delete from homa2.ka011nhc where sifra011 > 25"));
         q.izvedi();
@@ -125,7 +128,8 @@ int main(int argc, char** argv)
     TPrijavniDialog prijava(k, model);
     prijava.show();
     shrani(prijava, mapa, QStringLiteral("prijava"));
-    TSporocilo sporocilo(QStringLiteral("NAPAKA \r\n CODE_011 (ST00007) \r\n\r\nORA-00001: unique constraint violated\r\n\r\nNADALJEVANJE?"),
+    TSporocilo sporocilo(QStringLiteral("NAPAKA \r\n CODE_011 (ST00007) \r\n\r\nORA-00001: unique "
+                                        "constraint violated\r\n\r\nNADALJEVANJE?"),
                          tsOpozorilo, gumb::Da | gumb::Ne, 0);
     sporocilo.show();
     shrani(sporocilo, mapa, QStringLiteral("sporocilo"));
