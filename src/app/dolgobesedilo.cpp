@@ -104,30 +104,28 @@ bool imaKljucesPredpono(TKVS& kvs, const QString& predpona) {
     return false;
 }
 
+int mejaDolgega(TFieldType tip) {
+    return tip == xbfMemo ? 9 : tip == xbfChar ? 256 : -1;
+}
+
+bool jeOznakaDolgega(const QString& v, TFieldType tip) {
+    return (tip == xbfMemo && v.endsWith(QLatin1String("MEMOSAVE"))) ||
+           (tip == xbfChar && v == QLatin1String("MEMO_SAVEDINFILE"));
+}
+
 QString ShraniLongText(TKVS& kvs, const QString& kljuc, const QString& v, TFieldType tip) {
-    if (tip == xbfMemo) {
-        if (v.size() < 9) {
-            odstrani(kvs, kljuc);
-            return v;
-        }
-        shrani(kvs, kljuc, kodirajBase64(v));
-        return QStringLiteral("MEMOSAVE");
+    const int meja = mejaDolgega(tip);
+    if (meja < 0) return v;
+    if (v.size() < meja) {
+        odstrani(kvs, kljuc);
+        return v;
     }
-    if (tip == xbfChar) {
-        if (v.size() < 256) {
-            odstrani(kvs, kljuc);
-            return v;
-        }
-        shrani(kvs, kljuc, kodirajBase64(v));
-        return QStringLiteral("MEMO_SAVEDINFILE");
-    }
-    return v;
+    shrani(kvs, kljuc, kodirajBase64(v));
+    return tip == xbfMemo ? QStringLiteral("MEMOSAVE") : QStringLiteral("MEMO_SAVEDINFILE");
 }
 
 QString PreberiLongText(TKVS& kvs, const QString& kljuc, const QString& v, TFieldType tip) {
-    if ((tip == xbfMemo && v.endsWith(QLatin1String("MEMOSAVE"))) ||
-        (tip == xbfChar && v == QLatin1String("MEMO_SAVEDINFILE")))
-        return dekodirajBase64(vrednost(kvs, kljuc));
+    if (jeOznakaDolgega(v, tip)) return dekodirajBase64(vrednost(kvs, kljuc));
     return v;
 }
 

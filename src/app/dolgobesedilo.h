@@ -12,6 +12,12 @@ QStringList& GetFileStringList(TKVS& kvs);
 // Writes the store (when it exists) to currSaveDir + "ZEVOMEMO.txt"; a temporary file renamed
 // into place, so a failed write never leaves half a store. Raises EKVSNapaka on failure.
 void SaveFileStringList(TKVS& kvs);
+// The length from which a value goes to the store: 9 for a memo field, 256 for a character
+// field; -1 for other kinds (never stored).
+int mejaDolgega(TFieldType tip);
+// Whether a field's text is the marker of a stored value ("…MEMOSAVE" in a memo field,
+// "MEMO_SAVEDINFILE" in a character field).
+bool jeOznakaDolgega(const QString& v, TFieldType tip);
 QString ShraniLongText(TKVS& kvs, const QString& AKeyCode, const QString& AValue,
                        TFieldType AFieldType);
 QString PreberiLongText(TKVS& kvs, const QString& AKeyCode, const QString& AValue,

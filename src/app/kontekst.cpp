@@ -39,6 +39,13 @@ int gumb::rezultatEsc(int g) {
     return rPreklici; // the close box
 }
 
+QString sporociloNapake(const std::exception& e) {
+    if (const auto* b = dynamic_cast<const EBazaNapaka*>(&e)) return b->sporocilo();
+    if (const auto* k = dynamic_cast<const EKVSNapaka*>(&e)) return k->sporocilo();
+    if (const auto* x = dynamic_cast<const EXBaseException*>(&e)) return x->sporocilo();
+    return QString::fromUtf8(e.what());
+}
+
 TKVS::TKVS(TUIStoritve& u) : ui(u) {
     for (TPoizvedba* q :
          {&quDyn,     &quDyn1,     &quDyn2,      &quDyn3,    &quDyn4,          &quDyn5,
@@ -209,11 +216,7 @@ void TKVS::FormActivate() {
             } catch (const std::exception& e) {
                 zacniTimer = false;
                 zagonNeuspel = true;
-                const auto* b = dynamic_cast<const EBazaNapaka*>(&e);
-                const auto* k = dynamic_cast<const EKVSNapaka*>(&e);
-                ui.napakaOkno(b   ? b->sporocilo()
-                              : k ? k->sporocilo()
-                                  : QString::fromUtf8(e.what()));
+                ui.napakaOkno(sporociloNapake(e));
             }
         } else {
             currUserIndex = -1;
@@ -385,12 +388,7 @@ void TKVS::izvediVrstico(const QString& vrstica) {
     } else if (u.ukaz == QLatin1String("REFRESH")) {
         QString seznam = u.beseda2;
         if (!seznam.endsWith(u',')) seznam += u',';
-        while (!seznam.isEmpty()) {
-            const qsizetype z = seznam.indexOf(u',');
-            const QString postavka = seznam.left(z).trimmed();
-            seznam = seznam.mid(z + 1, 100);
-            druzine::osvezi(*this, postavka);
-        }
+        while (!seznam.isEmpty()) druzine::osvezi(*this, vzemiPostavko(seznam));
     } else if (u.ukaz == QLatin1String("REPLIKACIJA")) {
         p_replikacija = true;
         currSaveDir = currReplSaveDir;
@@ -417,9 +415,7 @@ void TKVS::izvediVrstico(const QString& vrstica) {
                 postavka = seznam;
                 seznam.clear();
             } else {
-                const qsizetype z = seznam.indexOf(u',');
-                postavka = seznam.left(z).trimmed();
-                seznam = seznam.mid(z + 1, 100);
+                postavka = vzemiPostavko(seznam);
             }
             druzine::pripravi(*this, postavka);
         }
@@ -465,27 +461,27 @@ void registrirajSplosnoPripravo(TSplosno r) {
     splosnaPriprava() = std::move(r);
 }
 
-bool osvezi(TKVS& kvs, const QString& postavka) {
-    const auto i = osvezevanja().find(postavka); // exact, case-sensitive
-    if (i != osvezevanja().end()) {
+namespace {
+bool zazeni(TKVS& kvs, const std::map<QString, TRocaj>& druzine, const TSplosno& splosno,
+            const QString& postavka, const QString& niNaVoljo) {
+    const auto i = druzine.find(postavka); // exact, case-sensitive
+    if (i != druzine.end()) {
         i->second(kvs);
         return true;
     }
-    if (!splosnoOsvezevanje())
-        throw EKVSNapaka(QStringLiteral("Osveževanje splošne tabele ni na voljo: ") + postavka);
-    splosnoOsvezevanje()(kvs, postavka);
+    if (!splosno) throw EKVSNapaka(niNaVoljo + postavka);
+    splosno(kvs, postavka);
     return false;
+}
+} // namespace
+
+bool osvezi(TKVS& kvs, const QString& postavka) {
+    return zazeni(kvs, osvezevanja(), splosnoOsvezevanje(), postavka,
+                  QStringLiteral("Osveževanje splošne tabele ni na voljo: "));
 }
 
 bool pripravi(TKVS& kvs, const QString& postavka) {
-    const auto i = priprave().find(postavka);
-    if (i != priprave().end()) {
-        i->second(kvs);
-        return true;
-    }
-    if (!splosnaPriprava())
-        throw EKVSNapaka(QStringLiteral("Priprava splošne tabele ni na voljo: ") + postavka);
-    splosnaPriprava()(kvs, postavka);
-    return false;
+    return zazeni(kvs, priprave(), splosnaPriprava(), postavka,
+                  QStringLiteral("Priprava splošne tabele ni na voljo: "));
 }
 } // namespace druzine

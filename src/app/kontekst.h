@@ -168,3 +168,6 @@ public:
 private:
     QString fS;
 };
+
+// The operator's text of any error of the run: the database's, the table's, the run's own.
+QString sporociloNapake(const std::exception& e);

@@ -58,12 +58,6 @@ int zazeniPaketno(const QStringList& parametri) {
     TUIStoritvePaketno ui;
     TKVS kvs(ui);
     ui.nastaviKontekst(&kvs);
-    auto besedilo = [](const std::exception& e) {
-        if (const auto* b = dynamic_cast<const EBazaNapaka*>(&e)) return b->sporocilo();
-        if (const auto* k = dynamic_cast<const EKVSNapaka*>(&e)) return k->sporocilo();
-        if (const auto* x = dynamic_cast<const EXBaseException*>(&e)) return x->sporocilo();
-        return QString::fromUtf8(e.what());
-    };
     int status = 0;
     try {
         kvs.FormCreate(parametri);
@@ -79,13 +73,13 @@ int zazeniPaketno(const QStringList& parametri) {
         izpisi(QString::fromUtf8(e.what()));
         status = 2;
     } catch (const std::exception& e) {
-        izpisi(besedilo(e));
+        izpisi(sporociloNapake(e));
         status = 1;
     }
     try {
         kvs.FormDestroy();
     } catch (const std::exception& e) {
-        izpisi(besedilo(e));
+        izpisi(sporociloNapake(e));
         if (status == 0) status = 1;
     }
     return status;

@@ -224,9 +224,7 @@ int izvediInStej(TKVS& kvs, TPoizvedba& stavek, const QString& oznaka, int& napa
         stavek.izvedi();
         kvs.osOracle.commit();
     } catch (const std::exception& e) {
-        const QString m = dynamic_cast<const EBazaNapaka*>(&e)
-                              ? static_cast<const EBazaNapaka&>(e).sporocilo()
-                              : QString::fromUtf8(e.what());
+        const QString m = sporociloNapake(e);
         ++napak;
         stevec = QString::number(napak);
         if (sporocilo(kvs, oznaka + u':' + m, tsOpozorilo, gumb::Da | gumb::Ne, 0) == gumb::rNe)
@@ -246,6 +244,18 @@ void izvediSQL(TKVS& kvs, const QString& besedilo) {
     } catch (const EBazaNapaka& e) {
         kvs.ui.sporociloOkno(e.sporocilo());
     }
+}
+
+QString vzemiPostavko(QString& seznam) {
+    const qsizetype z = seznam.indexOf(u',');
+    if (z < 0) {
+        const QString r = seznam.trimmed();
+        seznam.clear();
+        return r;
+    }
+    const QString r = seznam.left(z).trimmed();
+    seznam = seznam.mid(z + 1, 100);
+    return r;
 }
 
 QString stevecAliNic(const QString& besedilo) {

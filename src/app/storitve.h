@@ -34,4 +34,7 @@ int izvediInStej(TKVS& kvs, TPoizvedba& stavek, const QString& oznaka, int& napa
                  QStringList& seznam, bool& nadaljuj, QString& stevec);
 void izvediSQL(TKVS& kvs, const QString& besedilo);
 QString stevecAliNic(const QString& besedilo);
+// The next item of a comma list: the text before the first comma, trimmed; the list keeps at
+// most 100 characters after it. Without a comma the whole text is the item and the list ends.
+QString vzemiPostavko(QString& seznam);
 QString odstraniVse(const QString& kaj, const QString& iz);

@@ -748,10 +748,9 @@ std::shared_ptr<TPrevod> prevediStavek(const TZetoni& vhod, const QString& upora
         pr->vrsta = TVrstaStavka::Rollback;
         return pr;
     }
-    if (beseda(0, "ALTER") && beseda(1, "TRIGGER")) {
-        pr->vrsta = TVrstaStavka::ProzilecAlter;
-        size_t k = 2;
-        if (k >= s.size()) napaka(QStringLiteral("ORA-04070: invalid trigger name"), sql);
+    // [schema.]name of the object at position k; k is left on the name
+    auto imeObjekta = [&](size_t& k, const char* neveljavno) {
+        if (k >= s.size()) napaka(QString::fromLatin1(neveljavno), sql);
         pr->shema = uporabnik;
         pr->ime = goloIme(z[s[k]]);
         if (k + 2 < s.size() && z[s[k + 1]].jeZnak(".")) {
@@ -759,6 +758,11 @@ std::shared_ptr<TPrevod> prevediStavek(const TZetoni& vhod, const QString& upora
             pr->ime = goloIme(z[s[k + 2]]);
             k += 2;
         }
+    };
+    if (beseda(0, "ALTER") && beseda(1, "TRIGGER")) {
+        pr->vrsta = TVrstaStavka::ProzilecAlter;
+        size_t k = 2;
+        imeObjekta(k, "ORA-04070: invalid trigger name");
         if (s.size() != k + 2 || !(beseda(k + 1, "ENABLE") || beseda(k + 1, "DISABLE")))
             napaka(QStringLiteral("ORA-00922: missing or invalid option"), sql);
         pr->vklopi = beseda(k + 1, "ENABLE");
@@ -767,14 +771,7 @@ std::shared_ptr<TPrevod> prevediStavek(const TZetoni& vhod, const QString& upora
     if ((beseda(0, "CREATE") || beseda(0, "DROP")) && beseda(1, "SEQUENCE")) {
         pr->vrsta = beseda(0, "CREATE") ? TVrstaStavka::SekvencaNova : TVrstaStavka::SekvencaBrisi;
         size_t k = 2;
-        if (k >= s.size()) napaka(QStringLiteral("ORA-02277: invalid sequence name"), sql);
-        pr->shema = uporabnik;
-        pr->ime = goloIme(z[s[k]]);
-        if (k + 2 < s.size() && z[s[k + 1]].jeZnak(".")) {
-            pr->shema = goloIme(z[s[k]]);
-            pr->ime = goloIme(z[s[k + 2]]);
-            k += 2;
-        }
+        imeObjekta(k, "ORA-02277: invalid sequence name");
         for (++k; k + 1 < s.size(); ++k) {
             const bool start = beseda(k, "START") && beseda(k + 1, "WITH");
             const bool inc = beseda(k, "INCREMENT") && beseda(k + 1, "BY");

@@ -4,37 +4,36 @@
 
 #include <cmath>
 
+namespace {
+[[noreturn]] void niStevilo(const QString& ime, const QString& t) {
+    throw EBazaNapaka(QStringLiteral("ORA-01722: invalid number (%1: %2)").arg(ime, t));
+}
+} // namespace
+
 QString TPolje::tekst() const {
     return besediloVrednosti(fV);
 }
 
+namespace {
+// numbers as they are; any other value by its text
+QVariant kotStevilo(const QVariant& v) {
+    const int t = v.typeId();
+    return t == QMetaType::LongLong || t == QMetaType::Double ? v : QVariant(v.toString());
+}
+} // namespace
+
 qint64 TPolje::celo() const {
     if (fV.isNull()) return 0;
-    switch (fV.typeId()) {
-    case QMetaType::LongLong:
-        return fV.toLongLong();
-    case QMetaType::Double:
-        return std::llround(fV.toDouble());
-    default:
-        break;
-    }
-    const QString t = fV.toString().trimmed();
-    bool ok = false;
-    const qint64 i = t.toLongLong(&ok);
-    if (ok) return i;
-    double d = 0;
-    if (steviloIzBesedila(t, d)) return std::llround(d);
-    throw EBazaNapaka(QStringLiteral("ORA-01722: invalid number (%1: %2)").arg(fIme, t));
+    qint64 r = 0;
+    if (!celoIzVrednosti(kotStevilo(fV), fIme, r)) niStevilo(fIme, QString());
+    return r;
 }
 
 double TPolje::realno() const {
     if (fV.isNull()) return 0;
-    if (fV.typeId() == QMetaType::LongLong || fV.typeId() == QMetaType::Double)
-        return fV.toDouble();
-    double d = 0;
-    if (steviloIzBesedila(fV.toString(), d)) return d;
-    throw EBazaNapaka(
-        QStringLiteral("ORA-01722: invalid number (%1: %2)").arg(fIme, fV.toString()));
+    double r = 0;
+    if (!realnoIzVrednosti(kotStevilo(fV), fIme, r)) niStevilo(fIme, QString());
+    return r;
 }
 
 QDateTime TPolje::datum() const {

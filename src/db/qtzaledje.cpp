@@ -188,29 +188,14 @@ private:
             return t.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(t);
         }
         case TTipSpremenljivke::Celo: {
-            if (x.typeId() == QMetaType::QString) {
-                const QString t = x.toString().trimmed();
-                if (t.isEmpty()) return QVariant(QMetaType::fromType<qlonglong>());
-                double d = 0;
-                if (!steviloIzBesedila(t, d))
-                    throw EBazaNapaka(
-                        QStringLiteral("ORA-01722: invalid number (%1: %2)").arg(v.ime, t));
-                return QVariant::fromValue<qlonglong>(std::llround(d));
-            }
-            return QVariant::fromValue<qlonglong>(
-                x.typeId() == QMetaType::Double ? std::llround(x.toDouble()) : x.toLongLong());
+            qint64 i = 0;
+            if (!celoIzVrednosti(x, v.ime, i)) return QVariant(QMetaType::fromType<qlonglong>());
+            return QVariant::fromValue<qlonglong>(i);
         }
         case TTipSpremenljivke::Realno: {
-            if (x.typeId() == QMetaType::QString) {
-                const QString t = x.toString().trimmed();
-                if (t.isEmpty()) return QVariant(QMetaType::fromType<double>());
-                double d = 0;
-                if (!steviloIzBesedila(t, d))
-                    throw EBazaNapaka(
-                        QStringLiteral("ORA-01722: invalid number (%1: %2)").arg(v.ime, t));
-                return d;
-            }
-            return x.toDouble();
+            double d = 0;
+            if (!realnoIzVrednosti(x, v.ime, d)) return QVariant(QMetaType::fromType<double>());
+            return d;
         }
         case TTipSpremenljivke::Datum: {
             const QDateTime d = kotDatum(x);

@@ -351,46 +351,20 @@ private:
             if (!t.isEmpty()) besedilo(t);
             return;
         }
-        case TTipSpremenljivke::Celo: {
-            if (x.typeId() == QMetaType::Double) {
-                sqlite3_bind_int64(fSt, k, std::llround(x.toDouble()));
-                return;
-            }
-            if (x.typeId() == QMetaType::QString) {
-                const QString t = x.toString().trimmed();
-                if (t.isEmpty()) return;
-                bool ok = false;
-                const qint64 i = t.toLongLong(&ok);
-                if (ok) {
-                    sqlite3_bind_int64(fSt, k, i);
-                    return;
+        case TTipSpremenljivke::Celo:
+        case TTipSpremenljivke::Realno:
+            try {
+                if (v.tip == TTipSpremenljivke::Celo) {
+                    qint64 i = 0;
+                    if (celoIzVrednosti(x, v.ime, i)) sqlite3_bind_int64(fSt, k, i);
+                } else {
+                    double d = 0;
+                    if (realnoIzVrednosti(x, v.ime, d)) sqlite3_bind_double(fSt, k, d);
                 }
-                double d = 0;
-                if (!steviloIzBesedila(t, d))
-                    throw EBazaNapaka(
-                        QStringLiteral("ORA-01722: invalid number (%1: %2)").arg(v.ime, t),
-                        fIzvirnik);
-                sqlite3_bind_int64(fSt, k, std::llround(d));
-                return;
+            } catch (const EBazaNapaka& e) {
+                throw EBazaNapaka(e.sporocilo(), fIzvirnik);
             }
-            sqlite3_bind_int64(fSt, k, x.toLongLong());
             return;
-        }
-        case TTipSpremenljivke::Realno: {
-            if (x.typeId() == QMetaType::QString) {
-                const QString t = x.toString().trimmed();
-                if (t.isEmpty()) return;
-                double d = 0;
-                if (!steviloIzBesedila(t, d))
-                    throw EBazaNapaka(
-                        QStringLiteral("ORA-01722: invalid number (%1: %2)").arg(v.ime, t),
-                        fIzvirnik);
-                sqlite3_bind_double(fSt, k, d);
-                return;
-            }
-            sqlite3_bind_double(fSt, k, x.toDouble());
-            return;
-        }
         case TTipSpremenljivke::Datum: {
             QDateTime d;
             if (x.typeId() == qMetaTypeId<TDatum>()) {

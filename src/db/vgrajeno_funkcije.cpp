@@ -77,39 +77,27 @@ std::vector<TElement> razcleniMaskoZares(const QString& maska, bool& ok) {
     std::vector<TElement> e;
     const QString m = maska.toUpper();
     ok = true;
+    // longer elements first: YYYY before YY, HH24 before HH
+    static const std::pair<const char*, decltype(TElement::vrsta)> elementi[] = {
+        {"YYYY", TElement::Leto4}, {"HH24", TElement::Ura},   {"YY", TElement::Leto2},
+        {"DD", TElement::Dan},     {"MM", TElement::Mesec},   {"MI", TElement::Minuta},
+        {"SS", TElement::Sekunda}, {"HH", TElement::Ura}};
     for (qsizetype i = 0; i < m.size();) {
-        auto zacne = [&](const char* s) { return m.mid(i).startsWith(QLatin1String(s)); };
-        if (zacne("YYYY")) {
-            e.push_back({TElement::Leto4, {}});
-            i += 4;
-        } else if (zacne("HH24")) {
-            e.push_back({TElement::Ura, {}});
-            i += 4;
-        } else if (zacne("YY")) {
-            e.push_back({TElement::Leto2, {}});
-            i += 2;
-        } else if (zacne("DD")) {
-            e.push_back({TElement::Dan, {}});
-            i += 2;
-        } else if (zacne("MM")) {
-            e.push_back({TElement::Mesec, {}});
-            i += 2;
-        } else if (zacne("MI")) {
-            e.push_back({TElement::Minuta, {}});
-            i += 2;
-        } else if (zacne("SS")) {
-            e.push_back({TElement::Sekunda, {}});
-            i += 2;
-        } else if (zacne("HH")) {
-            e.push_back({TElement::Ura, {}});
-            i += 2;
-        } else if (m[i].isLetterOrNumber()) {
+        bool najden = false;
+        for (const auto& [oznaka, vrsta] : elementi) {
+            if (!QStringView(m).mid(i).startsWith(QLatin1String(oznaka))) continue;
+            e.push_back({vrsta, {}});
+            i += static_cast<qsizetype>(qstrlen(oznaka));
+            najden = true;
+            break;
+        }
+        if (najden) continue;
+        if (m[i].isLetterOrNumber()) {
             ok = false;
             return e;
-        } else {
-            e.push_back({TElement::Besedilo, QString(m[i])});
-            ++i;
         }
+        e.push_back({TElement::Besedilo, QString(m[i])});
+        ++i;
     }
     return e;
 }

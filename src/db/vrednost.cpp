@@ -1,5 +1,7 @@
 #include "vrednost.h"
 
+#include "napaka.h"
+
 #include <QLocale>
 
 #include <cmath>
@@ -114,6 +116,45 @@ QDateTime datumIzBesedila(const QString& vhod) {
         if (!cas.isValid()) return {};
     }
     return QDateTime(datum, cas);
+}
+
+namespace {
+[[noreturn]] void niStevilo(const QString& ime, const QString& t) {
+    throw EBazaNapaka(QStringLiteral("ORA-01722: invalid number (%1: %2)").arg(ime, t));
+}
+} // namespace
+
+bool celoIzVrednosti(const QVariant& x, const QString& ime, qint64& r) {
+    switch (x.typeId()) {
+    case QMetaType::Double:
+        r = std::llround(x.toDouble());
+        return true;
+    case QMetaType::QString:
+        break;
+    default:
+        r = x.toLongLong();
+        return true;
+    }
+    const QString t = x.toString().trimmed();
+    if (t.isEmpty()) return false;
+    bool ok = false;
+    r = t.toLongLong(&ok);
+    if (ok) return true;
+    double d = 0;
+    if (!steviloIzBesedila(t, d)) niStevilo(ime, t);
+    r = std::llround(d);
+    return true;
+}
+
+bool realnoIzVrednosti(const QVariant& x, const QString& ime, double& r) {
+    if (x.typeId() != QMetaType::QString) {
+        r = x.toDouble();
+        return true;
+    }
+    const QString t = x.toString().trimmed();
+    if (t.isEmpty()) return false;
+    if (!steviloIzBesedila(t, r)) niStevilo(ime, t);
+    return true;
 }
 
 bool steviloIzBesedila(const QString& vhod, double& d) {

@@ -30,5 +30,10 @@ QDateTime datumIzIso(QStringView iso);
 QString besediloIso(QStringView iso); // DD.MM.YYYY[ HH:MM:SS]
 bool jeDatum(const QVariant& v);
 QDateTime kotDatum(const QVariant& v); // QDateTime, QDate, TDatum or text; invalid otherwise
+// A value as an integer or a floating-point number, as binds and fields take it: numbers as they
+// are, text trimmed and read with "." or ","; false for an empty text (null); text that is no
+// number raises EBazaNapaka ORA-01722 naming `ime`.
+bool celoIzVrednosti(const QVariant& x, const QString& ime, qint64& r);
+bool realnoIzVrednosti(const QVariant& x, const QString& ime, double& r);
 // Reads a number with "." or "," as its decimal separator.
 bool steviloIzBesedila(const QString& s, double& d);

@@ -199,9 +199,7 @@ QVariant vrednostStolpca(TKVS& kvs, const tipKolone& k, QString v, TFieldType vr
         v.truncate(k.dolzina);
     if (k.tipPolja == QLatin1String("VARCHAR2") || k.tipPolja == QLatin1String("MEMO")) {
         // only a marker needs the store, and only then the key
-        const bool oznaka = (vrsta == xbfMemo && v.endsWith(QLatin1String("MEMOSAVE"))) ||
-                            (vrsta == xbfChar && v == QLatin1String("MEMO_SAVEDINFILE"));
-        if (oznaka) v = PreberiLongText(kvs, kljuc(), v, vrsta);
+        if (jeOznakaDolgega(v, vrsta)) v = PreberiLongText(kvs, kljuc(), v, vrsta);
     }
     if (dopolni && !k.tipPolja.startsWith(QLatin1String("VARCHAR")) && v.size() < k.dolzina)
         v += QString(std::min<qsizetype>(k.dolzina - v.size(), 17), u' ');
@@ -497,12 +495,7 @@ void osveziSplosno(TKVS& kvs) {
         if (prebrano[x]) return vrstica[x];
         const TPoljeDBF& d = dbf[x];
         QString v;
-        if (d.st > 0)
-            v = d.vrsta == xbfMemo
-                    ? kvs.taDBF.GetMemoData(kvs.taDBF.GetFieldByNumber(d.st)
-                                                .trimmed()
-                                                .toLongLong()) // the field holds the block
-                    : kvs.taDBF.GetFieldByNumber(d.st);
+        if (d.st > 0) v = beriVrednost(kvs.taDBF, d.st, d.vrsta);
         vrstica[x] = v;
         prebrano[x] = 1;
         return v;
@@ -669,9 +662,7 @@ void osveziSplosno(TKVS& kvs) {
                 const QString v = dbfVrednost(i);
                 const TFieldType vrsta = dbf[static_cast<size_t>(i)].vrsta;
                 // only a marker needs the store (and its key)
-                const bool oznaka = (vrsta == xbfMemo && v.endsWith(QLatin1String("MEMOSAVE"))) ||
-                                    (vrsta == xbfChar && v == QLatin1String("MEMO_SAVEDINFILE"));
-                novo = oznaka ? PreberiLongText(kvs, kljucStolpca(k), v, vrsta) : v;
+                novo = jeOznakaDolgega(v, vrsta) ? PreberiLongText(kvs, kljucStolpca(k), v, vrsta) : v;
                 enako = staro == novo;
             }
             if (!enako)

@@ -11,12 +11,16 @@
 #include <QSaveFile>
 #include <QStringEncoder>
 
+QString beriVrednost(TXBase& t, int polje, TFieldType vrsta) {
+    // a memo field holds its block number in the DBT
+    if (vrsta == xbfMemo) return t.GetMemoData(t.GetFieldByNumber(polje).trimmed().toLongLong());
+    return t.GetFieldByNumber(polje);
+}
+
 QString beriVrednost(TXBase& t, const QString& polje) {
     const int n = t.GetFieldNumberFromName(polje);
-    if (n > 0 && t.GetFieldType(n) == xbfMemo)
-        return t.GetMemoData(
-            t.GetFieldByNumber(n).trimmed().toLongLong()); // the field holds the block
-    return t.GetFieldByName(polje);
+    if (n > 0) return beriVrednost(t, n, t.GetFieldType(n));
+    return t.GetFieldByName(polje); // a missing field reads empty
 }
 
 void pisiVrednost(TXBase& t, const QString& polje, const QString& vrednost) {
@@ -213,7 +217,7 @@ void pripraviSplosno(TKVS& kvs) {
                     v.chop(1);
             } else if (p.dolgo) {
                 // a short value stays in the field; only then is there nothing to store or remove
-                const int meja = p.vrsta == xbfMemo ? 9 : p.vrsta == xbfChar ? 256 : -1;
+                const int meja = mejaDolgega(p.vrsta);
                 if (meja < 0 || v.size() >= meja || p.imaVnose) {
                     if (meja >= 0 && v.size() >= meja)
                         p.imaVnose = true; // from here on, short values may have to remove it

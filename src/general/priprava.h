@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "xbase.h"
+
 class TKVS;
 class TXBase;
 
@@ -22,6 +24,7 @@ void pripraviSplosnoAvtomatsko(TKVS& kvs, const QString& postavka);
 
 // A DBF field's value and its writing, memo fields through the DBT.
 QString beriVrednost(TXBase& t, const QString& polje);
+QString beriVrednost(TXBase& t, int polje, TFieldType vrsta);
 void pisiVrednost(TXBase& t, const QString& polje, const QString& vrednost);
 // The long-text key of a column: table as the structure file writes it + column + the key fields'
 // values; without key fields, the DBF record number (the refresh derives it the same way).

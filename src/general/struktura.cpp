@@ -11,20 +11,6 @@
 
 namespace {
 
-// "item, rest": the item is the text before the first comma, trimmed; the rest at most 100
-// characters after it.
-QString vzemi(QString& besedilo) {
-    const qsizetype z = besedilo.indexOf(u',');
-    if (z < 0) {
-        const QString r = besedilo.trimmed();
-        besedilo.clear();
-        return r;
-    }
-    const QString r = besedilo.left(z).trimmed();
-    besedilo = besedilo.mid(z + 1, 100);
-    return r;
-}
-
 int celo(const QString& t, const QString& kaj) {
     if (t.isEmpty()) return 0;
     bool ok = false;
@@ -122,9 +108,7 @@ int preberiStrukturno(TKVS& kvs, const QStringList& vrstice) {
             if (!ostanek.endsWith(u',')) ostanek += u',';
             size_t n = 0;
             while (!ostanek.isEmpty()) {
-                const qsizetype z = ostanek.indexOf(u',');
-                const QString vnos = ostanek.left(z).trimmed();
-                ostanek = ostanek.mid(z + 1, 100);
+                const QString vnos = vzemiPostavko(ostanek);
                 const qsizetype presl = vnos.indexOf(u' ');
                 const QString ime = presl < 0 ? QString() : vnos.left(presl).trimmed();
                 const QString tip = presl < 0 ? QString() : vnos.mid(presl + 1).trimmed().toUpper();
@@ -156,16 +140,16 @@ int preberiStrukturno(TKVS& kvs, const QStringList& vrstice) {
     for (++i; i < vrstice.size() && n < static_cast<int>(kvs.aKolone.size()); ++i) {
         QString ostanek = vrstice[i];
         tipKolone k;
-        k.imePolja = vzemi(ostanek);
+        k.imePolja = vzemiPostavko(ostanek);
         if (k.imePolja.isEmpty()) break;
         preveriIme(k.imePolja, QStringLiteral("stolpec"), false);
-        k.update = vzemi(ostanek);
-        k.tipPolja = vzemi(ostanek).toUpper();
-        k.dolzina = celo(vzemi(ostanek), k.imePolja);
-        k.decMest = celo(vzemi(ostanek), k.imePolja);
-        vzemi(ostanek);
-        k.mKolona = vzemi(ostanek);
-        k.mTabela = vzemi(ostanek);
+        k.update = vzemiPostavko(ostanek);
+        k.tipPolja = vzemiPostavko(ostanek).toUpper();
+        k.dolzina = celo(vzemiPostavko(ostanek), k.imePolja);
+        k.decMest = celo(vzemiPostavko(ostanek), k.imePolja);
+        vzemiPostavko(ostanek);
+        k.mKolona = vzemiPostavko(ostanek);
+        k.mTabela = vzemiPostavko(ostanek);
         if (!k.mKolona.isEmpty())
             preveriIme(k.mKolona, QStringLiteral("stolpec glavne tabele"), false);
         if (!k.mTabela.isEmpty()) preveriIme(k.mTabela, QStringLiteral("glavna tabela"), true);

@@ -1,6 +1,7 @@
 #include "dialogi.h"
 
 #include "kontekst.h"
+#include "priprava.h"
 #include "xbase.h"
 
 #include <QCheckBox>
@@ -119,10 +120,7 @@ QVariant TModelDBF::data(const QModelIndex& i, int vloga) const {
     auto& t = const_cast<TXBase&>(fT);
     if (t.Recno() != static_cast<std::uint32_t>(i.row() + 1)) t.GotoRecord(i.row() + 1);
     const int polje = i.column() + 1;
-    // a memo field holds its block number
-    return t.GetFieldType(polje) == xbfMemo
-               ? t.GetMemoData(t.GetFieldByNumber(polje).trimmed().toLongLong())
-               : t.GetFieldByNumber(polje);
+    return beriVrednost(t, polje, t.GetFieldType(polje));
 }
 
 bool TModelDBF::setData(const QModelIndex& i, const QVariant& v, int vloga) {

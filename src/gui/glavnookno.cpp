@@ -194,14 +194,8 @@ bool TfmKVS::izvedi(const std::function<void()>& f) {
         f();
         izModela();
         return true;
-    } catch (const EBazaNapaka& e) {
-        fUi.napakaOkno(e.sporocilo());
-    } catch (const EKVSNapaka& e) {
-        fUi.napakaOkno(e.sporocilo());
-    } catch (const EXBaseException& e) {
-        fUi.napakaOkno(e.sporocilo());
     } catch (const std::exception& e) {
-        fUi.napakaOkno(QString::fromUtf8(e.what()));
+        fUi.napakaOkno(sporociloNapake(e));
     }
     izModela();
     return false;
