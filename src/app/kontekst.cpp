@@ -388,7 +388,8 @@ void TKVS::izvediVrstico(const QString& vrstica) {
     } else if (u.ukaz == QLatin1String("REFRESH")) {
         QString seznam = u.beseda2;
         if (!seznam.endsWith(u',')) seznam += u',';
-        while (!seznam.isEmpty()) druzine::osvezi(*this, vzemiPostavko(seznam));
+        while (!seznam.isEmpty())
+            druzine::osvezi(*this, vzemiPostavko(seznam));
     } else if (u.ukaz == QLatin1String("REPLIKACIJA")) {
         p_replikacija = true;
         currSaveDir = currReplSaveDir;

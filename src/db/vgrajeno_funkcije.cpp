@@ -79,8 +79,8 @@ std::vector<TElement> razcleniMaskoZares(const QString& maska, bool& ok) {
     ok = true;
     // longer elements first: YYYY before YY, HH24 before HH
     static const std::pair<const char*, decltype(TElement::vrsta)> elementi[] = {
-        {"YYYY", TElement::Leto4}, {"HH24", TElement::Ura},   {"YY", TElement::Leto2},
-        {"DD", TElement::Dan},     {"MM", TElement::Mesec},   {"MI", TElement::Minuta},
+        {"YYYY", TElement::Leto4}, {"HH24", TElement::Ura}, {"YY", TElement::Leto2},
+        {"DD", TElement::Dan},     {"MM", TElement::Mesec}, {"MI", TElement::Minuta},
         {"SS", TElement::Sekunda}, {"HH", TElement::Ura}};
     for (qsizetype i = 0; i < m.size();) {
         bool najden = false;

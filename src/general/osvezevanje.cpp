@@ -22,7 +22,7 @@ namespace {
 const QString sCrlf = QStringLiteral("\r\n");
 
 bool vsebujeBesedo(const char* seznam, const QString& beseda) {
-    return QString::fromLatin1(seznam).contains(beseda);
+    return QLatin1String(seznam).contains(beseda); // no copy: it runs for every value
 }
 
 // The result file rezultati/<table>.rez, written as the run goes.
@@ -569,7 +569,7 @@ void osveziSplosno(TKVS& kvs) {
         QString besediloKljuca, opisKljuca;
         for (int j = 0; j < nKljucev && !napaka; ++j) {
             const tipKljuc& kl = kvs.aKljuc[static_cast<size_t>(j)];
-            const int i = indeksStolpca(kl.imePolja);
+            const int i = kljucStolpec[static_cast<size_t>(j)];
             QString v;
             if (i >= 0 && masterStolpca[static_cast<size_t>(i)] >= 0)
                 v = prevedeno[static_cast<size_t>(i)];
@@ -662,7 +662,8 @@ void osveziSplosno(TKVS& kvs) {
                 const QString v = dbfVrednost(i);
                 const TFieldType vrsta = dbf[static_cast<size_t>(i)].vrsta;
                 // only a marker needs the store (and its key)
-                novo = jeOznakaDolgega(v, vrsta) ? PreberiLongText(kvs, kljucStolpca(k), v, vrsta) : v;
+                novo =
+                    jeOznakaDolgega(v, vrsta) ? PreberiLongText(kvs, kljucStolpca(k), v, vrsta) : v;
                 enako = staro == novo;
             }
             if (!enako)
@@ -688,7 +689,7 @@ void osveziSplosno(TKVS& kvs) {
         }
         for (int j = 0; j < nKljucev; ++j) {
             const tipKljuc& kl = kvs.aKljuc[static_cast<size_t>(j)];
-            const int i = indeksStolpca(kl.imePolja);
+            const int i = kljucStolpec[static_cast<size_t>(j)];
             if (i < 0) continue;
             // a key that is itself a master column is matched by its translated value
             if (masterStolpca[static_cast<size_t>(i)] >= 0) {
