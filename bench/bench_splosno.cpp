@@ -382,12 +382,20 @@ void izpisi(const char* ime, int n, const TRezultat& r) {
 
 int main() {
     const int n = vrstic();
-    // KVS_BENCH_SAMO=priprava|osvezevanje runs that phase alone, in this process (for a profiler)
+    // KVS_BENCH_SAMO=priprava|osvezevanje|osnova (the refresh's baseline) runs that phase alone, in this process (for a profiler)
     const QString samo = qEnvironmentVariable("KVS_BENCH_SAMO");
     if (!samo.isEmpty()) {
         TOkolje o(n, n);
-        if (samo == QLatin1String("osvezevanje")) priprava(o);
-        const double s = samo == QLatin1String("priprava") ? priprava(o) : osvezevanje(o);
+        if (samo != QLatin1String("priprava")) priprava(o);
+        // KVS_BENCH_PERF_CTL: perf's control fifo (perf record -D -1 --control fifo:…), so the
+        // profile holds the measured phase only
+        if (const QByteArray ctl = qgetenv("KVS_BENCH_PERF_CTL"); !ctl.isEmpty()) {
+            QFile f(QString::fromLocal8Bit(ctl));
+            if (f.open(QIODevice::WriteOnly)) f.write("enable\n");
+        }
+        const double s = samo == QLatin1String("priprava")      ? priprava(o)
+                         : samo == QLatin1String("osnova")      ? osnovaOsvezevanje(o)
+                                                                : osvezevanje(o);
         std::printf("%s: %.3f s, %.0f vrstic/s\n", qPrintable(samo), s, n / s);
         return 0;
     }

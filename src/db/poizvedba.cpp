@@ -97,11 +97,11 @@ void TPoizvedba::izbrisiSpremenljivke() {
 }
 
 bool TPoizvedba::imaSpremenljivko(const QString& ime) const {
-    return fSprem.najdi(ime.toUpper()) != nullptr;
+    return fSprem.najdi(ime) != nullptr; // found without regard to case
 }
 
 QVariant TPoizvedba::spremenljivka(const QString& ime) const {
-    const TSpremenljivka* s = fSprem.najdi(ime.toUpper());
+    const TSpremenljivka* s = fSprem.najdi(ime);
     if (!s)
         throw EBazaNapaka(QStringLiteral("Variable %1 is not declared").arg(ime.toUpper()),
                           sqlBesedilo());
@@ -109,7 +109,7 @@ QVariant TPoizvedba::spremenljivka(const QString& ime) const {
 }
 
 TLokator& TPoizvedba::lokator(const QString& ime) {
-    TSpremenljivka* s = fSprem.najdi(ime.toUpper());
+    TSpremenljivka* s = fSprem.najdi(ime);
     if (!s)
         throw EBazaNapaka(QStringLiteral("Variable %1 is not declared").arg(ime.toUpper()),
                           sqlBesedilo());

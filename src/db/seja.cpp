@@ -124,6 +124,14 @@ void TSeja::commit() {
     fZaledje->commit();
 }
 
+void TSeja::zacniBranja() {
+    if (odprta()) fZaledje->zacniBranja();
+}
+
+void TSeja::koncajBranja() {
+    if (odprta()) fZaledje->koncajBranja();
+}
+
 void TSeja::rollback() {
     if (!odprta()) throw EBazaNapaka(QStringLiteral("ORA-03114: not connected to ORACLE"));
     fZaledje->rollback();

@@ -60,6 +60,9 @@ public:
     bool odprta() const;
     void commit();
     void rollback();
+    // The reads up to the next commit, rollback or koncajBranja are one group (see TZaledje).
+    void zacniBranja();
+    void koncajBranja();
 
     TZaledje* zaledje() const { return fZaledje.get(); }
     quint64 generacija() const { return fGeneracija; }

@@ -336,7 +336,20 @@ private:
         // engine
         auto besedilo = [&](const QString& t) {
             QByteArray& b = fVezani[static_cast<size_t>(k - 1)];
-            b = t.toUtf8();
+            // ASCII (most values) is narrowed into the buffer kept from the last execution
+            const auto* z = reinterpret_cast<const char16_t*>(t.constData());
+            const qsizetype n = t.size();
+            char16_t visoki = 0;
+            for (qsizetype i = 0; i < n; ++i)
+                visoki |= z[i];
+            if (visoki < 0x80) {
+                b.resize(n);
+                char* o = b.data();
+                for (qsizetype i = 0; i < n; ++i)
+                    o[i] = static_cast<char>(z[i]);
+            } else {
+                b = t.toUtf8();
+            }
             sqlite3_bind_text(fSt, k, b.constData(), static_cast<int>(b.size()), SQLITE_STATIC);
         };
         switch (v.tip) {
@@ -440,12 +453,24 @@ private:
 
     void dml(TSpremenljivke& s) {
         poveziParametre(s);
+        const bool prvoVSkupini = fZ->skupinaBrezPisanja();
         fZ->zacniTransakcijo();
         std::vector<qint64> vrstice;
         int rc;
         while ((rc = sqlite3_step(fSt)) == SQLITE_ROW)
             if (!fP->spremenljivkeVracanja.isEmpty())
                 vrstice.push_back(sqlite3_column_int64(fSt, 0));
+        // another session wrote since the group's view was taken: a fresh view, and once more
+        if (rc == SQLITE_BUSY && prvoVSkupini &&
+            sqlite3_extended_errcode(fZ->db()) == SQLITE_BUSY_SNAPSHOT) {
+            sqlite3_reset(fSt);
+            fZ->obnoviPogled();
+            fZ->zacniTransakcijo();
+            vrstice.clear();
+            while ((rc = sqlite3_step(fSt)) == SQLITE_ROW)
+                if (!fP->spremenljivkeVracanja.isEmpty())
+                    vrstice.push_back(sqlite3_column_int64(fSt, 0));
+        }
         if (rc != SQLITE_DONE) {
             const QString m = sporociloNapake(fZ->db());
             sqlite3_reset(fSt);
@@ -550,6 +575,12 @@ private:
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+// The engine's memory statistics are never read; without them its allocations take no global
+// lock. This has to be set before the engine starts, hence at load time.
+[[maybe_unused]] const int gBrezStatistike = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+} // namespace
+
 TVgrajenoZaledje::TVgrajenoZaledje() = default;
 
 TVgrajenoZaledje::~TVgrajenoZaledje() {
@@ -590,8 +621,10 @@ void TVgrajenoZaledje::prijava(const QString& uporabnikVhod, const QString& gesl
             QStringLiteral("ORA-12154: TNS:could not resolve the connect identifier specified"));
     if (!datoteke.contains(uporabnik)) throw EBazaNapaka(zavrnjeno);
 
-    if (sqlite3_open_v2(":memory:", &fDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
+    // A session is used by one thread at a time: the engine need not lock around each call.
+    if (sqlite3_open_v2(":memory:", &fDb,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
         sqlite3_close(fDb);
         fDb = nullptr;
         throw EBazaNapaka(QStringLiteral("ORA-12560: cannot open the installation"));
@@ -738,6 +771,7 @@ std::unique_ptr<TStavekZaledja> TVgrajenoZaledje::pripravi(const QString& sql) {
 }
 
 void TVgrajenoZaledje::zacniTransakcijo() {
+    fPisano = true;
     if (!sqlite3_get_autocommit(fDb)) return;
     sqlite3_reset(fBegin);
     if (sqlite3_step(fBegin) != SQLITE_DONE) {
@@ -747,12 +781,35 @@ void TVgrajenoZaledje::zacniTransakcijo() {
     sqlite3_reset(fBegin);
 }
 
+// Each statement outside a transaction takes a view of every file it reads and lets it go again,
+// with a lock call on each: a group's reads take it once. The view cannot grow stale unseen: the
+// group ends with its row, and a write it blocks renews it (obnoviPogled).
+void TVgrajenoZaledje::zacniBranja() {
+    if (!fDb || !sqlite3_get_autocommit(fDb)) return; // a transaction is open: its view holds
+    zacniTransakcijo();
+    fPisano = false;
+    fBranja = true;
+}
+
+void TVgrajenoZaledje::koncajBranja() {
+    if (!fBranja) return;
+    fBranja = false;
+    // only a group that wrote nothing is ended here; a write waits for its commit or rollback
+    if (!fPisano) commit();
+}
+
+void TVgrajenoZaledje::obnoviPogled() {
+    commit();
+    zacniBranja();
+}
+
 void TVgrajenoZaledje::potrdiZaDdl() {
     if (fDb && !sqlite3_get_autocommit(fDb)) commit();
 }
 
 void TVgrajenoZaledje::commit() {
     if (!fDb) throw EBazaNapaka(QStringLiteral("ORA-03114: not connected to ORACLE"));
+    fBranja = false;
     if (sqlite3_get_autocommit(fDb)) return;
     sqlite3_reset(fCommit);
     if (sqlite3_step(fCommit) != SQLITE_DONE) {
@@ -764,6 +821,7 @@ void TVgrajenoZaledje::commit() {
 
 void TVgrajenoZaledje::rollback() {
     if (!fDb) throw EBazaNapaka(QStringLiteral("ORA-03114: not connected to ORACLE"));
+    fBranja = false;
     if (sqlite3_get_autocommit(fDb)) return;
     // Open datasets keep their rows, as Oracle's fetched rows outlive a rollback.
     for (TVgrajenStavek* s : std::set<TVgrajenStavek*>(fOdprti))

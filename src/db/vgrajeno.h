@@ -29,6 +29,8 @@ public:
     std::unique_ptr<TStavekZaledja> pripravi(const QString& sql) override;
     void commit() override;
     void rollback() override;
+    void zacniBranja() override;
+    void koncajBranja() override;
     QString uporabnik() const override { return fUporabnik; }
 
     // For building installations: runs engine SQL as it stands, outside the dialect.
@@ -41,6 +43,10 @@ public:
     sqlite3* db() const { return fDb; }
     std::shared_ptr<TPrevod> prevedi(const QString& sql);
     void zacniTransakcijo(); // the first write opens the transaction, as on Oracle
+    // A group of reads that has not written yet: its first write may find its view stale, and
+    // then the view is renewed (obnoviPogled) and the write tried once more.
+    bool skupinaBrezPisanja() const { return fBranja && !fPisano; }
+    void obnoviPogled();
     void potrdiZaDdl();      // a definition commits what went before
     void izvediKlic(const QString& shema, const QString& postopek, const QVariantList& argumenti);
     void preklopiProzilec(const QString& shema, const QString& ime, bool vklopi);
@@ -63,6 +69,8 @@ private:
     std::set<TVgrajenStavek*> fOdprti;
     std::map<QString, qint64> fStevci;
     std::map<QString, sqlite3_stmt*> fNajvecji; // per schema.table: the select of its highest key
+    bool fBranja = false;  // a group of reads holds its view in an open transaction
+    bool fPisano = false;  // … and that transaction has written
     sqlite3_stmt* fBegin = nullptr;
     sqlite3_stmt* fCommit = nullptr;
     sqlite3_stmt* fRollback = nullptr;

@@ -12,6 +12,10 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -51,32 +55,14 @@ struct TElement {
     }
 };
 
-std::vector<TElement> razcleniMaskoZares(const QString& maska, bool& ok);
-
-// Masks repeat on every row: parsed once each.
-std::vector<TElement> razcleniMasko(const QString& maska, bool& ok) {
-    struct TVnos {
-        std::vector<TElement> e;
-        bool ok;
-    };
-    static QHash<QString, TVnos> predpomnilnik;
-    const auto i = predpomnilnik.constFind(maska);
-    if (i != predpomnilnik.constEnd()) {
-        ok = i->ok;
-        return i->e;
-    }
-    TVnos v;
-    v.e = razcleniMaskoZares(maska, v.ok);
-    if (predpomnilnik.size() > 256) predpomnilnik.clear();
-    predpomnilnik.insert(maska, v);
-    ok = v.ok;
-    return v.e;
-}
-
-std::vector<TElement> razcleniMaskoZares(const QString& maska, bool& ok) {
+struct TMaska {
     std::vector<TElement> e;
+    bool ok = true;
+};
+
+TMaska razcleniMaskoZares(const QString& maska) {
+    TMaska r;
     const QString m = maska.toUpper();
-    ok = true;
     // longer elements first: YYYY before YY, HH24 before HH
     static const std::pair<const char*, decltype(TElement::vrsta)> elementi[] = {
         {"YYYY", TElement::Leto4}, {"HH24", TElement::Ura}, {"YY", TElement::Leto2},
@@ -86,43 +72,83 @@ std::vector<TElement> razcleniMaskoZares(const QString& maska, bool& ok) {
         bool najden = false;
         for (const auto& [oznaka, vrsta] : elementi) {
             if (!QStringView(m).mid(i).startsWith(QLatin1String(oznaka))) continue;
-            e.push_back({vrsta, {}});
+            r.e.push_back({vrsta, {}});
             i += static_cast<qsizetype>(qstrlen(oznaka));
             najden = true;
             break;
         }
         if (najden) continue;
         if (m[i].isLetterOrNumber()) {
-            ok = false;
-            return e;
+            r.ok = false;
+            return r;
         }
-        e.push_back({TElement::Besedilo, QString(m[i])});
+        r.e.push_back({TElement::Besedilo, QString(m[i])});
         ++i;
     }
-    return e;
+    return r;
 }
 
-// to_date: the input's separators may differ from the mask's or be left out
-// ("25032024 14:05:07" reads with 'DD.MM.YYYY HH24:MI:SS'); missing time parts are zero.
-bool preberiDatum(const QString& vhod, const QString& maska, QString& iso, QString& napaka) {
-    bool ok = false;
-    const std::vector<TElement> e = razcleniMasko(maska, ok);
-    if (!ok) {
+// Masks repeat on every row: each is parsed once and looked up by its UTF-8 bytes. The few a
+// session uses are kept; past that they are parsed each time (the result is the same).
+std::shared_ptr<const TMaska> razcleniMasko(std::string_view maska) {
+    static std::vector<std::pair<std::string, std::shared_ptr<const TMaska>>> znane;
+    for (const auto& [besedilo, m] : znane)
+        if (besedilo == maska) return m;
+    auto m = std::make_shared<const TMaska>(razcleniMaskoZares(
+        QString::fromUtf8(maska.data(), static_cast<qsizetype>(maska.size()))));
+    if (znane.size() < 64) znane.emplace_back(std::string(maska), m);
+    return m;
+}
+
+std::shared_ptr<const TMaska> razcleniMasko(const QString& maska) {
+    const QByteArray b = maska.toUtf8();
+    return razcleniMasko(std::string_view(b.constData(), static_cast<size_t>(b.size())));
+}
+
+// The characters of a date's text: the engine's bytes when they are all ASCII, else QChars.
+struct TAsciiZnaki {
+    std::string_view s;
+    qsizetype size() const { return static_cast<qsizetype>(s.size()); }
+    bool stevka(qsizetype i) const { return s[static_cast<size_t>(i)] >= '0' && s[static_cast<size_t>(i)] <= '9'; }
+    int vrednost(qsizetype i) const { return s[static_cast<size_t>(i)] - '0'; }
+    bool crkaAliStevka(qsizetype i) const {
+        const char c = s[static_cast<size_t>(i)];
+        return stevka(i) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    }
+    bool presledek(qsizetype i) const {
+        const char c = s[static_cast<size_t>(i)];
+        return c == ' ' || (c >= '\t' && c <= '\r');
+    }
+};
+
+struct TQZnaki {
+    QStringView s;
+    qsizetype size() const { return s.size(); }
+    bool stevka(qsizetype i) const { return s[i].isDigit(); }
+    int vrednost(qsizetype i) const { return s[i].digitValue(); }
+    bool crkaAliStevka(qsizetype i) const { return s[i].isLetterOrNumber(); }
+    bool presledek(qsizetype i) const { return s[i].isSpace(); }
+};
+
+template <class Z>
+bool preberiDatumZ(Z s, const TMaska& maska, char iso[19], QString& napaka) {
+    if (!maska.ok) {
         napaka = QStringLiteral("ORA-01821: date format not recognized");
         return false;
     }
     int dan = -1, mesec = -1, leto = -1, ura = 0, minuta = 0, sekunda = 0;
-    const QString s = vhod.trimmed();
-    qsizetype p = 0;
-    for (const TElement& el : e) {
+    qsizetype p = 0, konec = s.size();
+    while (p < konec && s.presledek(p))
+        ++p;
+    while (konec > p && s.presledek(konec - 1))
+        --konec;
+    for (const TElement& el : maska.e) {
         if (el.vrsta == TElement::Besedilo) {
-            if (p < s.size() && !s[p].isLetterOrNumber()) {
-                while (p < s.size() && !s[p].isLetterOrNumber())
-                    ++p;
-            }
+            while (p < konec && !s.crkaAliStevka(p))
+                ++p;
             continue;
         }
-        if (p >= s.size()) {
+        if (p >= konec) {
             if (el.vrsta == TElement::Dan || el.vrsta == TElement::Mesec ||
                 el.vrsta == TElement::Leto4 || el.vrsta == TElement::Leto2) {
                 napaka = QStringLiteral("ORA-01840: input value not long enough for date format");
@@ -131,8 +157,8 @@ bool preberiDatum(const QString& vhod, const QString& maska, QString& iso, QStri
             break;
         }
         int n = 0, stevk = 0;
-        while (p < s.size() && s[p].isDigit() && stevk < el.stevk()) {
-            n = n * 10 + s[p].digitValue();
+        while (p < konec && s.stevka(p) && stevk < el.stevk()) {
+            n = n * 10 + s.vrednost(p);
             ++p;
             ++stevk;
         }
@@ -167,16 +193,16 @@ bool preberiDatum(const QString& vhod, const QString& maska, QString& iso, QStri
             break;
         }
     }
-    while (p < s.size() && s[p].isSpace())
-        ++p;
-    if (p < s.size()) {
+    if (p < konec) {
         napaka = QStringLiteral(
             "ORA-01830: date format picture ends before converting entire input string");
         return false;
     }
-    const QDate danes = QDate::currentDate();
-    if (leto < 0) leto = danes.year();
-    if (mesec < 0) mesec = danes.month();
+    if (leto < 0 || mesec < 0) { // only then is today needed (it reads the time zone)
+        const QDate danes = QDate::currentDate();
+        if (leto < 0) leto = danes.year();
+        if (mesec < 0) mesec = danes.month();
+    }
     if (dan < 0) dan = 1;
     if (mesec < 1 || mesec > 12) {
         napaka = QStringLiteral("ORA-01843: not a valid month");
@@ -187,8 +213,7 @@ bool preberiDatum(const QString& vhod, const QString& maska, QString& iso, QStri
             QStringLiteral("ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
         return false;
     }
-    const QDate d(leto, mesec, dan);
-    if (!d.isValid()) {
+    if (!QDate::isValid(leto, mesec, dan)) {
         napaka = QStringLiteral("ORA-01847: day of month must be between 1 and last day of month");
         return false;
     }
@@ -204,33 +229,42 @@ bool preberiDatum(const QString& vhod, const QString& maska, QString& iso, QStri
         napaka = QStringLiteral("ORA-01852: seconds must be between 0 and 59");
         return false;
     }
-    char b[20];
     auto dve = [&](int od, int v) {
-        b[od] = static_cast<char>('0' + v / 10);
-        b[od + 1] = static_cast<char>('0' + v % 10);
+        iso[od] = static_cast<char>('0' + v / 10);
+        iso[od + 1] = static_cast<char>('0' + v % 10);
     };
     dve(0, leto / 100);
     dve(2, leto % 100);
-    b[4] = '-';
+    iso[4] = '-';
     dve(5, mesec);
-    b[7] = '-';
+    iso[7] = '-';
     dve(8, dan);
-    b[10] = ' ';
+    iso[10] = ' ';
     dve(11, ura);
-    b[13] = ':';
+    iso[13] = ':';
     dve(14, minuta);
-    b[16] = ':';
+    iso[16] = ':';
     dve(17, sekunda);
-    iso = QString::fromLatin1(b, 19);
     return true;
 }
 
+// to_date: the input's separators may differ from the mask's or be left out
+// ("25032024 14:05:07" reads with 'DD.MM.YYYY HH24:MI:SS'); missing time parts are zero.
+bool preberiDatum(std::string_view vhod, const TMaska& maska, char iso[19], QString& napaka) {
+    for (const char c : vhod)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            const QString q =
+                QString::fromUtf8(vhod.data(), static_cast<qsizetype>(vhod.size()));
+            return preberiDatumZ(TQZnaki{q}, maska, iso, napaka);
+        }
+    return preberiDatumZ(TAsciiZnaki{vhod}, maska, iso, napaka);
+}
+
 QString zapisiDatum(const QString& isoDatum, const QString& maska) {
-    bool ok = false;
-    const std::vector<TElement> e = razcleniMasko(maska, ok);
-    if (!ok) return isoDatum;
+    const std::shared_ptr<const TMaska> m = razcleniMasko(maska);
+    if (!m->ok) return isoDatum;
     QString r;
-    for (const TElement& el : e) {
+    for (const TElement& el : m->e) {
         switch (el.vrsta) {
         case TElement::Dan:
             r += isoDatum.mid(8, 2);
@@ -265,15 +299,25 @@ void fSysdate(sqlite3_context* c, int, sqlite3_value**) {
     vrniTekst(c, iso(QDateTime::currentDateTime()));
 }
 
+// The engine's bytes as they are: this runs for every date a statement binds.
+std::string_view bajti(sqlite3_value* v) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return p ? std::string_view(p, static_cast<size_t>(sqlite3_value_bytes(v))) : std::string_view();
+}
+
 void fToDate(sqlite3_context* c, int n, sqlite3_value** a) {
     if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(c);
-    const QString s = tekst(a[0]);
-    if (s.isEmpty()) return sqlite3_result_null(c);
-    if (jeIso(s)) return vrniTekst(c, s);
-    const QString maska = n > 1 ? tekst(a[1]) : QStringLiteral("DD.MM.YYYY");
-    QString r, napaka;
-    if (!preberiDatum(s, maska, r, napaka)) return vrniNapako(c, napaka);
-    vrniTekst(c, r);
+    const std::string_view s = bajti(a[0]);
+    if (s.empty()) return sqlite3_result_null(c);
+    if (s.size() == 19 && s[4] == '-' && s[7] == '-' && s[10] == ' ' && s[13] == ':' &&
+        s[16] == ':')
+        return sqlite3_result_text(c, s.data(), 19, SQLITE_TRANSIENT);
+    const std::shared_ptr<const TMaska> maska =
+        razcleniMasko(n > 1 ? bajti(a[1]) : std::string_view("DD.MM.YYYY"));
+    char r[19];
+    QString napaka;
+    if (!preberiDatum(s, *maska, r, napaka)) return vrniNapako(c, napaka);
+    sqlite3_result_text(c, r, 19, SQLITE_TRANSIENT);
 }
 
 void fToChar(sqlite3_context* c, int n, sqlite3_value** a) {

@@ -103,4 +103,9 @@ public:
     virtual void commit() = 0;
     virtual void rollback() = 0;
     virtual QString uporabnik() const = 0;
+    // A group of reads that may share one view of the data (one row of a refresh): a back end
+    // that pays per statement for a fresh view can take it once. The group ends at the next
+    // commit or rollback, or with koncajBranja. A back end with cheap views ignores it.
+    virtual void zacniBranja() {}
+    virtual void koncajBranja() {}
 };

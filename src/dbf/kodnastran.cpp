@@ -116,5 +116,16 @@ void TKodnaStran::kodirajV(const QChar* besedilo, qsizetype n, char* cilj) const
 }
 
 bool TKodnaStran::zapisljivo(const QString& besedilo) const {
-    return dekodiraj(kodiraj(besedilo)) == besedilo;
+    if (!fEnobajtna)
+        return dekodiraj(kodiraj(besedilo)) == besedilo;
+    // a single-byte page: every character needs a byte of its own (the table holds the lowest)
+    const auto* in = reinterpret_cast<const char16_t*>(besedilo.constData());
+    for (qsizetype i = 0; i < besedilo.size(); ++i) {
+        const char16_t z = in[i];
+        if ((z < 0x80 && fAsciiIsti) || z == 0)
+            continue;
+        if ((*fVBajt)[z] == 0)
+            return false;
+    }
+    return true;
 }

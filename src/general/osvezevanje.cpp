@@ -13,9 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QStringEncoder>
+#include "kodnastran.h"
 
-#include <functional>
 
 namespace {
 
@@ -29,12 +28,17 @@ bool vsebujeBesedo(const char* seznam, const QString& beseda) {
 class TRezultat {
 public:
     explicit TRezultat(const QString& pot) : fF(pot) {
+        if (!fKs || !fKs->enobajtna()) fKs = TKodnaStran::privzeta();
         QDir().mkpath(QFileInfo(pot).absolutePath());
         if (!fF.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw EKVSNapaka(QStringLiteral("Napaka pri pisanju v: ") + pot);
     }
     void vrstica(const QString& v) {
-        fF.write(fE.encode(v) + "\r\n");
+        fVrsta.resize(v.size() + 2);
+        fKs->kodirajV(v.constData(), v.size(), fVrsta.data());
+        fVrsta[v.size()] = '\r';
+        fVrsta[v.size() + 1] = '\n';
+        fF.write(fVrsta);
         ++fVrstic;
     }
     int vrstic() const { return fVrstic; }
@@ -43,8 +47,28 @@ public:
 
 private:
     QFile fF;
-    QStringEncoder fE{"windows-1250"};
+    // windows-1250, as the transfer's tables (a character it lacks becomes "?")
+    std::shared_ptr<const TKodnaStran> fKs = TKodnaStran::najdi(QStringLiteral("windows-1250"));
+    QByteArray fVrsta;
     int fVrstic = 0;
+};
+
+// A row's reads (master translations, the existence query) share one view of the data; the
+// group ends with the row's commit or rollback, before its numbering statement, or here.
+class TBranjaVrstice {
+public:
+    explicit TBranjaVrstice(TSeja& s) : fS(s) { fS.zacniBranja(); }
+    ~TBranjaVrstice() { koncaj(); }
+    void koncaj() {
+        try {
+            fS.koncajBranja();
+        } catch (const EBazaNapaka&) {
+            // a group that wrote nothing has nothing to lose
+        }
+    }
+
+private:
+    TSeja& fS;
 };
 
 struct TMaster {
@@ -55,6 +79,7 @@ struct TMaster {
     QHash<QString, QString>
         prevedeno;    // source id → target id, found in this run (ids do not change)
     int zadetkov = 0; // lookups the cache answered
+    bool predpomni = true; // off once the values are seen not to repeat
 };
 
 } // namespace
@@ -184,24 +209,42 @@ TTipSpremenljivke tipSpremenljivke(TKVS& kvs, const QString& tip) {
 
 namespace {
 
+// What a column's type word makes of its values: worked out once per column, not per value.
+struct TObdelava {
+    bool stevilo = false;   // the word occurs in NUMBER,INTEGER
+    bool datum = false;     // DATE
+    bool odrezi = false;    // cut to the length (not MEMO)
+    bool dolgo = false;     // VARCHAR2 or MEMO: through the long-text store
+    bool dopolnjiv = false; // padded with the pad flag (a type not beginning with VARCHAR)
+};
+
+TObdelava obdelava(const tipKolone& k) {
+    TObdelava o;
+    o.stevilo = vsebujeBesedo("NUMBER,INTEGER", k.tipPolja);
+    o.datum = k.tipPolja == QLatin1String("DATE");
+    o.odrezi = k.dolzina > 0 && k.tipPolja != QLatin1String("MEMO");
+    o.dolgo = k.tipPolja == QLatin1String("VARCHAR2") || k.tipPolja == QLatin1String("MEMO");
+    o.dopolnjiv = !k.tipPolja.startsWith(QLatin1String("VARCHAR"));
+    return o;
+}
+
 // A column's value as its variable takes it, from the DBF text of the current row.
-QVariant vrednostStolpca(TKVS& kvs, const tipKolone& k, QString v, TFieldType vrsta, bool dopolni,
-                         const std::function<QString()>& kljuc) {
-    if (vsebujeBesedo("NUMBER,INTEGER", k.tipPolja)) {
-        if (v.trimmed().isEmpty()) return {};
-        return v.trimmed(); // the statement's variable type reads it as a number
+template <class Kljuc>
+QVariant vrednostStolpca(TKVS& kvs, const tipKolone& k, const TObdelava& o, QString v,
+                         TFieldType vrsta, bool dopolni, const Kljuc& kljuc) {
+    if (o.stevilo) {
+        v = std::move(v).trimmed();
+        if (v.isEmpty()) return {};
+        return v; // the statement's variable type reads it as a number
     }
-    if (k.tipPolja == QLatin1String("DATE")) {
+    if (o.datum) {
         if (v.trimmed().isEmpty()) return {};
         return v;
     }
-    if (k.dolzina > 0 && k.tipPolja != QLatin1String("MEMO") && v.size() > k.dolzina)
-        v.truncate(k.dolzina);
-    if (k.tipPolja == QLatin1String("VARCHAR2") || k.tipPolja == QLatin1String("MEMO")) {
-        // only a marker needs the store, and only then the key
-        if (jeOznakaDolgega(v, vrsta)) v = PreberiLongText(kvs, kljuc(), v, vrsta);
-    }
-    if (dopolni && !k.tipPolja.startsWith(QLatin1String("VARCHAR")) && v.size() < k.dolzina)
+    if (o.odrezi && v.size() > k.dolzina) v.truncate(k.dolzina);
+    // only a marker needs the store, and only then the key
+    if (o.dolgo && jeOznakaDolgega(v, vrsta)) v = PreberiLongText(kvs, kljuc(), v, vrsta);
+    if (dopolni && o.dopolnjiv && v.size() < k.dolzina)
         v += QString(std::min<qsizetype>(k.dolzina - v.size(), 17), u' ');
     return v;
 }
@@ -210,7 +253,7 @@ QVariant vrednostStolpca(TKVS& kvs, const tipKolone& k, QString v, TFieldType vr
 
 QVariant nastaviVrednost(TKVS& kvs, const tipKolone& k, bool dopolni, const QString& kljucDolgega) {
     const int n = kvs.taDBF.GetFieldNumberFromName(k.imePolja);
-    return vrednostStolpca(kvs, k, beriVrednost(kvs.taDBF, k.imePolja),
+    return vrednostStolpca(kvs, k, obdelava(k), beriVrednost(kvs.taDBF, k.imePolja),
                            n > 0 ? kvs.taDBF.GetFieldType(n) : xbfChar, dopolni,
                            [&] { return kljucDolgega; });
 }
@@ -272,10 +315,12 @@ void osveziSplosno(TKVS& kvs) {
         if (v.trimmed().isEmpty()) return {};
         // a translation found once holds for the run; a miss is asked again (the row may come
         // later)
-        const auto znan = m.prevedeno.constFind(v);
-        if (znan != m.prevedeno.constEnd()) {
-            ++m.zadetkov;
-            return znan.value();
+        if (m.predpomni) {
+            const auto znan = m.prevedeno.constFind(v);
+            if (znan != m.prevedeno.constEnd()) {
+                ++m.zadetkov;
+                return znan.value();
+            }
         }
         if (m.tabela->Seek(v, true) <= 0) {
             napaka = true;
@@ -287,10 +332,17 @@ void osveziSplosno(TKVS& kvs) {
         m.poizvedba->odpri();
         const QString r = m.poizvedba->eof() ? QString() : m.poizvedba->polje(0).tekst();
         m.poizvedba->zapri();
-        if (r.isEmpty()) napaka = true;
-        // bounded, and given up when the values do not repeat (every row its own master)
-        else if (m.prevedeno.size() < 65536 && !(m.prevedeno.size() >= 1024 && m.zadetkov == 0))
-            m.prevedeno.insert(v, r);
+        if (r.isEmpty()) {
+            napaka = true;
+        } else if (m.predpomni) {
+            // bounded, and given up when the values do not repeat (every row its own master)
+            if (m.prevedeno.size() >= 1024 && m.zadetkov == 0) {
+                m.predpomni = false;
+                m.prevedeno = {};
+            } else if (m.prevedeno.size() < 65536) {
+                m.prevedeno.insert(v, r);
+            }
+        }
         return r;
     };
 
@@ -315,8 +367,9 @@ void osveziSplosno(TKVS& kvs) {
     qint64 naslednji = 0;
     bool imaStevilko = false;
     const bool getSequence = kvs.sekAuto.contains(QLatin1String("GETSEQUENCE"));
+    const bool nextval = kvs.sekAuto.contains(QLatin1String("NEXTVAL"));
     if (!kvs.poljeAuto.isEmpty()) {
-        if (kvs.sekAuto.contains(QLatin1String("NEXTVAL")) || getSequence) {
+        if (nextval || getSequence) {
             nacin = Sekvenca;
         } else if (kvs.sekAuto.contains(QLatin1String("MAX("))) {
             nacin = Maks;
@@ -447,15 +500,21 @@ void osveziSplosno(TKVS& kvs) {
                    pogoji.join(QStringLiteral(" and ")));
 
     // the number for the next insert (sequence mode)
-    auto stevilkaIzSekvence = [&]() -> bool {
+    // the statement is set once; each number runs it again
+    if (nacin == Sekvenca) {
         TPoizvedba& q = kvs.quSeq;
         q.zapri();
         q.izbrisiSpremenljivke();
         q.sqlNastavi(kvs.sekAuto);
+        if (getSequence) q.deklariraj(QStringLiteral("naslednji"), TTipSpremenljivke::Celo);
+    }
+    const QString imeNaslednji = QStringLiteral("naslednji");
+    auto stevilkaIzSekvence = [&]() -> bool {
+        TPoizvedba& q = kvs.quSeq;
+        q.zapri();
         if (getSequence) {
-            q.deklariraj(QStringLiteral("naslednji"), TTipSpremenljivke::Celo);
             q.izvedi();
-            naslednji = q.spremenljivka(QStringLiteral("naslednji")).toLongLong();
+            naslednji = q.spremenljivka(imeNaslednji).toLongLong();
         } else {
             q.odpri();
             naslednji = q.eof() ? 0 : q.polje(QStringLiteral("naslednji")).celo();
@@ -501,6 +560,14 @@ void osveziSplosno(TKVS& kvs) {
         return v;
     };
     std::vector<QString> prevedeno(static_cast<size_t>(nStolpcev));
+    std::vector<QString> vrednostKljuca(static_cast<size_t>(nKljucev));
+    std::vector<TObdelava> obdelave;
+    std::vector<char> vInsertu; // bound from the DBF into the insert: not the auto field, not MEMO
+    for (int i = 0; i < nStolpcev; ++i) {
+        obdelave.push_back(obdelava(kolona(i)));
+        vInsertu.push_back(kolona(i).imePolja.compare(kvs.poljeAuto, Qt::CaseInsensitive) != 0 &&
+                           kolona(i).tipPolja != QLatin1String("MEMO"));
+    }
     std::vector<int> kljucStolpec(static_cast<size_t>(nKljucev));
     for (int j = 0; j < nKljucev; ++j)
         kljucStolpec[static_cast<size_t>(j)] =
@@ -528,6 +595,7 @@ void osveziSplosno(TKVS& kvs) {
             osveziStevce();
             kvs.ui.obdelajSporocila();
         }
+        TBranjaVrstice branja(kvs.osOracle);
         const bool uveljavi =
             stPopravi > 0 && kvs.taDBF.GetFieldByNumber(stPopravi) == QLatin1String("*");
         QStringList vrednostiKljucev;
@@ -547,8 +615,9 @@ void osveziSplosno(TKVS& kvs) {
         };
         auto vrednost = [&](int i, bool dopolni) {
             const tipKolone& k = kolona(i);
-            return vrednostStolpca(kvs, k, dbfVrednost(i), dbf[static_cast<size_t>(i)].vrsta,
-                                   dopolni, [&] { return kljucStolpca(k); });
+            return vrednostStolpca(kvs, k, obdelave[static_cast<size_t>(i)], dbfVrednost(i),
+                                   dbf[static_cast<size_t>(i)].vrsta, dopolni,
+                                   [&] { return kljucStolpca(k); });
         };
         for (int j = 0; j < nKljucev; ++j)
             upd.nastaviNull(kvs.aKljuc[static_cast<size_t>(j)].imePolja);
@@ -560,13 +629,11 @@ void osveziSplosno(TKVS& kvs) {
                 prevedeno[static_cast<size_t>(i)] = prevediKodo(i, dbfVrednost(i), napaka);
                 const QString& p = prevedeno[static_cast<size_t>(i)];
                 ins.nastavi(k.imePolja, p.isEmpty() ? QVariant() : QVariant(p));
-            } else if (k.imePolja.compare(kvs.poljeAuto, Qt::CaseInsensitive) != 0 &&
-                       k.tipPolja != QLatin1String("MEMO")) {
+            } else if (vInsertu[static_cast<size_t>(i)]) {
                 ins.nastavi(k.imePolja, vrednost(i, false));
             }
         }
-        // 5. key values
-        QString besediloKljuca, opisKljuca;
+        // 5. key values (their texts for the result file and the dialog are made when needed)
         for (int j = 0; j < nKljucev && !napaka; ++j) {
             const tipKljuc& kl = kvs.aKljuc[static_cast<size_t>(j)];
             const int i = kljucStolpec[static_cast<size_t>(j)];
@@ -581,11 +648,24 @@ void osveziSplosno(TKVS& kvs) {
                     v.chop(1);
             }
             if (napaka) break;
-            besediloKljuca += u' ' + kl.imePolja + QStringLiteral("  ") + v;
-            opisKljuca += kl.imePolja + QStringLiteral(" (") + v + QStringLiteral(") ");
             obs.nastavi(kl.imePolja, v);
+            vrednostKljuca[static_cast<size_t>(j)] = std::move(v);
         }
         if (napaka) continue; // a master row that cannot be found: skipped, not an error
+        auto besediloKljuca = [&] {
+            QString r;
+            for (int j = 0; j < nKljucev; ++j)
+                r += u' ' + kvs.aKljuc[static_cast<size_t>(j)].imePolja + QStringLiteral("  ") +
+                     vrednostKljuca[static_cast<size_t>(j)];
+            return r;
+        };
+        auto opisKljuca = [&] {
+            QString r;
+            for (int j = 0; j < nKljucev; ++j)
+                r += kvs.aKljuc[static_cast<size_t>(j)].imePolja + QStringLiteral(" (") +
+                     vrednostKljuca[static_cast<size_t>(j)] + QStringLiteral(") ");
+            return r;
+        };
 
         bool nov = nKljucev == 0;
         if (!nov) {
@@ -598,7 +678,7 @@ void osveziSplosno(TKVS& kvs) {
             if (!kvs.pAutomatika) {
                 const int odg =
                     sporocilo(kvs,
-                              QStringLiteral("NAPAKA ") + sCrlf + opisKljuca + sCrlf + sCrlf +
+                              QStringLiteral("NAPAKA ") + sCrlf + opisKljuca() + sCrlf + sCrlf +
                                   e.sporocilo() + sCrlf + sCrlf + QStringLiteral("NADALJEVANJE?"),
                               tsOpozorilo, gumb::Da | gumb::Ne, 0);
                 if (odg == gumb::rNe) nadaljuj = false;
@@ -612,8 +692,10 @@ void osveziSplosno(TKVS& kvs) {
         if (nov) {
             obs.zapri();
             ++novih;
-            if (!besediloKljuca.isEmpty()) rez.vrstica(QStringLiteral("NOVO: ") + besediloKljuca);
+            if (nKljucev > 0) rez.vrstica(QStringLiteral("NOVO: ") + besediloKljuca());
             if (!s.cbSamoPregled && uveljavi) {
+                // a sequence's NEXTVAL writes (it is never undone): outside the row's group
+                if (nacin == Sekvenca && !imaStevilko && nextval) branja.koncaj();
                 if (nacin == Sekvenca && !imaStevilko && !stevilkaIzSekvence()) {
                     kvs.pKonec = true;
                     break;
@@ -673,7 +755,7 @@ void osveziSplosno(TKVS& kvs) {
         obs.zapri();
         if (razlike.isEmpty()) continue;
         ++razlicnih;
-        rez.vrstica(QStringLiteral("POPR: ") + besediloKljuca);
+        rez.vrstica(QStringLiteral("POPR: ") + besediloKljuca());
         for (const QString& r : razlike)
             rez.vrstica(r);
         if (s.cbSamoPregled || !uveljavi || !imaUpdate) continue;
