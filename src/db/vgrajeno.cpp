@@ -460,9 +460,9 @@ private:
         while ((rc = sqlite3_step(fSt)) == SQLITE_ROW)
             if (!fP->spremenljivkeVracanja.isEmpty())
                 vrstice.push_back(sqlite3_column_int64(fSt, 0));
-        // another session wrote since the group's view was taken: a fresh view, and once more
-        if (rc == SQLITE_BUSY && prvoVSkupini &&
-            sqlite3_extended_errcode(fZ->db()) == SQLITE_BUSY_SNAPSHOT) {
+        // Another session wrote since the group's view was taken, or is writing now (a view
+        // held keeps the engine from waiting for it): a fresh view, and once more, waiting.
+        if ((rc & 0xff) == SQLITE_BUSY && prvoVSkupini) {
             sqlite3_reset(fSt);
             fZ->obnoviPogled();
             fZ->zacniTransakcijo();

@@ -101,6 +101,42 @@ TEST_F(NamestitevTest, TransakcijaKotNaOraclu) {
               QStringLiteral("1"));
 }
 
+TEST_F(NamestitevTest, SkupinaBranjEnPogledInSvezPisanje) {
+    auto druga = odpri(QStringLiteral("HOMA"));
+    const QString beri = QStringLiteral("select desc_000 from homa.ka000hed where sifra000='%1'");
+    const QString staro = ena(beri.arg(QStringLiteral("S0001")));
+
+    // the group's reads share one view: another session's commit is not seen inside it
+    seja->zacniBranja();
+    EXPECT_EQ(ena(beri.arg(QStringLiteral("S0001"))), staro);
+    izvedi(QStringLiteral("update homa.ka000hed set desc_000='drugi' where sifra000='S0001'"),
+           druga.get());
+    druga->commit();
+    EXPECT_EQ(ena(beri.arg(QStringLiteral("S0001"))), staro);
+    // its first write takes a fresh view instead of failing, and sees the other's commit
+    izvedi(QStringLiteral("update homa.ka000hed set desc_000='moja' where sifra000='S0002'"));
+    EXPECT_EQ(ena(beri.arg(QStringLiteral("S0001"))), QStringLiteral("drugi"));
+    seja->commit();
+    EXPECT_EQ(ena(beri.arg(QStringLiteral("S0002")), druga.get()), QStringLiteral("moja"));
+
+    // a group that only read ends with koncajBranja: the next read is fresh
+    seja->zacniBranja();
+    EXPECT_EQ(ena(beri.arg(QStringLiteral("S0001"))), QStringLiteral("drugi"));
+    seja->koncajBranja();
+    izvedi(QStringLiteral("update homa.ka000hed set desc_000='tretji' where sifra000='S0001'"),
+           druga.get());
+    druga->commit();
+    EXPECT_EQ(ena(beri.arg(QStringLiteral("S0001"))), QStringLiteral("tretji"));
+
+    // a group that wrote is not committed by koncajBranja: the write waits for its decision
+    seja->zacniBranja();
+    izvedi(QStringLiteral("update homa.ka000hed set desc_000='ne' where sifra000='S0003'"));
+    seja->koncajBranja();
+    EXPECT_NE(ena(beri.arg(QStringLiteral("S0003")), druga.get()), QStringLiteral("ne"));
+    seja->rollback();
+    EXPECT_NE(ena(beri.arg(QStringLiteral("S0003"))), QStringLiteral("ne"));
+}
+
 TEST_F(NamestitevTest, OdprtNizPrezivi) {
     // Oracle lets a dataset go on after a commit or a rollback of the session.
     TPoizvedba q(seja.get());
