@@ -387,6 +387,7 @@ int main() {
     if (!samo.isEmpty()) {
         TOkolje o(n, n);
         if (samo != QLatin1String("priprava")) priprava(o);
+        ::sync();
         // KVS_BENCH_PERF_CTL: perf's control fifo (perf record -D -1 --control fifo:…), so the
         // profile holds the measured phase only
         if (const QByteArray ctl = qgetenv("KVS_BENCH_PERF_CTL"); !ctl.isEmpty()) {
@@ -407,6 +408,7 @@ int main() {
                         bool pripraviT) {
             TOkolje o(n, mastrov);
             if (pripraviT) priprava(o);
+            ::sync(); // the set-up's writes reach the disk before, not during, the measured phase
             izpisi(ime, n, vOtroku([&] { return f(o); }));
         };
         if (mastrov == n) {

@@ -96,6 +96,20 @@ void TPoizvedba::izbrisiSpremenljivke() {
     fSprem.pocisti();
 }
 
+int TPoizvedba::indeksSpremenljivke(const QString& ime) const {
+    const TSpremenljivka* s = fSprem.najdi(ime);
+    return s ? static_cast<int>(s - &fSprem.seznam()[0]) : -1;
+}
+
+void TPoizvedba::nastavi(int indeks, QVariant vrednost) {
+    if (indeks < 0 || static_cast<size_t>(indeks) >= fSprem.seznam().size())
+        throw EBazaNapaka(QStringLiteral("Variable %1 is not declared").arg(indeks),
+                          sqlBesedilo());
+    TSpremenljivka& s = fSprem.naMestu(static_cast<size_t>(indeks));
+    s.vrednost = std::move(vrednost);
+    s.lokator.reset();
+}
+
 bool TPoizvedba::imaSpremenljivko(const QString& ime) const {
     return fSprem.najdi(ime) != nullptr; // found without regard to case
 }
@@ -185,6 +199,12 @@ TPolje TPoizvedba::polje(int indeks) const {
     if (!fOdprta || !fStavek || indeks < 0 || indeks >= fStavek->stolpcev())
         throw EBazaNapaka(QStringLiteral("Field %1 not found").arg(indeks), sqlBesedilo());
     return TPolje(fStavek->imeStolpca(indeks), fStavek->vrednost(indeks));
+}
+
+QString TPoizvedba::tekst(int indeks) const {
+    if (!fOdprta || !fStavek || indeks < 0 || indeks >= fStavek->stolpcev())
+        throw EBazaNapaka(QStringLiteral("Field %1 not found").arg(indeks), sqlBesedilo());
+    return fStavek->besedilo(indeks);
 }
 
 int TPoizvedba::steviloPolj() const {

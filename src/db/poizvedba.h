@@ -63,6 +63,10 @@ public:
     QVariant spremenljivka(const QString& ime) const;
     TLokator& lokator(const QString& ime); // after returning … into :ime
     bool imaSpremenljivko(const QString& ime) const;
+    // For loops over many rows: a declared variable's position once, then set it by position
+    // (valid until variables are declared or deleted).
+    int indeksSpremenljivke(const QString& ime) const; // -1 when there is none
+    void nastavi(int indeks, QVariant vrednost);
 
     // datasets
     void odpri();
@@ -75,6 +79,7 @@ public:
     // For loops over many rows: the field's position once, then the field by position.
     int indeksPolja(const QString& ime) const; // -1 when there is none
     TPolje polje(int indeks) const;
+    QString tekst(int indeks) const; // polje(indeks).tekst() without the field object
     int steviloPolj() const;
     QString imePolja(int i) const;
     void izbrisiVrstico(); // current row of a `select … for update`

@@ -11,6 +11,8 @@
 #include <nettle/pbkdf2.h>
 #include <sqlite3.h>
 
+#include <cstring>
+
 #include <cmath>
 
 namespace {
@@ -222,6 +224,40 @@ public:
         if (!fNaVrstici || i < 0 || i >= fStolpcev) return {};
         if (fPredpomnjeno) return fPred[fVrsticaPred][static_cast<size_t>(i)];
         return celica(i);
+    }
+
+    // The client's text straight from the engine's value (as besediloVrednosti of vrednost).
+    QString besedilo(int i) const override {
+        if (!fNaVrstici || i < 0 || i >= fStolpcev) return {};
+        if (fPredpomnjeno) return besediloVrednosti(fPred[fVrsticaPred][static_cast<size_t>(i)]);
+        switch (sqlite3_column_type(fSt, i)) {
+        case SQLITE_NULL:
+            return {};
+        case SQLITE_INTEGER:
+            return QString::number(sqlite3_column_int64(fSt, i));
+        case SQLITE_FLOAT:
+            return besediloStevila(sqlite3_column_double(fSt, i));
+        case SQLITE_BLOB:
+            return besediloVrednosti(celica(i));
+        default:
+            break;
+        }
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(fSt, i));
+        const int n = sqlite3_column_bytes(fSt, i);
+        if (jeDatumskaCelica(i, p, n)) {
+            // DD.MM.YYYY, and the time when it is not midnight
+            char b[19];
+            const int dolzina = std::memcmp(p + 11, "00:00:00", 8) == 0 ? 10 : 19;
+            std::memcpy(b, p + 8, 2);
+            b[2] = '.';
+            std::memcpy(b + 3, p + 5, 2);
+            b[5] = '.';
+            std::memcpy(b + 6, p, 4);
+            b[10] = ' ';
+            std::memcpy(b + 11, p + 11, 8);
+            return QString::fromLatin1(b, dolzina);
+        }
+        return QString::fromUtf8(p, n);
     }
 
     void zapri() override {
@@ -442,13 +478,16 @@ private:
         }
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(fSt, i));
         const int n = sqlite3_column_bytes(fSt, i);
-        const int datum = i < static_cast<int>(fDatum.size()) ? fDatum[static_cast<size_t>(i)] : 0;
-        // Dates are kept as YYYY-MM-DD HH:MM:SS; an expression without a declared type that
-        // yields exactly that form is a date too (sysdate, to_date, max of a date column).
-        if (datum && n == 19 && p[4] == '-' && p[7] == '-' && p[10] == ' ' && p[13] == ':' &&
-            p[16] == ':')
-            return QVariant::fromValue(TDatum{QString::fromLatin1(p, n)});
+        if (jeDatumskaCelica(i, p, n)) return QVariant::fromValue(TDatum{QString::fromLatin1(p, n)});
         return QString::fromUtf8(p, n);
+    }
+
+    // Dates are kept as YYYY-MM-DD HH:MM:SS; an expression without a declared type that yields
+    // exactly that form is a date too (sysdate, to_date, max of a date column).
+    bool jeDatumskaCelica(int i, const char* p, int n) const {
+        const int datum = i < static_cast<int>(fDatum.size()) ? fDatum[static_cast<size_t>(i)] : 0;
+        return datum && n == 19 && p[4] == '-' && p[7] == '-' && p[10] == ' ' && p[13] == ':' &&
+               p[16] == ':';
     }
 
     void dml(TSpremenljivke& s) {

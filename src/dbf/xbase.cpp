@@ -1018,11 +1018,20 @@ std::int64_t TXBase::Seek(const QString& key, bool fromstart) {
     zahtevajOdprto();
     if (!FActive)
         return -1;
-    if (fromstart)
-        GotoBOF();
     const int polje = poljePoImenu(FSearchField, false);
     const QByteArray kljuc = fKodnaStran->kodiraj(key);
     const bool mogoc = fKodnaStran->zapisljivo(key);
+    // From the first record with an index that holds it as it stands (no edit pending, nobody
+    // to ask about moving): the index answers alone, the first record included.
+    if (fromstart && !FModified && !FOnChanging && fIndeksVeljaven && fIndeksPolje == polje &&
+        fIndeksDo >= Header.NumRecords) {
+        const std::uint32_t r =
+            mogoc ? fIndeks.najdi(std::string_view(kljuc.constData(), kljuc.size()), 1) : 0;
+        GotoRecord(r != 0 ? std::int64_t(r) : std::int64_t(Header.NumRecords) + 1);
+        return r != 0 ? std::int64_t(r) : -1;
+    }
+    if (fromstart)
+        GotoBOF();
     // The record under the cursor is compared as it stands in the buffer, unposted edits too.
     if (!Eof()) {
         const QByteArray v = polje ? vrednost(polje) : QByteArray();

@@ -326,11 +326,10 @@ void osveziSplosno(TKVS& kvs) {
             napaka = true;
             return {};
         }
-        m.poizvedba->nastavi(QStringLiteral("KODA"), m.poljeKljuca > 0
-                                                         ? m.tabela->GetFieldByNumber(m.poljeKljuca)
-                                                         : m.tabela->GetFieldByName(k.mKolona));
+        m.poizvedba->nastavi(0, m.poljeKljuca > 0 ? m.tabela->GetFieldByNumber(m.poljeKljuca)
+                                                   : m.tabela->GetFieldByName(k.mKolona));
         m.poizvedba->odpri();
-        const QString r = m.poizvedba->eof() ? QString() : m.poizvedba->polje(0).tekst();
+        const QString r = m.poizvedba->eof() ? QString() : m.poizvedba->tekst(0);
         m.poizvedba->zapri();
         if (r.isEmpty()) {
             napaka = true;
@@ -574,6 +573,22 @@ void osveziSplosno(TKVS& kvs) {
             indeksStolpca(kvs.aKljuc[static_cast<size_t>(j)].imePolja);
     const int stPopravi = kvs.taDBF.GetFieldNumberFromName(QStringLiteral("POPRAVI"));
     std::vector<int> obsIndeks; // the existence query's columns, found at its first opening
+    // the statements' variables by position: no name lookup per value
+    std::vector<int> insIdx, updIdx, updKljuc, obsKljuc;
+    for (int i = 0; i < nStolpcev; ++i) {
+        insIdx.push_back(ins.indeksSpremenljivke(kolona(i).imePolja));
+        updIdx.push_back(upd.indeksSpremenljivke(kolona(i).imePolja));
+    }
+    for (int j = 0; j < nKljucev; ++j) {
+        updKljuc.push_back(upd.indeksSpremenljivke(kvs.aKljuc[static_cast<size_t>(j)].imePolja));
+        obsKljuc.push_back(obs.indeksSpremenljivke(kvs.aKljuc[static_cast<size_t>(j)].imePolja));
+    }
+    auto nastaviV = [](TPoizvedba& q, int indeks, const QString& ime, QVariant v) {
+        if (indeks >= 0)
+            q.nastavi(indeks, std::move(v));
+        else
+            q.nastavi(ime, v);
+    };
     int zapisov = 0, novih = 0, razlicnih = 0, dodanih = 0, popravljenih = 0, napak = 0;
     auto stevec = [](int n) { return n ? QString::number(n) : QString(); };
     auto osveziStevce = [&]() {
@@ -620,7 +635,8 @@ void osveziSplosno(TKVS& kvs) {
                                    [&] { return kljucStolpca(k); });
         };
         for (int j = 0; j < nKljucev; ++j)
-            upd.nastaviNull(kvs.aKljuc[static_cast<size_t>(j)].imePolja);
+            nastaviV(upd, updKljuc[static_cast<size_t>(j)],
+                     kvs.aKljuc[static_cast<size_t>(j)].imePolja, QVariant());
         bool napaka = false;
         // 4. the insert's values; translated master columns
         for (int i = 0; i < nStolpcev; ++i) {
@@ -628,9 +644,10 @@ void osveziSplosno(TKVS& kvs) {
             if (masterStolpca[static_cast<size_t>(i)] >= 0) {
                 prevedeno[static_cast<size_t>(i)] = prevediKodo(i, dbfVrednost(i), napaka);
                 const QString& p = prevedeno[static_cast<size_t>(i)];
-                ins.nastavi(k.imePolja, p.isEmpty() ? QVariant() : QVariant(p));
+                nastaviV(ins, insIdx[static_cast<size_t>(i)], k.imePolja,
+                         p.isEmpty() ? QVariant() : QVariant(p));
             } else if (vInsertu[static_cast<size_t>(i)]) {
-                ins.nastavi(k.imePolja, vrednost(i, false));
+                nastaviV(ins, insIdx[static_cast<size_t>(i)], k.imePolja, vrednost(i, false));
             }
         }
         // 5. key values (their texts for the result file and the dialog are made when needed)
@@ -648,7 +665,7 @@ void osveziSplosno(TKVS& kvs) {
                     v.chop(1);
             }
             if (napaka) break;
-            obs.nastavi(kl.imePolja, v);
+            nastaviV(obs, obsKljuc[static_cast<size_t>(j)], kl.imePolja, v);
             vrednostKljuca[static_cast<size_t>(j)] = std::move(v);
         }
         if (napaka) continue; // a master row that cannot be found: skipped, not an error
@@ -729,7 +746,7 @@ void osveziSplosno(TKVS& kvs) {
         for (int i : posodobljivi) {
             const tipKolone& k = kolona(i);
             const int oi = obsIndeks[static_cast<size_t>(i)];
-            const QString staro = oi >= 0 ? obs.polje(oi).tekst() : obs.polje(k.imePolja).tekst();
+            const QString staro = oi >= 0 ? obs.tekst(oi) : obs.polje(k.imePolja).tekst();
             QString novo;
             bool enako;
             if (k.tipPolja == QLatin1String("DATE")) {
@@ -764,9 +781,10 @@ void osveziSplosno(TKVS& kvs) {
             if (k.tipPolja == QLatin1String("MEMO")) continue;
             if (masterStolpca[static_cast<size_t>(i)] >= 0) {
                 const QString& p = prevedeno[static_cast<size_t>(i)];
-                upd.nastavi(k.imePolja, p.isEmpty() ? QVariant() : QVariant(p));
+                nastaviV(upd, updIdx[static_cast<size_t>(i)], k.imePolja,
+                         p.isEmpty() ? QVariant() : QVariant(p));
             } else {
-                upd.nastavi(k.imePolja, vrednost(i, false));
+                nastaviV(upd, updIdx[static_cast<size_t>(i)], k.imePolja, vrednost(i, false));
             }
         }
         for (int j = 0; j < nKljucev; ++j) {
