@@ -11,6 +11,7 @@
 #include <nettle/pbkdf2.h>
 #include <sqlite3.h>
 
+#include <charconv>
 #include <cstring>
 
 #include <cmath>
@@ -233,8 +234,11 @@ public:
         switch (sqlite3_column_type(fSt, i)) {
         case SQLITE_NULL:
             return {};
-        case SQLITE_INTEGER:
-            return QString::number(sqlite3_column_int64(fSt, i));
+        case SQLITE_INTEGER: { // the digits as QString::number writes them, without the locale
+            char b[24];
+            const auto k = std::to_chars(b, b + sizeof b, sqlite3_column_int64(fSt, i));
+            return QString::fromLatin1(b, k.ptr - b);
+        }
         case SQLITE_FLOAT:
             return besediloStevila(sqlite3_column_double(fSt, i));
         case SQLITE_BLOB:
@@ -375,17 +379,15 @@ private:
             // ASCII (most values) is narrowed into the buffer kept from the last execution
             const auto* z = reinterpret_cast<const char16_t*>(t.constData());
             const qsizetype n = t.size();
+            if (b.capacity() < n) b.reserve(std::max<qsizetype>(n, 64));
+            b.resize(n);
+            char* o = b.data();
             char16_t visoki = 0;
-            for (qsizetype i = 0; i < n; ++i)
+            for (qsizetype i = 0; i < n; ++i) {
                 visoki |= z[i];
-            if (visoki < 0x80) {
-                b.resize(n);
-                char* o = b.data();
-                for (qsizetype i = 0; i < n; ++i)
-                    o[i] = static_cast<char>(z[i]);
-            } else {
-                b = t.toUtf8();
+                o[i] = static_cast<char>(z[i]);
             }
+            if (visoki >= 0x80) b = t.toUtf8();
             sqlite3_bind_text(fSt, k, b.constData(), static_cast<int>(b.size()), SQLITE_STATIC);
         };
         switch (v.tip) {

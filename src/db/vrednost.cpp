@@ -124,12 +124,36 @@ namespace {
 }
 } // namespace
 
+namespace {
+// Plain integers (most values: ASCII digits, a sign, blanks around) read without the locale's
+// parser; false sends anything else the long way.
+bool hitroCelo(QStringView s, qint64& r) {
+    qsizetype i = 0, n = s.size();
+    while (i < n && s[i] == u' ')
+        ++i;
+    while (n > i && s[n - 1] == u' ')
+        --n;
+    const bool minus = i < n && s[i] == u'-';
+    if (i < n && (s[i] == u'-' || s[i] == u'+')) ++i;
+    if (i == n || n - i > 18) return false;
+    qint64 v = 0;
+    for (; i < n; ++i) {
+        const char16_t c = s[i].unicode();
+        if (c < u'0' || c > u'9') return false;
+        v = v * 10 + (c - u'0');
+    }
+    r = minus ? -v : v;
+    return true;
+}
+} // namespace
+
 bool celoIzVrednosti(const QVariant& x, const QString& ime, qint64& r) {
     switch (x.typeId()) {
     case QMetaType::Double:
         r = std::llround(x.toDouble());
         return true;
     case QMetaType::QString:
+        if (hitroCelo(*static_cast<const QString*>(x.constData()), r)) return true;
         break;
     default:
         r = x.toLongLong();

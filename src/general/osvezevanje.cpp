@@ -669,11 +669,18 @@ void osveziSplosno(TKVS& kvs) {
             vrednostKljuca[static_cast<size_t>(j)] = std::move(v);
         }
         if (napaka) continue; // a master row that cannot be found: skipped, not an error
-        auto besediloKljuca = [&] {
+        // a result line: the prefix and the key text (each key: a space, its name, two spaces
+        // and its value), built in one buffer
+        auto vrsticaKljuca = [&](QLatin1StringView predpona) {
             QString r;
-            for (int j = 0; j < nKljucev; ++j)
-                r += u' ' + kvs.aKljuc[static_cast<size_t>(j)].imePolja + QStringLiteral("  ") +
-                     vrednostKljuca[static_cast<size_t>(j)];
+            r.reserve(64);
+            r += predpona;
+            for (int j = 0; j < nKljucev; ++j) {
+                r += u' ';
+                r += kvs.aKljuc[static_cast<size_t>(j)].imePolja;
+                r += QLatin1StringView("  ");
+                r += vrednostKljuca[static_cast<size_t>(j)];
+            }
             return r;
         };
         auto opisKljuca = [&] {
@@ -709,7 +716,7 @@ void osveziSplosno(TKVS& kvs) {
         if (nov) {
             obs.zapri();
             ++novih;
-            if (nKljucev > 0) rez.vrstica(QStringLiteral("NOVO: ") + besediloKljuca());
+            if (nKljucev > 0) rez.vrstica(vrsticaKljuca(QLatin1StringView("NOVO: ")));
             if (!s.cbSamoPregled && uveljavi) {
                 // a sequence's NEXTVAL writes (it is never undone): outside the row's group
                 if (nacin == Sekvenca && !imaStevilko && nextval) branja.koncaj();
@@ -772,7 +779,7 @@ void osveziSplosno(TKVS& kvs) {
         obs.zapri();
         if (razlike.isEmpty()) continue;
         ++razlicnih;
-        rez.vrstica(QStringLiteral("POPR: ") + besediloKljuca());
+        rez.vrstica(vrsticaKljuca(QLatin1StringView("POPR: ")));
         for (const QString& r : razlike)
             rez.vrstica(r);
         if (s.cbSamoPregled || !uveljavi || !imaUpdate) continue;

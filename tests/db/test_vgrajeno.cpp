@@ -554,3 +554,24 @@ TEST(Namestitev, NovaNamestitevBrezPodatkovInNapake) {
     EXPECT_THROW(vgrajeno::ustvariUporabnika(n.imenik, QStringLiteral("../x"), QStringLiteral("g")),
                  EBazaNapaka);
 }
+
+TEST(Vrednosti, CeloIzBesedilaHitroInPocasiEnako) {
+    // the plain-integer shortcut must give what the locale's parser gives, and leave the rest to it
+    const std::vector<std::pair<QString, qint64>> primeri = {
+        {QStringLiteral("12"), 12},        {QStringLiteral("  -7 "), -7},
+        {QStringLiteral("+5"), 5},         {QStringLiteral("007"), 7},
+        {QStringLiteral("\t9\n"), 9},      {QStringLiteral("123456789012345678"), 123456789012345678},
+        {QStringLiteral("9223372036854775807"), 9223372036854775807LL},
+        {QStringLiteral("2,6"), 3},        {QStringLiteral("1.4"), 1}};
+    for (const auto& [besedilo, pricakovano] : primeri) {
+        qint64 r = 0;
+        EXPECT_TRUE(celoIzVrednosti(QVariant(besedilo), QStringLiteral("X"), r)) << besedilo;
+        EXPECT_EQ(r, pricakovano) << besedilo;
+    }
+    qint64 r = 0;
+    EXPECT_FALSE(celoIzVrednosti(QVariant(QStringLiteral("   ")), QStringLiteral("X"), r));
+    EXPECT_THROW(celoIzVrednosti(QVariant(QStringLiteral("1 2")), QStringLiteral("X"), r),
+                 EBazaNapaka);
+    EXPECT_THROW(celoIzVrednosti(QVariant(QStringLiteral("-")), QStringLiteral("X"), r),
+                 EBazaNapaka);
+}
