@@ -47,6 +47,7 @@ const char* geslo = "bench";
 
 struct TRezultat {
     double sekund = 0;
+    double uporabniski = 0, sistemski = 0; // the phase's CPU time in user and kernel mode
     long maxRssKb = 0;
 };
 
@@ -58,10 +59,17 @@ TRezultat vOtroku(const std::function<double()>& faza) {
     if (pid == 0) {
         close(cev[0]);
         TRezultat r;
+        rusage u0{};
+        getrusage(RUSAGE_SELF, &u0);
         r.sekund = faza();
         rusage u{};
         getrusage(RUSAGE_SELF, &u);
         r.maxRssKb = u.ru_maxrss;
+        auto s = [](const timeval& a, const timeval& b) {
+            return double(b.tv_sec - a.tv_sec) + double(b.tv_usec - a.tv_usec) / 1e6;
+        };
+        r.uporabniski = s(u0.ru_utime, u.ru_utime);
+        r.sistemski = s(u0.ru_stime, u.ru_stime);
         if (write(cev[1], &r, sizeof r) != sizeof r) _exit(1);
         _exit(0);
     }
@@ -374,8 +382,8 @@ double osnovaOsvezevanje(const TOkolje& o) {
 }
 
 void izpisi(const char* ime, int n, const TRezultat& r) {
-    std::printf("%-44s %8.3f s %10.0f vrstic/s %8.1f MB\n", ime, r.sekund, n / r.sekund,
-                r.maxRssKb / 1024.0);
+    std::printf("%-44s %8.3f s %10.0f vrstic/s %8.1f MB  (CPU %.2f s user, %.2f s sys)\n", ime,
+                r.sekund, n / r.sekund, r.maxRssKb / 1024.0, r.uporabniski, r.sistemski);
 }
 
 } // namespace

@@ -685,7 +685,7 @@ void TVgrajenoZaledje::prijava(const QString& uporabnikVhod, const QString& gesl
         for (const QString& s : vrstni) {
             izvediSurovo(
                 QStringLiteral("ATTACH DATABASE %1 AS %2").arg(niz(datoteke.value(s)), navedi(s)));
-            izvediSurovo(QStringLiteral("PRAGMA %1.journal_mode=WAL; PRAGMA %1.synchronous=NORMAL")
+            izvediSurovo(QStringLiteral("PRAGMA %1.journal_mode=WAL; PRAGMA %1.synchronous=NORMAL; PRAGMA %1.cache_size=-16384")
                              .arg(navedi(s)));
         }
         fSheme = vrstni;

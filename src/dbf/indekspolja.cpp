@@ -1,6 +1,37 @@
 #include "indekspolja.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
+
+#include <sys/mman.h>
+
+namespace {
+constexpr std::size_t velikaStran = 2u << 20;
+} // namespace
+
+template <class T>
+T* TIndeksPolja::TAlokator<T>::allocate(std::size_t n) {
+    const std::size_t bajtov = n * sizeof(T);
+    if (bajtov < velikaStran)
+        return static_cast<T*>(::operator new(bajtov));
+    const std::size_t zaokrozeno = (bajtov + velikaStran - 1) / velikaStran * velikaStran;
+    void* p = std::aligned_alloc(velikaStran, zaokrozeno);
+    if (!p)
+        throw std::bad_alloc();
+    madvise(p, zaokrozeno, MADV_HUGEPAGE); // a hint: without huge pages it works the same
+    return static_cast<T*>(p);
+}
+
+template <class T>
+void TIndeksPolja::TAlokator<T>::deallocate(T* p, std::size_t n) {
+    if (n * sizeof(T) < velikaStran)
+        ::operator delete(p);
+    else
+        std::free(p);
+}
+
+template struct TIndeksPolja::TAlokator<TIndeksPolja::Rez>;
 
 std::uint64_t TIndeksPolja::zgosti(std::string_view k) {
     // FNV-1a, then a final mix so that short keys spread over the low bits too.
@@ -30,7 +61,7 @@ std::size_t TIndeksPolja::poisci(std::string_view k, std::uint64_t h) const {
 }
 
 void TIndeksPolja::povecaj() {
-    std::vector<Rez> stari = std::move(fRezi);
+    std::vector<Rez, TAlokator<Rez>> stari = std::move(fRezi);
     fRezi.assign(std::max<std::size_t>(16, stari.size() * 2), Rez{});
     const std::size_t maska = fRezi.size() - 1;
     for (const Rez& r : stari) {

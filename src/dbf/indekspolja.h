@@ -34,8 +34,21 @@ private:
     void povecaj();
     void izprazniRez(std::size_t i);
 
+    // Lookups land at random in the table; a large one goes on huge pages where the system
+    // gives them, so that a lookup is not also a page-table walk.
+    template <class T>
+    struct TAlokator {
+        using value_type = T;
+        TAlokator() = default;
+        template <class U>
+        TAlokator(const TAlokator<U>&) {}
+        T* allocate(std::size_t n);
+        void deallocate(T* p, std::size_t n);
+        bool operator==(const TAlokator&) const { return true; }
+    };
+
     Vrednost fVrednost;
-    std::vector<Rez> fRezi;
+    std::vector<Rez, TAlokator<Rez>> fRezi;
     std::vector<std::vector<std::uint32_t>> fVec;
     std::vector<std::uint32_t> fProstiVec;
     std::size_t fZasedenih = 0;
