@@ -787,6 +787,7 @@ void TVgrajenoZaledje::odjava() {
     for (auto& [k, st] : fNajvecji)
         sqlite3_finalize(st);
     fNajvecji.clear();
+    fZadnjaSekvenca = {};
     // Oracle rolls back what was not committed when a session ends.
     if (!sqlite3_get_autocommit(fDb)) sqlite3_exec(fDb, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close_v2(fDb); // statements still held by datasets are finalized when those go
@@ -953,6 +954,10 @@ void TVgrajenoZaledje::sekvenca(const TPrevod& p) {
 // getSequence(table): one number above both the last one handed out and the table's highest
 // key, so it never collides with rows inserted by other means (MAX + 1 structures).
 qint64 TVgrajenoZaledje::naslednjaSekvenca(const QString& shema, const QString& tabela) {
+    // the same table asked again (every insert of a refresh): its statement without the look-ups
+    if (fZadnjaSekvenca.najvecji && shema == fZadnjaSekvenca.shema &&
+        tabela == fZadnjaSekvenca.tabela)
+        return naslednjaSekvencaIz(fZadnjaSekvenca.najvecji, fZadnjaSekvenca.kljuc);
     if (!jeShema(shema))
         throw EBazaNapaka(
             QStringLiteral("ORA-00904: \"%1\".\"GETSEQUENCE\": invalid identifier").arg(shema));
@@ -982,6 +987,11 @@ qint64 TVgrajenoZaledje::naslednjaSekvenca(const QString& shema, const QString& 
             napaka(QString::fromUtf8(q));
         }
     }
+    fZadnjaSekvenca = {shema, tabela, kljucTabele, najvecji};
+    return naslednjaSekvencaIz(najvecji, kljucTabele);
+}
+
+qint64 TVgrajenoZaledje::naslednjaSekvencaIz(sqlite3_stmt* najvecji, const QString& kljucTabele) {
     qint64 vrh = 0;
     if (sqlite3_step(najvecji) == SQLITE_ROW) vrh = sqlite3_column_int64(najvecji, 0);
     sqlite3_reset(najvecji);

@@ -69,6 +69,11 @@ private:
     std::set<TVgrajenStavek*> fOdprti;
     std::map<QString, qint64> fStevci;
     std::map<QString, sqlite3_stmt*> fNajvecji; // per schema.table: the select of its highest key
+    struct {
+        QString shema, tabela, kljuc;
+        sqlite3_stmt* najvecji = nullptr;
+    } fZadnjaSekvenca; // the table asked last
+    qint64 naslednjaSekvencaIz(sqlite3_stmt* najvecji, const QString& kljucTabele);
     bool fBranja = false;  // a group of reads holds its view in an open transaction
     bool fPisano = false;  // … and that transaction has written
     sqlite3_stmt* fBegin = nullptr;

@@ -507,7 +507,7 @@ void osveziSplosno(TKVS& kvs) {
         q.sqlNastavi(kvs.sekAuto);
         if (getSequence) q.deklariraj(QStringLiteral("naslednji"), TTipSpremenljivke::Celo);
     }
-    const QString imeNaslednji = QStringLiteral("naslednji");
+    const QString imeNaslednji = QStringLiteral("NASLEDNJI"); // as declared: found without folding case
     auto stevilkaIzSekvence = [&]() -> bool {
         TPoizvedba& q = kvs.quSeq;
         q.zapri();
