@@ -89,18 +89,24 @@ TMaska razcleniMaskoZares(const QString& maska) {
 }
 
 // Masks repeat on every row: each is parsed once and looked up by its UTF-8 bytes. The few a
-// session uses are kept; past that they are parsed each time (the result is the same).
-std::shared_ptr<const TMaska> razcleniMasko(std::string_view maska) {
-    static std::vector<std::pair<std::string, std::shared_ptr<const TMaska>>> znane;
+// session uses are kept for good; past that one is parsed each time into a slot of its own.
+// The answer holds until the next call (the engine calls its functions one at a time).
+const TMaska* razcleniMasko(std::string_view maska) {
+    static std::vector<std::pair<std::string, std::unique_ptr<const TMaska>>> znane;
+    static std::unique_ptr<const TMaska> zunaj;
     for (const auto& [besedilo, m] : znane)
-        if (besedilo == maska) return m;
-    auto m = std::make_shared<const TMaska>(razcleniMaskoZares(
+        if (besedilo == maska) return m.get();
+    auto m = std::make_unique<const TMaska>(razcleniMaskoZares(
         QString::fromUtf8(maska.data(), static_cast<qsizetype>(maska.size()))));
-    if (znane.size() < 64) znane.emplace_back(std::string(maska), m);
-    return m;
+    if (znane.size() < 64) {
+        znane.emplace_back(std::string(maska), std::move(m));
+        return znane.back().second.get();
+    }
+    zunaj = std::move(m);
+    return zunaj.get();
 }
 
-std::shared_ptr<const TMaska> razcleniMasko(const QString& maska) {
+const TMaska* razcleniMasko(const QString& maska) {
     const QByteArray b = maska.toUtf8();
     return razcleniMasko(std::string_view(b.constData(), static_cast<size_t>(b.size())));
 }
@@ -261,7 +267,7 @@ bool preberiDatum(std::string_view vhod, const TMaska& maska, char iso[19], QStr
 }
 
 QString zapisiDatum(const QString& isoDatum, const QString& maska) {
-    const std::shared_ptr<const TMaska> m = razcleniMasko(maska);
+    const TMaska* m = razcleniMasko(maska);
     if (!m->ok) return isoDatum;
     QString r;
     for (const TElement& el : m->e) {
@@ -312,8 +318,7 @@ void fToDate(sqlite3_context* c, int n, sqlite3_value** a) {
     if (s.size() == 19 && s[4] == '-' && s[7] == '-' && s[10] == ' ' && s[13] == ':' &&
         s[16] == ':')
         return sqlite3_result_text(c, s.data(), 19, SQLITE_TRANSIENT);
-    const std::shared_ptr<const TMaska> maska =
-        razcleniMasko(n > 1 ? bajti(a[1]) : std::string_view("DD.MM.YYYY"));
+    const TMaska* maska = razcleniMasko(n > 1 ? bajti(a[1]) : std::string_view("DD.MM.YYYY"));
     char r[19];
     QString napaka;
     if (!preberiDatum(s, *maska, r, napaka)) return vrniNapako(c, napaka);

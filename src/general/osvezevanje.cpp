@@ -548,15 +548,14 @@ void osveziSplosno(TKVS& kvs) {
     // a row's field values, decoded once each
     std::vector<QString> vrstica(static_cast<size_t>(nStolpcev));
     std::vector<char> prebrano(static_cast<size_t>(nStolpcev), 0);
-    auto dbfVrednost = [&](int i) -> QString {
+    auto dbfVrednost = [&](int i) -> const QString& {
         const size_t x = static_cast<size_t>(i);
-        if (prebrano[x]) return vrstica[x];
-        const TPoljeDBF& d = dbf[x];
-        QString v;
-        if (d.st > 0) v = beriVrednost(kvs.taDBF, d.st, d.vrsta);
-        vrstica[x] = v;
-        prebrano[x] = 1;
-        return v;
+        if (!prebrano[x]) {
+            const TPoljeDBF& d = dbf[x];
+            vrstica[x] = d.st > 0 ? beriVrednost(kvs.taDBF, d.st, d.vrsta) : QString();
+            prebrano[x] = 1;
+        }
+        return vrstica[x];
     };
     std::vector<QString> prevedeno(static_cast<size_t>(nStolpcev));
     std::vector<QString> vrednostKljuca(static_cast<size_t>(nKljucev));
