@@ -1057,6 +1057,33 @@ std::int64_t TXBase::Seek(const QString& key, bool fromstart) {
     return -1;
 }
 
+std::string_view TXBase::SurovoPolje(std::uint32_t zapis, int polje) const {
+    if (!FActive || polje < 1 || polje > NumFields || zapis < 1 || zapis > Header.NumRecords)
+        return {};
+    const char* z = DBFile.pogled(odmikZapisa(zapis), Header.RecordLen);
+    if (!z)
+        return {};
+    const Polje& p = fPolja[polje - 1];
+    const char* v = z + p.pozicija - 1;
+    return std::string_view(v, static_cast<size_t>(brezKoncnihPresledkov(v, p.dolzina)));
+}
+
+void TXBase::PripraviSeek(std::string_view kljuc, bool zapis) const {
+    if (!FActive || !fIndeksVeljaven)
+        return;
+    if (!zapis) {
+        fIndeks.predbranje(kljuc);
+        return;
+    }
+    const std::uint32_t r = fIndeks.kandidat(kljuc);
+    if (r == 0 || r > Header.NumRecords)
+        return;
+    if (const char* z = DBFile.pogled(odmikZapisa(r), Header.RecordLen)) {
+        __builtin_prefetch(z);
+        __builtin_prefetch(z + Header.RecordLen - 1);
+    }
+}
+
 int dajTipPolja(TXBase& tabela, const QString& imePolja) {
     const int n = tabela.GetFieldNumberFromName(imePolja);
     return n == 0 ? 0 : static_cast<int>(tabela.GetFieldType(n));

@@ -33,24 +33,37 @@ public:
         if (!fF.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw EKVSNapaka(QStringLiteral("Napaka pri pisanju v: ") + pot);
     }
+    ~TRezultat() { izprazni(); } // a run that ends early keeps the lines it wrote
     void vrstica(const QString& v) {
-        fVrsta.resize(v.size() + 2);
-        fKs->kodirajV(v.constData(), v.size(), fVrsta.data());
-        fVrsta[v.size()] = '\r';
-        fVrsta[v.size() + 1] = '\n';
-        fF.write(fVrsta);
+        // encoded straight into a block of lines, written out in large pieces
+        const qsizetype od = fVrste.size();
+        fVrste.resize(od + v.size() + 2);
+        char* cilj = fVrste.data() + od;
+        fKs->kodirajV(v.constData(), v.size(), cilj);
+        cilj[v.size()] = '\r';
+        cilj[v.size() + 1] = '\n';
+        if (fVrste.size() >= 1 << 16) izprazni();
         ++fVrstic;
     }
     int vrstic() const { return fVrstic; }
-    void zapri() { fF.close(); }
+    void zapri() {
+        izprazni();
+        fF.close();
+    }
     QString pot() const { return fF.fileName(); }
 
 private:
     QFile fF;
     // windows-1250, as the transfer's tables (a character it lacks becomes "?")
     std::shared_ptr<const TKodnaStran> fKs = TKodnaStran::najdi(QStringLiteral("windows-1250"));
-    QByteArray fVrsta;
+    QByteArray fVrste;
     int fVrstic = 0;
+
+    void izprazni() {
+        if (fVrste.isEmpty() || !fF.isOpen()) return;
+        fF.write(fVrste);
+        fVrste.resize(0); // keeps its room for the next lines
+    }
 };
 
 // A row's reads (master translations, the existence query) share one view of the data; the
@@ -608,6 +621,15 @@ void osveziSplosno(TKVS& kvs) {
         if (zapisov % 100 == 0) {
             osveziStevce();
             kvs.ui.obdelajSporocila();
+        }
+        // reading ahead in the masters' DBFs: this row's records (their index slots came with
+        // the previous row) and the next row's slots, so that the Seeks do not wait on memory
+        for (const TMaster& m : mastri) {
+            const int st = dbf[static_cast<size_t>(m.stolpec)].st;
+            if (st <= 0) continue;
+            const std::uint32_t tu = kvs.taDBF.Recno();
+            m.tabela->PripraviSeek(kvs.taDBF.SurovoPolje(tu, st), true);
+            m.tabela->PripraviSeek(kvs.taDBF.SurovoPolje(tu + 1, st), false);
         }
         TBranjaVrstice branja(kvs.osOracle);
         const bool uveljavi =
