@@ -3,9 +3,11 @@
 //   preparation — read the table with the sqlite3 API, write the DBF with shapelib through iconv;
 //   refresh     — the plain per-row loop on the sqlite3 API (look up by key, insert or update,
 //                 commit each; WAL, synchronous NORMAL).
-// Each phase runs in a child process, so its memory peak is its own.
+// Each phase runs in a child process, so its memory peak (above what the child starts with) is
+// its own.
 //
-//   build/bench/bench_splosno            (KVS_BENCH_VRSTIC: rows, 100,000; KVS_BENCH_DIR: scratch)
+//   build/bench/bench_splosno   (KVS_BENCH_VRSTIC: rows, 100,000; KVS_BENCH_DIR: scratch;
+//                                KVS_BENCH_PONOVITEV: runs per phase, 3 — the fastest counts)
 // It also runs the refresh with masters of 10,000 rows to show that the translation does not
 // grow with the master's size.
 #include "dolgobesedilo.h"
@@ -19,6 +21,7 @@
 #include "vgrajeno.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -48,8 +51,17 @@ const char* geslo = "bench";
 struct TRezultat {
     double sekund = 0;
     double uporabniski = 0, sistemski = 0; // the phase's CPU time in user and kernel mode
-    long maxRssKb = 0;
+    long maxRssKb = 0; // the phase's own peak: the child's peak less what it started with
 };
+
+// Resident memory now, in kB.
+long rssKb() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& v : f.readAll().split('\n'))
+        if (v.startsWith("VmRSS:")) return v.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
 
 // Runs a phase in a child: its time and its own memory peak.
 TRezultat vOtroku(const std::function<double()>& faza) {
@@ -59,12 +71,13 @@ TRezultat vOtroku(const std::function<double()>& faza) {
     if (pid == 0) {
         close(cev[0]);
         TRezultat r;
+        const long zacetek = rssKb(); // what the child shares with the set-up
         rusage u0{};
         getrusage(RUSAGE_SELF, &u0);
         r.sekund = faza();
         rusage u{};
         getrusage(RUSAGE_SELF, &u);
-        r.maxRssKb = u.ru_maxrss;
+        r.maxRssKb = u.ru_maxrss - zacetek;
         auto s = [](const timeval& a, const timeval& b) {
             return double(b.tv_sec - a.tv_sec) + double(b.tv_usec - a.tv_usec) / 1e6;
         };
@@ -182,6 +195,20 @@ struct TOkolje {
     QString imenik = mapa.path() + QStringLiteral("/baza");
     QString prenos = mapa.path() + QStringLiteral("/prenos/");
     int n;
+    // A fresh copy of another set-up (its installation and transfer files): each measured run
+    // starts from the same state without building it again.
+    struct TKopija {};
+    TOkolje(const TOkolje& vir, TKopija) : n(vir.n) {
+        QDirIterator it(vir.mapa.path(), QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString pot = it.next();
+            const QString cilj = mapa.path() + pot.mid(vir.mapa.path().size());
+            QDir().mkpath(QFileInfo(cilj).absolutePath());
+            QFile::copy(pot, cilj);
+        }
+        QDir().mkpath(prenos);
+    }
     explicit TOkolje(int vrst, int mastrov) : n(vrst) {
         QDir().mkpath(prenos);
         pripraviNamestitev(imenik, n, mastrov);
@@ -408,23 +435,51 @@ int main() {
         std::printf("%s: %.3f s, %.0f vrstic/s\n", qPrintable(samo), s, n / s);
         return 0;
     }
-    std::printf("general transfer, %d rows, two master columns\n", n);
+    // KVS_BENCH_PONOVITEV: runs of each phase (3); a phase and its baseline take turns, each on a
+    // fresh copy of the same set-up, and the fastest run of each counts (the machine is shared)
+    const int ponovitev = std::max(1, qEnvironmentVariableIntValue("KVS_BENCH_PONOVITEV") > 0
+                                          ? qEnvironmentVariableIntValue("KVS_BENCH_PONOVITEV")
+                                          : 3);
+    std::printf("general transfer, %d rows, two master columns; fastest of %d runs each\n", n,
+                ponovitev);
+    using TFaza = std::function<double(const TOkolje&)>;
+    auto najboljsi = [&](const TOkolje& vzorec, const std::vector<TFaza>& faze) {
+        std::vector<TRezultat> best(faze.size());
+        for (int r = 0; r < ponovitev; ++r)
+            for (size_t i = 0; i < faze.size(); ++i) {
+                const TOkolje o(vzorec, TOkolje::TKopija{});
+                ::sync(); // the copy reaches the disk before, not during, the measured phase
+                const TRezultat x = vOtroku([&] { return faze[i](o); });
+                if (r == 0 || x.sekund < best[i].sekund) {
+                    const long rss = std::max(best[i].maxRssKb, x.maxRssKb);
+                    best[i] = x;
+                    best[i].maxRssKb = rss;
+                } else {
+                    best[i].maxRssKb = std::max(best[i].maxRssKb, x.maxRssKb);
+                }
+            }
+        return best;
+    };
     for (int mastrov : {n, std::max(1, n / 10)}) {
         std::printf("-- masters of %d rows\n", mastrov);
-        // each measured phase on a fresh copy of the same installation
-        auto faza = [&](const char* ime, const std::function<double(const TOkolje&)>& f,
-                        bool pripraviT) {
-            TOkolje o(n, mastrov);
-            if (pripraviT) priprava(o);
-            ::sync(); // the set-up's writes reach the disk before, not during, the measured phase
-            izpisi(ime, n, vOtroku([&] { return f(o); }));
-        };
+        TOkolje vzorec(n, mastrov);
         if (mastrov == n) {
-            faza("preparation (kvs)", priprava, false);
-            faza("preparation baseline (sqlite3 + shapelib)", osnovaPriprava, false);
+            const auto p = najboljsi(vzorec, {priprava, osnovaPriprava});
+            izpisi("preparation (kvs)", n, p[0]);
+            izpisi("preparation baseline (sqlite3 + shapelib)", n, p[1]);
+            std::printf("%-44s %8.2fx\n", "preparation / baseline, time per row",
+                        p[0].sekund / p[1].sekund);
         }
-        faza("refresh (kvs)", osvezevanje, true);
-        if (mastrov == n) faza("refresh baseline (sqlite3 per-row loop)", osnovaOsvezevanje, true);
+        priprava(vzorec); // the refresh reads the table the preparation writes
+        if (mastrov == n) {
+            const auto o = najboljsi(vzorec, {osvezevanje, osnovaOsvezevanje});
+            izpisi("refresh (kvs)", n, o[0]);
+            izpisi("refresh baseline (sqlite3 per-row loop)", n, o[1]);
+            std::printf("%-44s %8.2fx\n", "refresh / baseline, time per row",
+                        o[0].sekund / o[1].sekund);
+        } else {
+            izpisi("refresh (kvs)", n, najboljsi(vzorec, {osvezevanje})[0]);
+        }
     }
     return 0;
 }
