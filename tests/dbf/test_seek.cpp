@@ -47,6 +47,37 @@ TEST_F(SeekTest, FirstMatchFromStartOrFromHere) {
     EXPECT_EQ(t.Seek("日", true), -1); // not in the code page: never equal
 }
 
+TEST_F(SeekTest, ReadingAheadChangesNothing) {
+    TXBase t;
+    ustvari(t, "S.DBF", {"SIFRA=C6", "OPIS=C10"});
+    for (const char* s : {"  12", "7", "  12"}) {
+        t.AppendBlank();
+        t.PutFieldByName("SIFRA", s);
+        t.PutFieldByName("OPIS", "x");
+    }
+    t.Post();
+    // a field of any record as the file holds it: leading blanks kept, trailing ones cut
+    EXPECT_EQ(t.SurovoPolje(1, 1), std::string_view("  12"));
+    EXPECT_EQ(t.SurovoPolje(2, 1), std::string_view("7"));
+    EXPECT_TRUE(t.SurovoPolje(0, 1).empty());
+    EXPECT_TRUE(t.SurovoPolje(4, 1).empty());
+    EXPECT_TRUE(t.SurovoPolje(1, 3).empty());
+    t.setSearchField("SIFRA");
+    t.PripraviSeek("7", true); // before the index exists: nothing to do
+    EXPECT_EQ(t.Seek("  12", true), 1);
+    t.GotoRecord(2);
+    t.PutFieldByName("OPIS", "pending");
+    for (const char* k : {"7", "  12", "none", ""}) {
+        t.PripraviSeek(k, false);
+        t.PripraviSeek(k, true);
+    }
+    // the cursor and the pending edit are where they were
+    EXPECT_EQ(t.Recno(), 2u);
+    EXPECT_EQ(t.GetFieldByName("OPIS"), QStringLiteral("pending"));
+    EXPECT_EQ(t.Seek("7", true), 2);
+    EXPECT_EQ(t.Seek("  12", false), 3);
+}
+
 TEST_F(SeekTest, FollowsTheTablesOwnWrites) {
     TXBase t;
     ustvari(t, "S.DBF", {"SIFRA=C6"});
