@@ -417,7 +417,8 @@ void izpisi(const char* ime, int n, const TRezultat& r) {
 
 int main() {
     const int n = vrstic();
-    // KVS_BENCH_SAMO=priprava|osvezevanje|osnova (the refresh's baseline) runs that phase alone, in this process (for a profiler)
+    // KVS_BENCH_SAMO=priprava|osvezevanje|osnova (the refresh's baseline) runs that phase alone, in
+    // this process (for a profiler)
     const QString samo = qEnvironmentVariable("KVS_BENCH_SAMO");
     if (!samo.isEmpty()) {
         TOkolje o(n, n);
@@ -429,9 +430,9 @@ int main() {
             QFile f(QString::fromLocal8Bit(ctl));
             if (f.open(QIODevice::WriteOnly)) f.write("enable\n");
         }
-        const double s = samo == QLatin1String("priprava")      ? priprava(o)
-                         : samo == QLatin1String("osnova")      ? osnovaOsvezevanje(o)
-                                                                : osvezevanje(o);
+        const double s = samo == QLatin1String("priprava") ? priprava(o)
+                         : samo == QLatin1String("osnova") ? osnovaOsvezevanje(o)
+                                                           : osvezevanje(o);
         std::printf("%s: %.3f s, %.0f vrstic/s\n", qPrintable(samo), s, n / s);
         return 0;
     }
@@ -463,20 +464,18 @@ int main() {
     for (int mastrov : {n, std::max(1, n / 10)}) {
         std::printf("-- masters of %d rows\n", mastrov);
         TOkolje vzorec(n, mastrov);
-        if (mastrov == n) {
-            const auto p = najboljsi(vzorec, {priprava, osnovaPriprava});
-            izpisi("preparation (kvs)", n, p[0]);
-            izpisi("preparation baseline (sqlite3 + shapelib)", n, p[1]);
-            std::printf("%-44s %8.2fx\n", "preparation / baseline, time per row",
-                        p[0].sekund / p[1].sekund);
-        }
+        // a direction and its baseline, and how their times per row compare
+        auto par = [&](const char* smer, const TFaza& kvs, const char* osnova, const TFaza& f) {
+            const auto r = najboljsi(vzorec, {kvs, f});
+            izpisi((std::string(smer) + " (kvs)").c_str(), n, r[0]);
+            izpisi((std::string(smer) + " baseline (" + osnova + ")").c_str(), n, r[1]);
+            std::printf("%-44s %8.2fx\n", (std::string(smer) + " / baseline, time per row").c_str(),
+                        r[0].sekund / r[1].sekund);
+        };
+        if (mastrov == n) par("preparation", priprava, "sqlite3 + shapelib", osnovaPriprava);
         priprava(vzorec); // the refresh reads the table the preparation writes
         if (mastrov == n) {
-            const auto o = najboljsi(vzorec, {osvezevanje, osnovaOsvezevanje});
-            izpisi("refresh (kvs)", n, o[0]);
-            izpisi("refresh baseline (sqlite3 per-row loop)", n, o[1]);
-            std::printf("%-44s %8.2fx\n", "refresh / baseline, time per row",
-                        o[0].sekund / o[1].sekund);
+            par("refresh", osvezevanje, "sqlite3 per-row loop", osnovaOsvezevanje);
         } else {
             izpisi("refresh (kvs)", n, najboljsi(vzorec, {osvezevanje})[0]);
         }

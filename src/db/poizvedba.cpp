@@ -103,8 +103,7 @@ int TPoizvedba::indeksSpremenljivke(const QString& ime) const {
 
 void TPoizvedba::nastavi(int indeks, QVariant vrednost) {
     if (indeks < 0 || static_cast<size_t>(indeks) >= fSprem.seznam().size())
-        throw EBazaNapaka(QStringLiteral("Variable %1 is not declared").arg(indeks),
-                          sqlBesedilo());
+        throw EBazaNapaka(QStringLiteral("Variable %1 is not declared").arg(indeks), sqlBesedilo());
     TSpremenljivka& s = fSprem.naMestu(static_cast<size_t>(indeks));
     s.vrednost = std::move(vrednost);
     s.lokator.reset();

@@ -480,7 +480,8 @@ private:
         }
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(fSt, i));
         const int n = sqlite3_column_bytes(fSt, i);
-        if (jeDatumskaCelica(i, p, n)) return QVariant::fromValue(TDatum{QString::fromLatin1(p, n)});
+        if (jeDatumskaCelica(i, p, n))
+            return QVariant::fromValue(TDatum{QString::fromLatin1(p, n)});
         return QString::fromUtf8(p, n);
     }
 
@@ -685,7 +686,8 @@ void TVgrajenoZaledje::prijava(const QString& uporabnikVhod, const QString& gesl
         for (const QString& s : vrstni) {
             izvediSurovo(
                 QStringLiteral("ATTACH DATABASE %1 AS %2").arg(niz(datoteke.value(s)), navedi(s)));
-            izvediSurovo(QStringLiteral("PRAGMA %1.journal_mode=WAL; PRAGMA %1.synchronous=NORMAL; PRAGMA %1.cache_size=-16384")
+            izvediSurovo(QStringLiteral("PRAGMA %1.journal_mode=WAL; PRAGMA %1.synchronous=NORMAL; "
+                                        "PRAGMA %1.cache_size=-16384")
                              .arg(navedi(s)));
         }
         fSheme = vrstni;

@@ -47,7 +47,7 @@ public:
     // then the view is renewed (obnoviPogled) and the write tried once more.
     bool skupinaBrezPisanja() const { return fBranja && !fPisano; }
     void obnoviPogled();
-    void potrdiZaDdl();      // a definition commits what went before
+    void potrdiZaDdl(); // a definition commits what went before
     void izvediKlic(const QString& shema, const QString& postopek, const QVariantList& argumenti);
     void preklopiProzilec(const QString& shema, const QString& ime, bool vklopi);
     void sekvenca(const TPrevod& p);
@@ -74,8 +74,8 @@ private:
         sqlite3_stmt* najvecji = nullptr;
     } fZadnjaSekvenca; // the table asked last
     qint64 naslednjaSekvencaIz(sqlite3_stmt* najvecji, const QString& kljucTabele);
-    bool fBranja = false;  // a group of reads holds its view in an open transaction
-    bool fPisano = false;  // … and that transaction has written
+    bool fBranja = false; // a group of reads holds its view in an open transaction
+    bool fPisano = false; // … and that transaction has written
     sqlite3_stmt* fBegin = nullptr;
     sqlite3_stmt* fCommit = nullptr;
     sqlite3_stmt* fRollback = nullptr;

@@ -96,8 +96,8 @@ const TMaska* razcleniMasko(std::string_view maska) {
     static std::unique_ptr<const TMaska> zunaj;
     for (const auto& [besedilo, m] : znane)
         if (besedilo == maska) return m.get();
-    auto m = std::make_unique<const TMaska>(razcleniMaskoZares(
-        QString::fromUtf8(maska.data(), static_cast<qsizetype>(maska.size()))));
+    auto m = std::make_unique<const TMaska>(
+        razcleniMaskoZares(QString::fromUtf8(maska.data(), static_cast<qsizetype>(maska.size()))));
     if (znane.size() < 64) {
         znane.emplace_back(std::string(maska), std::move(m));
         return znane.back().second.get();
@@ -115,7 +115,9 @@ const TMaska* razcleniMasko(const QString& maska) {
 struct TAsciiZnaki {
     std::string_view s;
     qsizetype size() const { return static_cast<qsizetype>(s.size()); }
-    bool stevka(qsizetype i) const { return s[static_cast<size_t>(i)] >= '0' && s[static_cast<size_t>(i)] <= '9'; }
+    bool stevka(qsizetype i) const {
+        return s[static_cast<size_t>(i)] >= '0' && s[static_cast<size_t>(i)] <= '9';
+    }
     int vrednost(qsizetype i) const { return s[static_cast<size_t>(i)] - '0'; }
     bool crkaAliStevka(qsizetype i) const {
         const char c = s[static_cast<size_t>(i)];
@@ -136,8 +138,7 @@ struct TQZnaki {
     bool presledek(qsizetype i) const { return s[i].isSpace(); }
 };
 
-template <class Z>
-bool preberiDatumZ(Z s, const TMaska& maska, char iso[19], QString& napaka) {
+template <class Z> bool preberiDatumZ(Z s, const TMaska& maska, char iso[19], QString& napaka) {
     if (!maska.ok) {
         napaka = QStringLiteral("ORA-01821: date format not recognized");
         return false;
@@ -259,8 +260,7 @@ bool preberiDatumZ(Z s, const TMaska& maska, char iso[19], QString& napaka) {
 bool preberiDatum(std::string_view vhod, const TMaska& maska, char iso[19], QString& napaka) {
     for (const char c : vhod)
         if (static_cast<unsigned char>(c) >= 0x80) {
-            const QString q =
-                QString::fromUtf8(vhod.data(), static_cast<qsizetype>(vhod.size()));
+            const QString q = QString::fromUtf8(vhod.data(), static_cast<qsizetype>(vhod.size()));
             return preberiDatumZ(TQZnaki{q}, maska, iso, napaka);
         }
     return preberiDatumZ(TAsciiZnaki{vhod}, maska, iso, napaka);
@@ -308,7 +308,8 @@ void fSysdate(sqlite3_context* c, int, sqlite3_value**) {
 // The engine's bytes as they are: this runs for every date a statement binds.
 std::string_view bajti(sqlite3_value* v) {
     const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-    return p ? std::string_view(p, static_cast<size_t>(sqlite3_value_bytes(v))) : std::string_view();
+    return p ? std::string_view(p, static_cast<size_t>(sqlite3_value_bytes(v)))
+             : std::string_view();
 }
 
 void fToDate(sqlite3_context* c, int n, sqlite3_value** a) {

@@ -10,11 +10,10 @@
 #include "struktura.h"
 #include "tabele.h"
 
+#include "kodnastran.h"
 #include <QDir>
 #include <QFile>
 #include <QHash>
-#include "kodnastran.h"
-
 
 namespace {
 
@@ -90,8 +89,8 @@ struct TMaster {
     TPoizvedba* poizvedba;
     int poljeKljuca = 0; // the master key column's field in the master's DBF
     QHash<QString, QString>
-        prevedeno;    // source id → target id, found in this run (ids do not change)
-    int zadetkov = 0; // lookups the cache answered
+        prevedeno;         // source id → target id, found in this run (ids do not change)
+    int zadetkov = 0;      // lookups the cache answered
     bool predpomni = true; // off once the values are seen not to repeat
 };
 
@@ -340,7 +339,7 @@ void osveziSplosno(TKVS& kvs) {
             return {};
         }
         m.poizvedba->nastavi(0, m.poljeKljuca > 0 ? m.tabela->GetFieldByNumber(m.poljeKljuca)
-                                                   : m.tabela->GetFieldByName(k.mKolona));
+                                                  : m.tabela->GetFieldByName(k.mKolona));
         m.poizvedba->odpri();
         const QString r = m.poizvedba->eof() ? QString() : m.poizvedba->tekst(0);
         m.poizvedba->zapri();
@@ -520,7 +519,8 @@ void osveziSplosno(TKVS& kvs) {
         q.sqlNastavi(kvs.sekAuto);
         if (getSequence) q.deklariraj(QStringLiteral("naslednji"), TTipSpremenljivke::Celo);
     }
-    const QString imeNaslednji = QStringLiteral("NASLEDNJI"); // as declared: found without folding case
+    const QString imeNaslednji =
+        QStringLiteral("NASLEDNJI"); // as declared: found without folding case
     auto stevilkaIzSekvence = [&]() -> bool {
         TPoizvedba& q = kvs.quSeq;
         q.zapri();

@@ -11,9 +11,12 @@ TEST_F(NamestitevTest, PrijavaZavrneNapacnoGesloInNeznanegaUporabnika) {
         const char* geslo;
         bool uspeh;
     } primeri[] = {
-        {"HOMA", geslo, true},      {"homa", "TAJNO1", true}, // Oracle-style: names and passwords
-                                                              // without case
-        {"HOMA", "napacno", false}, {"NIHCE", geslo, false},  {"HOMA", "", false},
+        {"HOMA", geslo, true},
+        {"homa", "TAJNO1", true}, // Oracle-style: names and passwords
+                                  // without case
+        {"HOMA", "napacno", false},
+        {"NIHCE", geslo, false},
+        {"HOMA", "", false},
     };
     for (const auto& p : primeri) {
         TSeja s;
@@ -558,11 +561,15 @@ TEST(Namestitev, NovaNamestitevBrezPodatkovInNapake) {
 TEST(Vrednosti, CeloIzBesedilaHitroInPocasiEnako) {
     // the plain-integer shortcut must give what the locale's parser gives, and leave the rest to it
     const std::vector<std::pair<QString, qint64>> primeri = {
-        {QStringLiteral("12"), 12},        {QStringLiteral("  -7 "), -7},
-        {QStringLiteral("+5"), 5},         {QStringLiteral("007"), 7},
-        {QStringLiteral("\t9\n"), 9},      {QStringLiteral("123456789012345678"), 123456789012345678},
+        {QStringLiteral("12"), 12},
+        {QStringLiteral("  -7 "), -7},
+        {QStringLiteral("+5"), 5},
+        {QStringLiteral("007"), 7},
+        {QStringLiteral("\t9\n"), 9},
+        {QStringLiteral("123456789012345678"), 123456789012345678},
         {QStringLiteral("9223372036854775807"), 9223372036854775807LL},
-        {QStringLiteral("2,6"), 3},        {QStringLiteral("1.4"), 1}};
+        {QStringLiteral("2,6"), 3},
+        {QStringLiteral("1.4"), 1}};
     for (const auto& [besedilo, pricakovano] : primeri) {
         qint64 r = 0;
         EXPECT_TRUE(celoIzVrednosti(QVariant(besedilo), QStringLiteral("X"), r)) << besedilo;
