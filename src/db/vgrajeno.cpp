@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <charconv>
+#include <optional>
 #include <cstring>
 
 #include <cmath>
@@ -162,9 +163,13 @@ public:
     TVgrajenStavek(TVgrajenoZaledje* z, std::shared_ptr<TPrevod> p, QString izvirnik)
         : fZ(z), fP(std::move(p)), fIzvirnik(std::move(izvirnik)) {
         if (fP->vrsta == TVrstaStavka::Blok) {
-            for (const TKorak& k : fP->koraki)
+            for (const TKorak& k : fP->koraki) {
                 fKoraki.push_back(k.izraz ? std::make_unique<TVgrajenStavek>(z, k.izraz, fIzvirnik)
                                           : nullptr);
+                fSekvence.push_back(k.vrsta == TKorak::Prirejanje && k.izraz
+                                        ? sekvencaIzraza(k.izraz->sql)
+                                        : std::optional<std::pair<QString, QString>>());
+            }
         } else if (!fP->sql.isEmpty() &&
                    (fP->vrsta == TVrstaStavka::Poizvedba || fP->vrsta == TVrstaStavka::Dml)) {
             pripravi();
@@ -556,9 +561,18 @@ private:
                     throw EBazaNapaka(QStringLiteral("ORA-01008: not all variables bound (%1)")
                                           .arg(k.spremenljivka),
                                       fIzvirnik);
-                st->izvedi(s);
-                QVariant r = st->vrednost(0);
-                st->zapri();
+                QVariant r;
+                if (const auto& q = fSekvence[i]) { // getSequence alone: no statement around it
+                    try {
+                        r = QVariant::fromValue<qint64>(fZ->naslednjaSekvenca(q->first, q->second));
+                    } catch (const EBazaNapaka& e) {
+                        throw EBazaNapaka(e.sporocilo(), fIzvirnik);
+                    }
+                } else {
+                    st->izvedi(s);
+                    r = st->vrednost(0);
+                    st->zapri();
+                }
                 // the value takes the variable's declared type
                 if (!r.isNull()) {
                     switch (v->tip) {
@@ -613,6 +627,18 @@ private:
     size_t fVrsticaPred = 0;
     qint64 fSpremenjenih = 0;
     std::vector<std::unique_ptr<TVgrajenStavek>> fKoraki;
+    // per step: an assignment of getSequence with two literal arguments (schema, table), which
+    // the block answers itself as the engine's function would
+    std::vector<std::optional<std::pair<QString, QString>>> fSekvence;
+
+    static std::optional<std::pair<QString, QString>> sekvencaIzraza(const QString& sql) {
+        static const QRegularExpression vzorec(
+            QStringLiteral(R"(^\s*SELECT\s+kvs_getsequence\(\s*'([^']*)'\s*,\s*'([^']*)'\s*\)\s*$)"),
+            QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = vzorec.match(sql);
+        if (!m.hasMatch()) return std::nullopt;
+        return std::make_pair(m.captured(1).toUpper(), m.captured(2).toUpper());
+    }
 };
 
 // ---------------------------------------------------------------------------------------------
