@@ -1,6 +1,7 @@
 #include "osvezevanje.h"
 
 #include "dolgobesedilo.h"
+#include "kodnastran.h"
 #include "kontekst.h"
 #include "napaka.h"
 #include "nastavitve.h"
@@ -10,7 +11,6 @@
 #include "struktura.h"
 #include "tabele.h"
 
-#include "kodnastran.h"
 #include <QDir>
 #include <QFile>
 #include <QHash>
