@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -58,11 +59,37 @@ struct TElement {
 struct TMaska {
     std::vector<TElement> e;
     bool ok = true;
+    bool polna = false; // DD.MM.YYYY HH24:MI:SS, the mask every transfer binds its dates with
 };
+
+// The full mask's usual input, "dd.mm.yyyy hh:mi:ss" exactly, read digit by digit; anything
+// else takes the general way (which reads such input the same).
+bool polnDatum(std::string_view s, int& dan, int& mesec, int& leto, int& ura, int& minuta,
+               int& sekunda) {
+    if (s.size() != 19 || s[2] != '.' || s[5] != '.' || s[10] != ' ' || s[13] != ':' ||
+        s[16] != ':')
+        return false;
+    for (const size_t i : {0, 1, 3, 4, 6, 7, 8, 9, 11, 12, 14, 15, 17, 18})
+        if (s[i] < '0' || s[i] > '9') return false;
+    auto st = [&](size_t i, size_t n) {
+        int v = 0;
+        for (size_t k = i; k < i + n; ++k)
+            v = v * 10 + (s[k] - '0');
+        return v;
+    };
+    dan = st(0, 2);
+    mesec = st(3, 2);
+    leto = st(6, 4);
+    ura = st(11, 2);
+    minuta = st(14, 2);
+    sekunda = st(17, 2);
+    return true;
+}
 
 TMaska razcleniMaskoZares(const QString& maska) {
     TMaska r;
     const QString m = maska.toUpper();
+    r.polna = m == QLatin1String("DD.MM.YYYY HH24:MI:SS");
     // longer elements first: YYYY before YY, HH24 before HH
     static const std::pair<const char*, decltype(TElement::vrsta)> elementi[] = {
         {"YYYY", TElement::Leto4}, {"HH24", TElement::Ura}, {"YY", TElement::Leto2},
@@ -144,66 +171,72 @@ template <class Z> bool preberiDatumZ(Z s, const TMaska& maska, char iso[19], QS
         return false;
     }
     int dan = -1, mesec = -1, leto = -1, ura = 0, minuta = 0, sekunda = 0;
-    qsizetype p = 0, konec = s.size();
-    while (p < konec && s.presledek(p))
-        ++p;
-    while (konec > p && s.presledek(konec - 1))
-        --konec;
-    for (const TElement& el : maska.e) {
-        if (el.vrsta == TElement::Besedilo) {
-            while (p < konec && !s.crkaAliStevka(p))
+    bool hitro = false;
+    if constexpr (std::is_same_v<Z, TAsciiZnaki>)
+        hitro = maska.polna && polnDatum(s.s, dan, mesec, leto, ura, minuta, sekunda);
+    if (!hitro) {
+        qsizetype p = 0, konec = s.size();
+        while (p < konec && s.presledek(p))
+            ++p;
+        while (konec > p && s.presledek(konec - 1))
+            --konec;
+        for (const TElement& el : maska.e) {
+            if (el.vrsta == TElement::Besedilo) {
+                while (p < konec && !s.crkaAliStevka(p))
+                    ++p;
+                continue;
+            }
+            if (p >= konec) {
+                if (el.vrsta == TElement::Dan || el.vrsta == TElement::Mesec ||
+                    el.vrsta == TElement::Leto4 || el.vrsta == TElement::Leto2) {
+                    napaka =
+                        QStringLiteral("ORA-01840: input value not long enough for date format");
+                    return false;
+                }
+                break;
+            }
+            int n = 0, stevk = 0;
+            while (p < konec && s.stevka(p) && stevk < el.stevk()) {
+                n = n * 10 + s.vrednost(p);
                 ++p;
-            continue;
-        }
-        if (p >= konec) {
-            if (el.vrsta == TElement::Dan || el.vrsta == TElement::Mesec ||
-                el.vrsta == TElement::Leto4 || el.vrsta == TElement::Leto2) {
-                napaka = QStringLiteral("ORA-01840: input value not long enough for date format");
+                ++stevk;
+            }
+            if (stevk == 0) {
+                napaka = QStringLiteral(
+                    "ORA-01858: a non-numeric character was found where a numeric was expected");
                 return false;
             }
-            break;
+            switch (el.vrsta) {
+            case TElement::Dan:
+                dan = n;
+                break;
+            case TElement::Mesec:
+                mesec = n;
+                break;
+            case TElement::Leto4:
+                leto = n;
+                break;
+            case TElement::Leto2:
+                leto = 2000 + n;
+                break;
+            case TElement::Ura:
+                ura = n;
+                break;
+            case TElement::Minuta:
+                minuta = n;
+                break;
+            case TElement::Sekunda:
+                sekunda = n;
+                break;
+            default:
+                break;
+            }
         }
-        int n = 0, stevk = 0;
-        while (p < konec && s.stevka(p) && stevk < el.stevk()) {
-            n = n * 10 + s.vrednost(p);
-            ++p;
-            ++stevk;
-        }
-        if (stevk == 0) {
+        if (p < konec) {
             napaka = QStringLiteral(
-                "ORA-01858: a non-numeric character was found where a numeric was expected");
+                "ORA-01830: date format picture ends before converting entire input string");
             return false;
         }
-        switch (el.vrsta) {
-        case TElement::Dan:
-            dan = n;
-            break;
-        case TElement::Mesec:
-            mesec = n;
-            break;
-        case TElement::Leto4:
-            leto = n;
-            break;
-        case TElement::Leto2:
-            leto = 2000 + n;
-            break;
-        case TElement::Ura:
-            ura = n;
-            break;
-        case TElement::Minuta:
-            minuta = n;
-            break;
-        case TElement::Sekunda:
-            sekunda = n;
-            break;
-        default:
-            break;
-        }
-    }
-    if (p < konec) {
-        napaka = QStringLiteral(
-            "ORA-01830: date format picture ends before converting entire input string");
-        return false;
     }
     if (leto < 0 || mesec < 0) { // only then is today needed (it reads the time zone)
         const QDate danes = QDate::currentDate();

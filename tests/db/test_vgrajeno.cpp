@@ -483,6 +483,11 @@ TEST_F(NamestitevTest, VrednostiInBesedilneOblike) {
         {"to_char(to_date('07.03.2025 08:09','DD.MM.YYYY HH24:MI'),'DD.MM.YYYY HH24:MI:SS')",
          "07.03.2025 08:09:00"},
         {"to_date('1.1.1900','DD.MM.YYYY HH24:MI')", "01.01.1900"},
+        // the full mask: its usual form digit by digit, any other the general way
+        {"to_date('29.02.2024 23:59:58','DD.MM.YYYY HH24:MI:SS')", "29.02.2024 23:59:58"},
+        {"to_date('07.03.2025 00:00:00','dd.mm.yyyy hh24:mi:ss')", "07.03.2025"},
+        {"to_date(' 7.3.2025 8:09:01 ','DD.MM.YYYY HH24:MI:SS')", "07.03.2025 08:09:01"},
+        {"to_date('07/03/2025 08-09-01','DD.MM.YYYY HH24:MI:SS')", "07.03.2025 08:09:01"},
         {"rtrim('ab  ')||'c'", "abc"},
         {"upper('čšž')", "ČŠŽ"},
         {"instr('P01,P02,','P02,')", "5"},
@@ -493,12 +498,17 @@ TEST_F(NamestitevTest, VrednostiInBesedilneOblike) {
         EXPECT_EQ(ena(QStringLiteral("select %1 from dual").arg(QString::fromUtf8(o.izraz))),
                   QString::fromUtf8(o.besedilo))
             << o.izraz;
-    // a date that is no date names what failed
-    try {
-        ena(QStringLiteral("select to_date('32.01.2024','DD.MM.YYYY') from dual"));
-        ADD_FAILURE();
-    } catch (const EBazaNapaka& e) {
-        EXPECT_TRUE(e.sporocilo().startsWith(QLatin1String("ORA-018"))) << e.sporocilo();
+    // a date that is no date names what failed, in either way of reading it
+    for (const char* napacen : {"to_date('32.01.2024','DD.MM.YYYY')",
+                                "to_date('30.02.2024 10:00:00','DD.MM.YYYY HH24:MI:SS')",
+                                "to_date('01.13.2024 10:00:00','DD.MM.YYYY HH24:MI:SS')",
+                                "to_date('01.01.2024 24:00:00','DD.MM.YYYY HH24:MI:SS')"}) {
+        try {
+            ena(QStringLiteral("select %1 from dual").arg(QLatin1String(napacen)));
+            ADD_FAILURE() << napacen;
+        } catch (const EBazaNapaka& e) {
+            EXPECT_TRUE(e.sporocilo().startsWith(QLatin1String("ORA-018"))) << e.sporocilo();
+        }
     }
     // an unbound variable
     q.sqlNastavi(QStringLiteral("select * from homa.ka000hed where sifra000=:nevezan"));
