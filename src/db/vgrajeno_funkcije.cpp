@@ -206,31 +206,9 @@ template <class Z> bool preberiDatumZ(Z s, const TMaska& maska, char iso[19], QS
                     "ORA-01858: a non-numeric character was found where a numeric was expected");
                 return false;
             }
-            switch (el.vrsta) {
-            case TElement::Dan:
-                dan = n;
-                break;
-            case TElement::Mesec:
-                mesec = n;
-                break;
-            case TElement::Leto4:
-                leto = n;
-                break;
-            case TElement::Leto2:
-                leto = 2000 + n;
-                break;
-            case TElement::Ura:
-                ura = n;
-                break;
-            case TElement::Minuta:
-                minuta = n;
-                break;
-            case TElement::Sekunda:
-                sekunda = n;
-                break;
-            default:
-                break;
-            }
+            // the variable each element sets, in the order of TElement's kinds
+            int* const cilj[] = {&dan, &mesec, &leto, &leto, &ura, &minuta, &sekunda};
+            *cilj[el.vrsta] = el.vrsta == TElement::Leto2 ? 2000 + n : n;
         }
         if (p < konec) {
             napaka = QStringLiteral(
