@@ -13,7 +13,6 @@
 
 #include <charconv>
 #include <optional>
-#include <cstring>
 
 #include <cmath>
 
@@ -253,19 +252,7 @@ public:
         }
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(fSt, i));
         const int n = sqlite3_column_bytes(fSt, i);
-        if (jeDatumskaCelica(i, p, n)) {
-            // DD.MM.YYYY, and the time when it is not midnight
-            char b[19];
-            const int dolzina = std::memcmp(p + 11, "00:00:00", 8) == 0 ? 10 : 19;
-            std::memcpy(b, p + 8, 2);
-            b[2] = '.';
-            std::memcpy(b + 3, p + 5, 2);
-            b[5] = '.';
-            std::memcpy(b + 6, p, 4);
-            b[10] = ' ';
-            std::memcpy(b + 11, p + 11, 8);
-            return QString::fromLatin1(b, dolzina);
-        }
+        if (jeDatumskaCelica(i, p, n)) return besediloIso(QString::fromLatin1(p, n));
         return QString::fromUtf8(p, n);
     }
 
@@ -494,8 +481,7 @@ private:
     // exactly that form is a date too (sysdate, to_date, max of a date column).
     bool jeDatumskaCelica(int i, const char* p, int n) const {
         const int datum = i < static_cast<int>(fDatum.size()) ? fDatum[static_cast<size_t>(i)] : 0;
-        return datum && n == 19 && p[4] == '-' && p[7] == '-' && p[10] == ' ' && p[13] == ':' &&
-               p[16] == ':';
+        return datum && jeIsoOblika(std::string_view(p, static_cast<size_t>(n)));
     }
 
     void dml(TSpremenljivke& s) {
@@ -633,7 +619,8 @@ private:
 
     static std::optional<std::pair<QString, QString>> sekvencaIzraza(const QString& sql) {
         static const QRegularExpression vzorec(
-            QStringLiteral(R"(^\s*SELECT\s+kvs_getsequence\(\s*'([^']*)'\s*,\s*'([^']*)'\s*\)\s*$)"),
+            QStringLiteral(
+                R"(^\s*SELECT\s+kvs_getsequence\(\s*'([^']*)'\s*,\s*'([^']*)'\s*\)\s*$)"),
             QRegularExpression::CaseInsensitiveOption);
         const QRegularExpressionMatch m = vzorec.match(sql);
         if (!m.hasMatch()) return std::nullopt;

@@ -327,9 +327,7 @@ void fToDate(sqlite3_context* c, int n, sqlite3_value** a) {
     if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(c);
     const std::string_view s = bajti(a[0]);
     if (s.empty()) return sqlite3_result_null(c);
-    if (s.size() == 19 && s[4] == '-' && s[7] == '-' && s[10] == ' ' && s[13] == ':' &&
-        s[16] == ':')
-        return sqlite3_result_text(c, s.data(), 19, SQLITE_TRANSIENT);
+    if (jeIsoOblika(s)) return sqlite3_result_text(c, s.data(), 19, SQLITE_TRANSIENT);
     const TMaska* maska = razcleniMasko(n > 1 ? bajti(a[1]) : std::string_view("DD.MM.YYYY"));
     char r[19];
     QString napaka;
@@ -448,31 +446,31 @@ TVgrajenoZaledje* zaledje(sqlite3_context* c) {
     return static_cast<TVgrajenoZaledje*>(sqlite3_user_data(c));
 }
 
-void fGetSequence(sqlite3_context* c, int, sqlite3_value** a) {
+// A number from the session (its sequences), or the session's error as the function's.
+template <class F> void vrniStevilko(sqlite3_context* c, F&& stevilka) {
     try {
-        sqlite3_result_int64(
-            c, zaledje(c)->naslednjaSekvenca(tekst(a[0]).toUpper(), tekst(a[1]).toUpper()));
+        sqlite3_result_int64(c, stevilka());
     } catch (const std::exception& e) {
         vrniNapako(c, QString::fromUtf8(e.what()));
     }
+}
+
+void fGetSequence(sqlite3_context* c, int, sqlite3_value** a) {
+    vrniStevilko(c, [&] {
+        return zaledje(c)->naslednjaSekvenca(tekst(a[0]).toUpper(), tekst(a[1]).toUpper());
+    });
 }
 
 void fNextval(sqlite3_context* c, int, sqlite3_value** a) {
-    try {
-        sqlite3_result_int64(
-            c, zaledje(c)->naslednjiNextval(tekst(a[0]).toUpper(), tekst(a[1]).toUpper(), false));
-    } catch (const std::exception& e) {
-        vrniNapako(c, QString::fromUtf8(e.what()));
-    }
+    vrniStevilko(c, [&] {
+        return zaledje(c)->naslednjiNextval(tekst(a[0]).toUpper(), tekst(a[1]).toUpper(), false);
+    });
 }
 
 void fCurrval(sqlite3_context* c, int, sqlite3_value** a) {
-    try {
-        sqlite3_result_int64(
-            c, zaledje(c)->naslednjiNextval(tekst(a[0]).toUpper(), tekst(a[1]).toUpper(), true));
-    } catch (const std::exception& e) {
-        vrniNapako(c, QString::fromUtf8(e.what()));
-    }
+    vrniStevilko(c, [&] {
+        return zaledje(c)->naslednjiNextval(tekst(a[0]).toUpper(), tekst(a[1]).toUpper(), true);
+    });
 }
 
 void fGetUser(sqlite3_context* c, int, sqlite3_value** a) {

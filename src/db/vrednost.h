@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <string_view>
+
 // A DATE value as the engine keeps it (YYYY-MM-DD HH:MM:SS): read as text without any time-zone
 // work, turned into a QDateTime only when asked.
 struct TDatum {
@@ -28,6 +30,11 @@ QDateTime datumIzBesedila(const QString& s);
 QString iso(const QDateTime& d);
 QDateTime datumIzIso(QStringView iso);
 QString besediloIso(QStringView iso); // DD.MM.YYYY[ HH:MM:SS]
+// Whether the engine's bytes have the storage form of a date (YYYY-MM-DD HH:MM:SS).
+inline bool jeIsoOblika(std::string_view s) {
+    return s.size() == 19 && s[4] == '-' && s[7] == '-' && s[10] == ' ' && s[13] == ':' &&
+           s[16] == ':';
+}
 bool jeDatum(const QVariant& v);
 QDateTime kotDatum(const QVariant& v); // QDateTime, QDate, TDatum or text; invalid otherwise
 // A value as an integer or a floating-point number, as binds and fields take it: numbers as they

@@ -742,15 +742,19 @@ protected:
         auto zamenjaj = [&](const QString& s, bool brez) {
             return brez ? s : vzorec::preimenuj(s, homa, rareri);
         };
-        for (const TPrimer& p : poizvedbe()) {
-            SCOPED_TRACE(p.opis);
-            TPoizvedba q(seja.get());
+        // the case's lines, renamed unless it says not, and its binds
+        auto pripravi = [&](TPoizvedba& q, const TPrimer& p) {
             for (const QString& v : p.sql)
                 q.sqlDodaj(zamenjaj(v, p.brezZamenjave));
             for (const V& v : p.vezave) {
                 q.deklariraj(QString::fromLatin1(v.ime), v.tip);
                 q.nastavi(QString::fromLatin1(v.ime), v.v);
             }
+        };
+        for (const TPrimer& p : poizvedbe()) {
+            SCOPED_TRACE(p.opis);
+            TPoizvedba q(seja.get());
+            pripravi(q, p);
             try {
                 q.odpri();
                 int n = 0;
@@ -768,12 +772,7 @@ protected:
         for (const TPrimer& p : ukazi()) {
             SCOPED_TRACE(p.opis);
             TPoizvedba q(seja.get());
-            for (const QString& v : p.sql)
-                q.sqlDodaj(zamenjaj(v, p.brezZamenjave));
-            for (const V& v : p.vezave) {
-                q.deklariraj(QString::fromLatin1(v.ime), v.tip);
-                q.nastavi(QString::fromLatin1(v.ime), v.v);
-            }
+            pripravi(q, p);
             try {
                 q.izvedi();
                 seja->commit();
