@@ -249,6 +249,9 @@ struct TOkolje {
         kvs.osOracle.baza = imenik;
         kvs.osOracle.odpri();
         kvs.currUser = upor;
+        // as in an installation whose main schema is the user's: homa.getSequence numbers the
+        // target's table
+        kvs.currUserAsHoma = upor;
         kvs.currSaveDir = prenos;
         kvs.pAutomatika = true;
         kvs.currDirLog = prenos;

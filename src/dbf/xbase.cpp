@@ -298,7 +298,7 @@ void TXBase::setActive(bool aktivna) {
         DBFError(60, 0);
         return;
     }
-    switch (DBFile.odpri(pot)) {
+    switch (DBFile.odpri(pot, fSamoZaBranje)) {
     case TPreslikanaDatoteka::Rezultat::Ok:
         break;
     case TPreslikanaDatoteka::Rezultat::NiDatoteke:

@@ -83,6 +83,9 @@ public:
     QString Filename() const { return FFileName; }
     void setFilename(const QString& ime);
     bool Active() const { return FActive; }
+    // Opened only for reading, beside the table's owner (which keeps other writers out).
+    bool SamoZaBranje() const { return fSamoZaBranje; }
+    void setSamoZaBranje(bool v) { fSamoZaBranje = v; }
     void setActive(bool aktivna);
     bool AutoUpDate() const { return FAutoUpdate; }
     void setAutoUpDate(bool v) { FAutoUpdate = v; }
@@ -228,6 +231,7 @@ private:
     std::uint32_t FCurrentRecord = 0;
     int NumFields = 0;
     bool FActive = false;
+    bool fSamoZaBranje = false;
     bool FModified = false;
     bool FAutoUpdate = true;
     bool FDebugErr = false;

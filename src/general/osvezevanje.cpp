@@ -5,6 +5,7 @@
 #include "kontekst.h"
 #include "napaka.h"
 #include "nastavitve.h"
+#include "prevodinaprej.h"
 #include "prijava.h"
 #include "priprava.h"
 #include "storitve.h"
@@ -92,7 +93,13 @@ struct TMaster {
         prevedeno;         // source id → target id, found in this run (ids do not change)
     int zadetkov = 0;      // lookups the cache answered
     bool predpomni = true; // off once the values are seen not to repeat
+    QString sql;           // the look-up's text
 };
+
+// Below this many rows the translations are not worth a second login.
+constexpr std::uint32_t vrsticZaPrevodeNaprej = 1000;
+
+QString brezSheme(const QString& tabela) { return tabela.mid(tabela.lastIndexOf(u'.') + 1); }
 
 } // namespace
 
@@ -312,19 +319,24 @@ void osveziSplosno(TKVS& kvs) {
         TPoizvedba& q = *masterPoizvedbe[m];
         q.zapri();
         q.izbrisiSpremenljivke();
-        q.sqlNastavi(QStringLiteral("select ") + k.imePolja + QStringLiteral(" SIFRA from ") +
-                     predpona + k.mTabela + QStringLiteral("  where ") + k.mKolona +
-                     QStringLiteral(" =:KODA"));
+        const QString sql = QStringLiteral("select ") + k.imePolja +
+                            QStringLiteral(" SIFRA from ") + predpona + k.mTabela +
+                            QStringLiteral("  where ") + k.mKolona + QStringLiteral(" =:KODA");
+        q.sqlNastavi(sql);
         q.deklariraj(QStringLiteral("KODA"), TTipSpremenljivke::Niz);
         masterStolpca[static_cast<size_t>(i)] = static_cast<int>(m);
-        mastri.push_back(
-            {i, masterTabele[m], &q, masterTabele[m]->GetFieldNumberFromName(k.mKolona), {}});
+        mastri.push_back({i, masterTabele[m], &q,
+                          masterTabele[m]->GetFieldNumberFromName(k.mKolona), {}, 0, true, sql});
     }
+    std::unique_ptr<TPrevodiNaprej> naprej; // large tables: the translations come ahead
     // prevediKodo: the source's id → the master's natural key → the target's id
     auto prevediKodo = [&](int stolpec, const QString& v, bool& napaka) -> QString {
-        TMaster& m = mastri[static_cast<size_t>(masterStolpca[static_cast<size_t>(stolpec)])];
+        const int mi = masterStolpca[static_cast<size_t>(stolpec)];
+        TMaster& m = mastri[static_cast<size_t>(mi)];
         const tipKolone& k = kolona(stolpec);
         if (v.trimmed().isEmpty()) return {};
+        if (naprej)
+            if (const QString* p = naprej->prevod(kvs.taDBF.Recno(), mi, v)) return *p;
         // a translation found once holds for the run; a miss is asked again (the row may come
         // later)
         if (m.predpomni) {
@@ -558,6 +570,23 @@ void osveziSplosno(TKVS& kvs) {
         d.st = kvs.taDBF.GetFieldNumberFromName(kolona(i).imePolja);
         if (d.st > 0) d.vrsta = kvs.taDBF.GetFieldType(d.st);
     }
+    // the master translations ahead of the rows, unless a master is the table itself (its
+    // translations may come from rows this run writes)
+    if (!mastri.empty() && kvs.taDBF.RecordCount() >= vrsticZaPrevodeNaprej) {
+        std::vector<TPrevodiNaprej::TMaster> opisi;
+        for (const TMaster& m : mastri) {
+            const tipKolone& k = kolona(m.stolpec);
+            const TPoljeDBF& d = dbf[static_cast<size_t>(m.stolpec)];
+            if (d.st <= 0 ||
+                brezSheme(k.mTabela).compare(imeTabele, Qt::CaseInsensitive) == 0)
+                break;
+            opisi.push_back({d.st, d.vrsta, m.tabela->Filename(), k.imePolja, k.mKolona,
+                             m.poljeKljuca, m.sql});
+        }
+        if (opisi.size() == mastri.size())
+            naprej = std::make_unique<TPrevodiNaprej>(kvs.osOracle, kvs.taDBF.Filename(),
+                                                      std::move(opisi));
+    }
     // a row's field values, decoded once each
     std::vector<QString> vrstica(static_cast<size_t>(nStolpcev));
     std::vector<char> prebrano(static_cast<size_t>(nStolpcev), 0);
@@ -626,7 +655,7 @@ void osveziSplosno(TKVS& kvs) {
         // the previous row) and the next row's slots, so that the Seeks do not wait on memory
         for (const TMaster& m : mastri) {
             const int st = dbf[static_cast<size_t>(m.stolpec)].st;
-            if (st <= 0) continue;
+            if (st <= 0 || naprej) continue;
             const std::uint32_t tu = kvs.taDBF.Recno();
             m.tabela->PripraviSeek(kvs.taDBF.SurovoPolje(tu, st), true);
             m.tabela->PripraviSeek(kvs.taDBF.SurovoPolje(tu + 1, st), false);

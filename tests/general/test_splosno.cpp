@@ -389,4 +389,51 @@ TEST_F(Splosno, AvtomatskiTekSFiltromInPodimenikom) {
     EXPECT_EQ(ena(QStringLiteral("select count(*) from homa2.kr001pra")), QStringLiteral("30"));
 }
 
+// A table large enough that its master translations come from the second session ahead of the
+// rows: the same outcome as translating row by row, masters missing in the target included.
+class SplosnoVeliko : public Splosno {
+protected:
+    int velikost() const override { return 1500; }
+};
+
+TEST_F(SplosnoVeliko, PrevodiVnaprejKotSproti) {
+    prijavi(QStringLiteral("HOMA"));
+    kvs->pAutomatika = true;
+    for (const char* t : {"PR170DK0", "KA010RES", "KA011NHC"})
+        pripravi(t);
+    prijavi(QStringLiteral("HOMA2"));
+    // a tax the target lacks: its services wait until it comes
+    izvedi(QStringLiteral("delete from homa2.pr170dk0 where code_170='DDV3'"));
+    seja->commit();
+    // each service with its masters' codes, so that the two installations' ids do not matter
+    const QString stolpci = QStringLiteral(
+        "s.code_011,s.opis_011,s.kol__011,s.coef_011,to_char(s.datod011,'DD.MM.YYYY "
+        "HH24:MI:SS'),s.stat_011,s.info_011,d.code_170,r.code_010");
+    auto storitve = [&](const char* shema, const char* pogoj) {
+        return vsebina(QStringLiteral("%1.ka011nhc s left join %1.pr170dk0 d on "
+                                      "d.sifra170=s.sifra170 left join %1.ka010res r on "
+                                      "r.sifra010=s.sifra010 where %2")
+                           .arg(QLatin1String(shema), QLatin1String(pogoj)),
+                       stolpci, QStringLiteral("s.code_011"));
+    };
+    osvezi("KA010RES");
+    // a stop at the first processing point ends the run there, the thread with it
+    ui.obObdelavi = [this] { kvs->pKonec = true; };
+    osvezi("KA011NHC");
+    EXPECT_EQ(stevci()[0], QStringLiteral("100"));
+    ui.obObdelavi = nullptr;
+    kvs->pKonec = false;
+
+    osvezi("KA011NHC");
+    EXPECT_EQ(stevci()[0], QStringLiteral("1500"));
+    EXPECT_TRUE(stevci()[5].isEmpty()) << stevci().join(u',').toStdString();
+    EXPECT_EQ(storitve("homa", "d.code_170<>'DDV3'"), storitve("homa2", "d.code_170<>'DDV3'"));
+    EXPECT_EQ(ena(QStringLiteral("select count(*) from homa2.ka011nhc where sifra170 not in "
+                                 "(select sifra170 from homa2.pr170dk0)")),
+              QStringLiteral("4")); // the target's own rows of the tax; the source's 300 skipped
+    osvezi("PR170DK0");
+    osvezi("KA011NHC");
+    EXPECT_EQ(storitve("homa", "1=1"), storitve("homa2", "1=1"));
+}
+
 } // namespace

@@ -1,0 +1,163 @@
+#include "prevodinaprej.h"
+
+#include "poizvedba.h"
+#include "priprava.h"
+#include "seja.h"
+
+#include <QHash>
+
+#include <chrono>
+#include <memory>
+
+namespace {
+// Rows per piece handed over, and pieces the thread may be ahead: small enough that the refresh
+// soon has answers, large enough that handing over costs nothing per row.
+constexpr size_t vrsticKosa = 64;
+constexpr size_t najvecKosov = 32;
+// How long the refresh waits for the first piece (the second login, the masters' indexes);
+// past that it translates on its own until answers come.
+constexpr auto cakanjeNaPrvi = std::chrono::milliseconds(2000);
+} // namespace
+
+TPrevodiNaprej::TPrevodiNaprej(const TSeja& seja, const QString& datoteka,
+                               std::vector<TMaster> mastri)
+    : fUporabnik(seja.uporabnik), fGeslo(seja.geslo), fBaza(seja.baza), fDatoteka(datoteka),
+      fMastri(std::move(mastri)) {
+    fNit = std::thread([this] { delo(); });
+}
+
+TPrevodiNaprej::~TPrevodiNaprej() {
+    {
+        std::lock_guard l(fMutex);
+        fUstavi = true;
+    }
+    fProstor.notify_all();
+    fNit.join();
+}
+
+const QString* TPrevodiNaprej::prevod(std::uint32_t zapis, int m, const QString& v) {
+    fTrenutni.store(zapis, std::memory_order_relaxed);
+    for (;;) {
+        while (fPoz < fKos.size() && fKos[fPoz].zapis < zapis)
+            ++fPoz;
+        if (fPoz < fKos.size()) {
+            const TVrstica& r = fKos[fPoz];
+            if (r.zapis != zapis) return nullptr;
+            const TOdgovor& o = r.m[static_cast<size_t>(m)];
+            return o.najden && o.vrednost == v ? &o.prevod : nullptr;
+        }
+        std::unique_lock l(fMutex);
+        if (!fPrvi) {
+            fPrvi = true;
+            fNaVoljo.wait_for(l, cakanjeNaPrvi, [this] { return !fVrsta.empty() || fKonec; });
+        }
+        if (fVrsta.empty()) return nullptr; // the thread is behind (or gone): on our own
+        fKos = std::move(fVrsta.front());
+        fVrsta.pop_front();
+        fPoz = 0;
+        l.unlock();
+        fProstor.notify_one();
+    }
+}
+
+void TPrevodiNaprej::delo() {
+    try {
+        TSeja seja;
+        seja.uporabnik = fUporabnik;
+        seja.geslo = fGeslo;
+        seja.baza = fBaza;
+        seja.odpri();
+        TXBase vir;
+        vir.setSamoZaBranje(true);
+        vir.setFilename(fDatoteka);
+        vir.Open();
+        struct TIskanje {
+            std::unique_ptr<TXBase> tabela = std::make_unique<TXBase>();
+            std::unique_ptr<TPoizvedba> poizvedba;
+            QHash<QString, QString> znani; // as the refresh's own cache: ids do not change
+            int zadetkov = 0;
+            bool predpomni = true;
+        };
+        std::vector<TIskanje> iskanja(fMastri.size());
+        for (size_t i = 0; i < fMastri.size(); ++i) {
+            TIskanje& x = iskanja[i];
+            x.tabela->setSamoZaBranje(true);
+            x.tabela->setFilename(fMastri[i].datoteka);
+            x.tabela->Open();
+            x.tabela->setSearchField(fMastri[i].iskalnoPolje);
+            x.poizvedba = std::make_unique<TPoizvedba>(&seja);
+            x.poizvedba->sqlNastavi(fMastri[i].poizvedba);
+            x.poizvedba->deklariraj(QStringLiteral("KODA"), TTipSpremenljivke::Niz);
+        }
+        auto prevedi = [&](size_t i, const QString& v, TOdgovor& o) {
+            TIskanje& x = iskanja[i];
+            if (x.predpomni) {
+                const auto znan = x.znani.constFind(v);
+                if (znan != x.znani.constEnd()) {
+                    ++x.zadetkov;
+                    o.prevod = znan.value();
+                    o.najden = true;
+                    return;
+                }
+            }
+            if (x.tabela->Seek(v, true) <= 0) return;
+            const TMaster& m = fMastri[i];
+            x.poizvedba->nastavi(0, m.poljeKljuca > 0
+                                        ? x.tabela->GetFieldByNumber(m.poljeKljuca)
+                                        : x.tabela->GetFieldByName(m.kljuc));
+            x.poizvedba->odpri();
+            o.prevod = x.poizvedba->eof() ? QString() : x.poizvedba->tekst(0);
+            x.poizvedba->zapri();
+            o.najden = !o.prevod.isEmpty();
+            if (!o.najden || !x.predpomni) return;
+            if (x.znani.size() >= 1024 && x.zadetkov == 0) {
+                x.predpomni = false;
+                x.znani = {};
+            } else if (x.znani.size() < 65536) {
+                x.znani.insert(v, o.prevod);
+            }
+        };
+        const std::uint32_t n = vir.RecordCount();
+        TKos kos;
+        kos.reserve(vrsticKosa);
+        for (std::uint32_t zapis = 1; zapis <= n;) {
+            // behind the refresh: on from where it is
+            const std::uint32_t tam = fTrenutni.load(std::memory_order_relaxed);
+            if (zapis <= tam) {
+                zapis = tam + 1;
+                if (zapis > n) break;
+            }
+            vir.GotoRecord(zapis);
+            // a piece's look-ups share one view: one round of locks for the piece, not for each
+            if (kos.empty()) seja.zacniBranja();
+            TVrstica r;
+            r.zapis = zapis;
+            for (size_t i = 0; i < fMastri.size(); ++i) {
+                TOdgovor& o = r.m[i];
+                o.vrednost = beriVrednost(vir, fMastri[i].poljeVira, fMastri[i].vrsta);
+                if (!o.vrednost.trimmed().isEmpty()) prevedi(i, o.vrednost, o);
+            }
+            kos.push_back(std::move(r));
+            ++zapis;
+            if (kos.size() == vrsticKosa || zapis > n) {
+                seja.koncajBranja();
+                std::unique_lock l(fMutex);
+                fProstor.wait(l, [this] { return fUstavi || fVrsta.size() < najvecKosov; });
+                if (fUstavi) break;
+                fVrsta.push_back(std::move(kos));
+                l.unlock();
+                fNaVoljo.notify_one();
+                kos = {};
+                kos.reserve(vrsticKosa);
+            }
+        }
+    } catch (...) {
+        // a failure of its own (a second login refused, a look-up's error): the refresh
+        // translates the rows itself and meets the error there, as it would without this thread
+    }
+    {
+        std::lock_guard l(fMutex);
+        fKonec = true;
+    }
+    fNaVoljo.notify_one();
+}
