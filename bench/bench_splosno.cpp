@@ -277,9 +277,19 @@ double osvezevanje(const TOkolje& o) {
     kvs.tabOsSplosno.edOsvFile = o.prenos + QStringLiteral("T.str");
     preberiStrukturo(kvs);
     QElapsedTimer t;
+    rusage u0{}, u1{};
+    getrusage(RUSAGE_THREAD, &u0);
     t.start();
     btOsSplosnoClick(kvs);
     const double s = t.nsecsElapsed() / 1e9;
+    getrusage(RUSAGE_THREAD, &u1);
+    if (qEnvironmentVariableIsSet("KVS_BENCH_NIT"))
+        std::fprintf(stderr, "main thread: %.2f s user, %.2f s sys, %ld vol %ld invol cs\n",
+                     double(u1.ru_utime.tv_sec - u0.ru_utime.tv_sec) +
+                         double(u1.ru_utime.tv_usec - u0.ru_utime.tv_usec) / 1e6,
+                     double(u1.ru_stime.tv_sec - u0.ru_stime.tv_sec) +
+                         double(u1.ru_stime.tv_usec - u0.ru_stime.tv_usec) / 1e6,
+                     u1.ru_nvcsw - u0.ru_nvcsw, u1.ru_nivcsw - u0.ru_nivcsw);
     if (kvs.tabOsSplosno.edOsvNapak.size())
         std::fprintf(stderr, "napake pri osveževanju: %s\n",
                      qPrintable(kvs.tabOsSplosno.edOsvNapak));

@@ -116,11 +116,11 @@ TMaska razcleniMaskoZares(const QString& maska) {
 }
 
 // Masks repeat on every row: each is parsed once and looked up by its UTF-8 bytes. The few a
-// session uses are kept for good; past that one is parsed each time into a slot of its own.
-// The answer holds until the next call (the engine calls its functions one at a time).
+// thread uses are kept for good; past that one is parsed each time into a slot of its own.
+// The answer holds until the thread's next call (sessions in other threads keep their own).
 const TMaska* razcleniMasko(std::string_view maska) {
-    static std::vector<std::pair<std::string, std::unique_ptr<const TMaska>>> znane;
-    static std::unique_ptr<const TMaska> zunaj;
+    thread_local std::vector<std::pair<std::string, std::unique_ptr<const TMaska>>> znane;
+    thread_local std::unique_ptr<const TMaska> zunaj;
     for (const auto& [besedilo, m] : znane)
         if (besedilo == maska) return m.get();
     auto m = std::make_unique<const TMaska>(

@@ -121,12 +121,9 @@ void TPrevodiNaprej::delo() {
         TKos kos;
         kos.reserve(vrsticKosa);
         for (std::uint32_t zapis = 1; zapis <= n;) {
-            // behind the refresh: on from where it is
+            // behind the refresh: on from the record it is at (it may still be asking for it)
             const std::uint32_t tam = fTrenutni.load(std::memory_order_relaxed);
-            if (zapis <= tam) {
-                zapis = tam + 1;
-                if (zapis > n) break;
-            }
+            if (zapis < tam) zapis = tam;
             vir.GotoRecord(zapis);
             // a piece's look-ups share one view: one round of locks for the piece, not for each
             if (kos.empty()) seja.zacniBranja();
