@@ -5,7 +5,7 @@
 #include "kontekst.h"
 #include "napaka.h"
 #include "nastavitve.h"
-#include "prevodinaprej.h"
+#include "branjenaprej.h"
 #include "prijava.h"
 #include "priprava.h"
 #include "storitve.h"
@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QSet>
 
 namespace {
 
@@ -96,8 +97,8 @@ struct TMaster {
     QString sql;           // the look-up's text
 };
 
-// Below this many rows the translations are not worth a second login.
-constexpr std::uint32_t vrsticZaPrevodeNaprej = 1000;
+// Below this many rows reading ahead is not worth a second login.
+constexpr std::uint32_t vrsticZaBranjeNaprej = 1000;
 
 QString brezSheme(const QString& tabela) { return tabela.mid(tabela.lastIndexOf(u'.') + 1); }
 
@@ -232,6 +233,8 @@ namespace {
 struct TObdelava {
     bool stevilo = false;   // the word occurs in NUMBER,INTEGER
     bool datum = false;     // DATE
+    bool znak = false;      // CHAR
+    bool memo = false;      // MEMO
     bool odrezi = false;    // cut to the length (not MEMO)
     bool dolgo = false;     // VARCHAR2 or MEMO: through the long-text store
     bool dopolnjiv = false; // padded with the pad flag (a type not beginning with VARCHAR)
@@ -241,6 +244,8 @@ TObdelava obdelava(const tipKolone& k) {
     TObdelava o;
     o.stevilo = vsebujeBesedo("NUMBER,INTEGER", k.tipPolja);
     o.datum = k.tipPolja == QLatin1String("DATE");
+    o.znak = k.tipPolja == QLatin1String("CHAR");
+    o.memo = k.tipPolja == QLatin1String("MEMO");
     o.odrezi = k.dolzina > 0 && k.tipPolja != QLatin1String("MEMO");
     o.dolgo = k.tipPolja == QLatin1String("VARCHAR2") || k.tipPolja == QLatin1String("MEMO");
     o.dopolnjiv = !k.tipPolja.startsWith(QLatin1String("VARCHAR"));
@@ -328,7 +333,7 @@ void osveziSplosno(TKVS& kvs) {
         mastri.push_back({i, masterTabele[m], &q,
                           masterTabele[m]->GetFieldNumberFromName(k.mKolona), {}, 0, true, sql});
     }
-    std::unique_ptr<TPrevodiNaprej> naprej; // large tables: the translations come ahead
+    std::unique_ptr<TBranjeNaprej> naprej; // large tables: the reads come ahead
     // prevediKodo: the source's id → the master's natural key → the target's id
     auto prevediKodo = [&](int stolpec, const QString& v, bool& napaka) -> QString {
         const int mi = masterStolpca[static_cast<size_t>(stolpec)];
@@ -519,8 +524,9 @@ void osveziSplosno(TKVS& kvs) {
             vsebujeBesedo("CHAR,VARCHAR2", kl.tipPolja) || vsebujeBesedo("DATE", kl.tipPolja);
         obs.deklariraj(kl.imePolja, niz ? TTipSpremenljivke::Niz : TTipSpremenljivke::Celo);
     }
-    obs.sqlNastavi(QStringLiteral("select * from ") + kvs.tabela + QStringLiteral(" where ") +
-                   pogoji.join(QStringLiteral(" and ")));
+    const QString sqlObstoja = QStringLiteral("select * from ") + kvs.tabela +
+                               QStringLiteral(" where ") + pogoji.join(QStringLiteral(" and "));
+    obs.sqlNastavi(sqlObstoja);
 
     // the number for the next insert (sequence mode)
     // the statement is set once; each number runs it again
@@ -570,23 +576,6 @@ void osveziSplosno(TKVS& kvs) {
         d.st = kvs.taDBF.GetFieldNumberFromName(kolona(i).imePolja);
         if (d.st > 0) d.vrsta = kvs.taDBF.GetFieldType(d.st);
     }
-    // the master translations ahead of the rows, unless a master is the table itself (its
-    // translations may come from rows this run writes)
-    if (!mastri.empty() && kvs.taDBF.RecordCount() >= vrsticZaPrevodeNaprej) {
-        std::vector<TPrevodiNaprej::TMaster> opisi;
-        for (const TMaster& m : mastri) {
-            const tipKolone& k = kolona(m.stolpec);
-            const TPoljeDBF& d = dbf[static_cast<size_t>(m.stolpec)];
-            if (d.st <= 0 ||
-                brezSheme(k.mTabela).compare(imeTabele, Qt::CaseInsensitive) == 0)
-                break;
-            opisi.push_back({d.st, d.vrsta, m.tabela->Filename(), k.imePolja, k.mKolona,
-                             m.poljeKljuca, m.sql});
-        }
-        if (opisi.size() == mastri.size())
-            naprej = std::make_unique<TPrevodiNaprej>(kvs.osOracle, kvs.taDBF.Filename(),
-                                                      std::move(opisi));
-    }
     // a row's field values, decoded once each
     std::vector<QString> vrstica(static_cast<size_t>(nStolpcev));
     std::vector<char> prebrano(static_cast<size_t>(nStolpcev), 0);
@@ -613,6 +602,54 @@ void osveziSplosno(TKVS& kvs) {
         kljucStolpec[static_cast<size_t>(j)] =
             indeksStolpca(kvs.aKljuc[static_cast<size_t>(j)].imePolja);
     const int stPopravi = kvs.taDBF.GetFieldNumberFromName(QStringLiteral("POPRAVI"));
+
+    // Reads ahead of the rows on a second session: the master translations, unless a master is
+    // the table itself (its translations may come from rows this run writes), and the existence
+    // query, unless a key is numbered here or is not among the DBF's columns.
+    if (kvs.taDBF.RecordCount() >= vrsticZaBranjeNaprej) {
+        bool mozno = true;
+        std::vector<TBranjeNaprej::TMaster> opisi;
+        for (const TMaster& m : mastri) {
+            const tipKolone& k = kolona(m.stolpec);
+            const TPoljeDBF& d = dbf[static_cast<size_t>(m.stolpec)];
+            mozno = mozno && d.st > 0 &&
+                    brezSheme(k.mTabela).compare(imeTabele, Qt::CaseInsensitive) != 0;
+            opisi.push_back({d.st, d.vrsta, m.tabela->Filename(), k.imePolja, k.mKolona,
+                             m.poljeKljuca, m.sql});
+        }
+        TBranjeNaprej::TObstoj obstoj;
+        bool obstojNaprej = nKljucev > 0;
+        for (int j = 0; j < nKljucev && obstojNaprej; ++j) {
+            const tipKljuc& kl = kvs.aKljuc[static_cast<size_t>(j)];
+            const int i = kljucStolpec[static_cast<size_t>(j)];
+            if (i < 0 || kolona(i).imePolja.compare(kvs.poljeAuto, Qt::CaseInsensitive) == 0 ||
+                (masterStolpca[static_cast<size_t>(i)] < 0 && dbf[static_cast<size_t>(i)].st <= 0)) {
+                obstojNaprej = false;
+                break;
+            }
+            TBranjeNaprej::TKljuc k;
+            k.ime = kl.imePolja;
+            k.celo = !(vsebujeBesedo("CHAR,VARCHAR2", kl.tipPolja) ||
+                       vsebujeBesedo("DATE", kl.tipPolja));
+            k.master = masterStolpca[static_cast<size_t>(i)];
+            k.poljeVira = dbf[static_cast<size_t>(i)].st;
+            k.vrsta = dbf[static_cast<size_t>(i)].vrsta;
+            k.dopolniDo = obdelave[static_cast<size_t>(i)].znak ? kolona(i).dolzina : -1;
+            obstoj.kljuci.push_back(k);
+        }
+        if (obstojNaprej) {
+            obstoj.poizvedba = sqlObstoja;
+            for (int i : posodobljivi)
+                obstoj.stolpci << kolona(i).imePolja;
+        }
+        if (mozno && (!opisi.empty() || obstojNaprej))
+            naprej = std::make_unique<TBranjeNaprej>(kvs.osOracle, kvs.taDBF.Filename(),
+                                                     std::move(opisi), std::move(obstoj));
+    }
+    // keys this run has written: their answers from ahead may predate the write (hashes; a
+    // collision only costs a query)
+    QSet<size_t> zapisaniKljuci;
+    auto zgoscenkaKljuca = [&] { return qHashRange(vrednostKljuca.begin(), vrednostKljuca.end()); };
     std::vector<int> obsIndeks; // the existence query's columns, found at its first opening
     // the statements' variables by position: no name lookup per value
     std::vector<int> insIdx, updIdx, updKljuc, obsKljuc;
@@ -707,7 +744,7 @@ void osveziSplosno(TKVS& kvs) {
             QString v;
             if (i >= 0 && masterStolpca[static_cast<size_t>(i)] >= 0)
                 v = prevedeno[static_cast<size_t>(i)];
-            else if (i >= 0 && kolona(i).tipPolja == QLatin1String("CHAR"))
+            else if (i >= 0 && obdelave[static_cast<size_t>(i)].znak)
                 v = vrednost(i, true).toString();
             else {
                 v = i >= 0 ? dbfVrednost(i) : kvs.taDBF.GetFieldByName(kl.imePolja);
@@ -742,9 +779,16 @@ void osveziSplosno(TKVS& kvs) {
         };
 
         bool nov = nKljucev == 0;
+        const TBranjeNaprej::TOdgovorObstoja* vnaprej = nullptr;
         if (!nov) {
-            obs.odpri();
-            nov = obs.eof();
+            if (naprej && !zapisaniKljuci.contains(zgoscenkaKljuca()))
+                vnaprej = naprej->obstoj(kvs.taDBF.Recno(), vrednostKljuca);
+            if (vnaprej) {
+                nov = !vnaprej->najden;
+            } else {
+                obs.odpri();
+                nov = obs.eof();
+            }
         }
         auto napakaStavka = [&](const EBazaNapaka& e) {
             ++napak;
@@ -776,6 +820,7 @@ void osveziSplosno(TKVS& kvs) {
                 }
                 if (nacin != BrezStevilcenja) ins.nastavi(kvs.poljeAuto, naslednji);
                 try {
+                    if (naprej) zapisaniKljuci.insert(zgoscenkaKljuca());
                     ins.izvedi();
                     zapisiMemo(ins, memoIns);
                     kvs.osOracle.commit();
@@ -797,16 +842,19 @@ void osveziSplosno(TKVS& kvs) {
         }
         // 9. an existing row: compare the updatable columns
         QStringList razlike;
-        if (obsIndeks.empty())
+        if (obsIndeks.empty() && !vnaprej)
             for (int i = 0; i < nStolpcev; ++i)
                 obsIndeks.push_back(obs.indeksPolja(kolona(i).imePolja));
-        for (int i : posodobljivi) {
+        for (size_t p = 0; p < posodobljivi.size(); ++p) {
+            const int i = posodobljivi[p];
             const tipKolone& k = kolona(i);
-            const int oi = obsIndeks[static_cast<size_t>(i)];
-            const QString staro = oi >= 0 ? obs.tekst(oi) : obs.polje(k.imePolja).tekst();
+            const int oi = vnaprej ? -1 : obsIndeks[static_cast<size_t>(i)];
+            const QString staro = vnaprej  ? vnaprej->stolpci.at(static_cast<qsizetype>(p))
+                                  : oi >= 0 ? obs.tekst(oi)
+                                            : obs.polje(k.imePolja).tekst();
             QString novo;
             bool enako;
-            if (k.tipPolja == QLatin1String("DATE")) {
+            if (obdelave[static_cast<size_t>(i)].datum) {
                 novo = dbfVrednost(i);
                 while (novo.endsWith(u' '))
                     novo.chop(1);
@@ -835,7 +883,7 @@ void osveziSplosno(TKVS& kvs) {
         if (s.cbSamoPregled || !uveljavi || !imaUpdate) continue;
         for (int i : nastavljeni) {
             const tipKolone& k = kolona(i);
-            if (k.tipPolja == QLatin1String("MEMO")) continue;
+            if (obdelave[static_cast<size_t>(i)].memo) continue;
             if (masterStolpca[static_cast<size_t>(i)] >= 0) {
                 const QString& p = prevedeno[static_cast<size_t>(i)];
                 nastaviV(upd, updIdx[static_cast<size_t>(i)], k.imePolja,
@@ -858,6 +906,7 @@ void osveziSplosno(TKVS& kvs) {
                 upd.nastavi(kl.imePolja, vrednost(i, true));
         }
         try {
+            if (naprej) zapisaniKljuci.insert(zgoscenkaKljuca());
             upd.izvedi();
             zapisiMemo(upd, memoUpd);
             kvs.osOracle.commit();

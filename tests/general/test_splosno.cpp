@@ -389,14 +389,15 @@ TEST_F(Splosno, AvtomatskiTekSFiltromInPodimenikom) {
     EXPECT_EQ(ena(QStringLiteral("select count(*) from homa2.kr001pra")), QStringLiteral("30"));
 }
 
-// A table large enough that its master translations come from the second session ahead of the
-// rows: the same outcome as translating row by row, masters missing in the target included.
+// A table large enough that its master translations and existence queries come from the second
+// session ahead of the rows: the same outcome as reading row by row, masters missing in the target
+// and keys the run itself writes included.
 class SplosnoVeliko : public Splosno {
 protected:
     int velikost() const override { return 1500; }
 };
 
-TEST_F(SplosnoVeliko, PrevodiVnaprejKotSproti) {
+TEST_F(SplosnoVeliko, BranjeVnaprejKotSproti) {
     prijavi(QStringLiteral("HOMA"));
     kvs->pAutomatika = true;
     for (const char* t : {"PR170DK0", "KA010RES", "KA011NHC"})
@@ -434,6 +435,26 @@ TEST_F(SplosnoVeliko, PrevodiVnaprejKotSproti) {
     osvezi("PR170DK0");
     osvezi("KA011NHC");
     EXPECT_EQ(storitve("homa", "1=1"), storitve("homa2", "1=1"));
+
+    // a key twice in the table, new to the target: the first inserts it, the second finds the
+    // row the first wrote (an answer read ahead of that write would insert it again)
+    TXBase& t = kvs->taDBF;
+    t.Close();
+    t.setFilename(pot(QStringLiteral("prenos/KA011NHC.DBF")));
+    t.Open();
+    for (std::int64_t zapis : {1300, 1400}) {
+        t.GotoRecord(zapis);
+        t.PutFieldByName(QStringLiteral("CODE_011"), QStringLiteral("DVOJNIK"));
+        t.PutFieldByName(QStringLiteral("OPIS_011"), QStringLiteral("zapis %1").arg(zapis));
+        t.Post();
+    }
+    t.Close();
+    osvezi("KA011NHC");
+    EXPECT_EQ(stevci().mid(1, 4), (QStringList{QStringLiteral("1"), QStringLiteral("1"),
+                                               QStringLiteral("1"), QStringLiteral("1")}));
+    EXPECT_EQ(vsebina(QStringLiteral("homa2.ka011nhc where code_011='DVOJNIK'"),
+                      QStringLiteral("opis_011"), QStringLiteral("1")),
+              QStringLiteral("zapis 1400"));
 }
 
 } // namespace

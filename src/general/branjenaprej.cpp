@@ -1,4 +1,4 @@
-#include "prevodinaprej.h"
+#include "branjenaprej.h"
 
 #include "poizvedba.h"
 #include "priprava.h"
@@ -19,14 +19,14 @@ constexpr size_t najvecKosov = 32;
 constexpr auto cakanjeNaPrvi = std::chrono::milliseconds(2000);
 } // namespace
 
-TPrevodiNaprej::TPrevodiNaprej(const TSeja& seja, const QString& datoteka,
-                               std::vector<TMaster> mastri)
+TBranjeNaprej::TBranjeNaprej(const TSeja& seja, const QString& datoteka,
+                             std::vector<TMaster> mastri, TObstoj obstoj)
     : fUporabnik(seja.uporabnik), fGeslo(seja.geslo), fBaza(seja.baza), fDatoteka(datoteka),
-      fMastri(std::move(mastri)) {
+      fMastri(std::move(mastri)), fObstoj(std::move(obstoj)) {
     fNit = std::thread([this] { delo(); });
 }
 
-TPrevodiNaprej::~TPrevodiNaprej() {
+TBranjeNaprej::~TBranjeNaprej() {
     {
         std::lock_guard l(fMutex);
         fUstavi = true;
@@ -35,23 +35,33 @@ TPrevodiNaprej::~TPrevodiNaprej() {
     fNit.join();
 }
 
-const QString* TPrevodiNaprej::prevod(std::uint32_t zapis, int m, const QString& v) {
+const QString* TBranjeNaprej::prevod(std::uint32_t zapis, int m, const QString& v) {
+    const TVrstica* r = vrstica(zapis);
+    if (!r) return nullptr;
+    const TOdgovor& o = r->m[static_cast<size_t>(m)];
+    return o.najden && o.vrednost == v ? &o.prevod : nullptr;
+}
+
+const TBranjeNaprej::TOdgovorObstoja* TBranjeNaprej::obstoj(std::uint32_t zapis,
+                                                          const std::vector<QString>& kljuci) {
+    const TVrstica* r = vrstica(zapis);
+    return r && r->obstojZnan && r->kljuci == kljuci ? &r->obstoj : nullptr;
+}
+
+const TBranjeNaprej::TVrstica* TBranjeNaprej::vrstica(std::uint32_t zapis) {
     fTrenutni.store(zapis, std::memory_order_relaxed);
     for (;;) {
         while (fPoz < fKos.size() && fKos[fPoz].zapis < zapis)
             ++fPoz;
-        if (fPoz < fKos.size()) {
-            const TVrstica& r = fKos[fPoz];
-            if (r.zapis != zapis) return nullptr;
-            const TOdgovor& o = r.m[static_cast<size_t>(m)];
-            return o.najden && o.vrednost == v ? &o.prevod : nullptr;
-        }
+        if (fPoz < fKos.size()) return fKos[fPoz].zapis == zapis ? &fKos[fPoz] : nullptr;
         std::unique_lock l(fMutex);
         if (!fPrvi) {
             fPrvi = true;
             fNaVoljo.wait_for(l, cakanjeNaPrvi, [this] { return !fVrsta.empty() || fKonec; });
         }
         if (fVrsta.empty()) return nullptr; // the thread is behind (or gone): on our own
+        // the used piece goes back: its values are freed, and it is filled again, over there
+        fVrnjeni.push_back(std::move(fKos));
         fKos = std::move(fVrsta.front());
         fVrsta.pop_front();
         fPoz = 0;
@@ -60,7 +70,7 @@ const QString* TPrevodiNaprej::prevod(std::uint32_t zapis, int m, const QString&
     }
 }
 
-void TPrevodiNaprej::delo() {
+void TBranjeNaprej::delo() {
     try {
         TSeja seja;
         seja.uporabnik = fUporabnik;
@@ -79,6 +89,17 @@ void TPrevodiNaprej::delo() {
             bool predpomni = true;
         };
         std::vector<TIskanje> iskanja(fMastri.size());
+        // the existence query, as the refresh runs it
+        std::unique_ptr<TPoizvedba> obs;
+        std::vector<int> obsKljuc, obsStolpec;
+        if (!fObstoj.poizvedba.isEmpty()) {
+            obs = std::make_unique<TPoizvedba>(&seja);
+            obs->sqlNastavi(fObstoj.poizvedba);
+            for (const TKljuc& k : fObstoj.kljuci)
+                obs->deklariraj(k.ime, k.celo ? TTipSpremenljivke::Celo : TTipSpremenljivke::Niz);
+            for (const TKljuc& k : fObstoj.kljuci)
+                obsKljuc.push_back(obs->indeksSpremenljivke(k.ime));
+        }
         for (size_t i = 0; i < fMastri.size(); ++i) {
             TIskanje& x = iskanja[i];
             x.tabela->setSamoZaBranje(true);
@@ -129,10 +150,50 @@ void TPrevodiNaprej::delo() {
             if (kos.empty()) seja.zacniBranja();
             TVrstica r;
             r.zapis = zapis;
+            bool prevedeno = true;
             for (size_t i = 0; i < fMastri.size(); ++i) {
                 TOdgovor& o = r.m[i];
                 o.vrednost = beriVrednost(vir, fMastri[i].poljeVira, fMastri[i].vrsta);
-                if (!o.vrednost.trimmed().isEmpty()) prevedi(i, o.vrednost, o);
+                if (!o.vrednost.trimmed().isEmpty()) {
+                    prevedi(i, o.vrednost, o);
+                    prevedeno = prevedeno && o.najden;
+                }
+            }
+            // a row whose masters are not all found is not looked for (the refresh skips it)
+            if (obs && prevedeno) {
+                for (const TKljuc& k : fObstoj.kljuci) {
+                    QString v;
+                    if (k.master >= 0) {
+                        v = r.m[static_cast<size_t>(k.master)].prevod;
+                    } else {
+                        v = beriVrednost(vir, k.poljeVira, k.vrsta);
+                        if (k.dopolniDo >= 0) {
+                            if (k.dopolniDo > 0 && v.size() > k.dopolniDo) v.truncate(k.dopolniDo);
+                            if (v.size() < k.dopolniDo)
+                                v += QString(std::min<qsizetype>(k.dopolniDo - v.size(), 17), u' ');
+                        } else {
+                            while (v.endsWith(u' '))
+                                v.chop(1);
+                        }
+                    }
+                    r.kljuci.push_back(std::move(v));
+                }
+                for (size_t j = 0; j < r.kljuci.size(); ++j)
+                    obs->nastavi(obsKljuc[j], r.kljuci[j]);
+                obs->odpri();
+                r.obstoj.najden = !obs->eof();
+                if (r.obstoj.najden) {
+                    if (obsStolpec.empty())
+                        for (const QString& c : fObstoj.stolpci)
+                            obsStolpec.push_back(obs->indeksPolja(c));
+                    for (qsizetype c = 0; c < fObstoj.stolpci.size(); ++c) {
+                        const int oi = obsStolpec[static_cast<size_t>(c)];
+                        r.obstoj.stolpci << (oi >= 0 ? obs->tekst(oi)
+                                                     : obs->polje(fObstoj.stolpci[c]).tekst());
+                    }
+                }
+                obs->zapri();
+                r.obstojZnan = true;
             }
             kos.push_back(std::move(r));
             ++zapis;
@@ -142,9 +203,14 @@ void TPrevodiNaprej::delo() {
                 fProstor.wait(l, [this] { return fUstavi || fVrsta.size() < najvecKosov; });
                 if (fUstavi) break;
                 fVrsta.push_back(std::move(kos));
+                kos = {};
+                if (!fVrnjeni.empty()) {
+                    kos = std::move(fVrnjeni.front());
+                    fVrnjeni.pop_front();
+                }
                 l.unlock();
                 fNaVoljo.notify_one();
-                kos = {};
+                kos.clear();
                 kos.reserve(vrsticKosa);
             }
         }

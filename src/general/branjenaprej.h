@@ -1,0 +1,110 @@
+#pragma once
+
+#include "xbase.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class TSeja;
+
+// A refresh's reads ahead of its rows: a second session of the same login, in a thread of its
+// own, walks the transfer table and for each row translates the master columns (the master's
+// DBF, then the target's table) and runs the existence query, while the refresh's session
+// writes and commits. It only reads. The refresh asks it for a row's answers and reads for
+// itself whenever there are none (not yet there, not found, a failure of the thread's own) or
+// when it has itself written the row's key during the run (the answer may predate the write).
+class TBranjeNaprej {
+public:
+    static constexpr int najvecMastrov = 4;
+
+    struct TMaster {
+        int poljeVira = 0;          // the master column's field in the transfer table
+        TFieldType vrsta = xbfChar; // its type
+        QString datoteka;           // the master's DBF
+        QString iskalnoPolje;       // the field searched: the master column's name
+        QString kljuc;              // the master's key column, looked up in the target
+        int poljeKljuca = 0;        // that column's field number, 0 when missing
+        QString poizvedba;          // the look-up in the target, with the variable KODA
+    };
+    // A key of the existence query and how its value comes from the row.
+    struct TKljuc {
+        QString ime; // the variable
+        bool celo = false;
+        int master = -1;            // a master column's translation, or
+        int poljeVira = 0;          // the DBF field's text,
+        TFieldType vrsta = xbfChar;
+        int dopolniDo = -1;         // CHAR: cut to and padded towards this length; else -1:
+                                    // the text without trailing blanks
+    };
+    struct TObstoj {
+        QString poizvedba; // empty: no existence reads ahead
+        std::vector<TKljuc> kljuci;
+        QStringList stolpci; // the columns whose texts the refresh compares
+    };
+
+    // Starts the thread. datoteka: the transfer table's DBF.
+    TBranjeNaprej(const TSeja& seja, const QString& datoteka, std::vector<TMaster> mastri,
+                  TObstoj obstoj);
+    ~TBranjeNaprej(); // stops the thread and waits for it
+    TBranjeNaprej(const TBranjeNaprej&) = delete;
+    TBranjeNaprej& operator=(const TBranjeNaprej&) = delete;
+
+    // The translation of master m's value v in record zapis, when the thread has found one.
+    // Records are asked in ascending order; the caller never waits for the thread (but for the
+    // first piece).
+    const QString* prevod(std::uint32_t zapis, int m, const QString& v);
+
+    // The existence query's answer for record zapis, when the thread ran it with these key
+    // values: null when it did not; else whether the row exists and, when it does, the texts
+    // of the columns asked for.
+    struct TOdgovorObstoja {
+        bool najden = false;
+        QStringList stolpci;
+    };
+    const TOdgovorObstoja* obstoj(std::uint32_t zapis, const std::vector<QString>& kljuci);
+
+private:
+    struct TOdgovor {
+        QString vrednost, prevod;
+        bool najden = false;
+    };
+    struct TVrstica {
+        std::uint32_t zapis = 0;
+        std::array<TOdgovor, najvecMastrov> m;
+        bool obstojZnan = false;
+        std::vector<QString> kljuci;
+        TOdgovorObstoja obstoj;
+    };
+    using TKos = std::vector<TVrstica>;
+
+    const QString fUporabnik, fGeslo, fBaza, fDatoteka;
+    const std::vector<TMaster> fMastri;
+    const TObstoj fObstoj;
+
+    std::mutex fMutex;
+    std::condition_variable fProstor; // the thread waits here while the queue is full
+    std::condition_variable fNaVoljo; // the refresh waits here for the first piece
+    std::deque<TKos> fVrsta;          // finished pieces, oldest first
+    std::deque<TKos> fVrnjeni;        // pieces the refresh is done with, to be filled again
+    bool fUstavi = false;             // the refresh is done
+    bool fKonec = false;              // the thread is done
+    std::atomic<std::uint32_t> fTrenutni{0}; // the record the refresh is at
+
+    TKos fKos; // the piece the refresh reads from
+    size_t fPoz = 0;
+    bool fPrvi = false; // the first piece has been waited for
+
+    std::thread fNit;
+
+    const TVrstica* vrstica(std::uint32_t zapis);
+    void delo();
+};
