@@ -107,6 +107,12 @@ void TSeja::odpri() {
     ++fGeneracija;
 }
 
+void TSeja::odpri(std::unique_ptr<TZaledje> zaledje) {
+    zapri();
+    fZaledje = std::move(zaledje);
+    ++fGeneracija;
+}
+
 void TSeja::zapri() {
     for (TPoizvedba* p : fPoizvedbe)
         p->sprostiStavek();

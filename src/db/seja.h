@@ -56,6 +56,8 @@ public:
     QString uporabnik, geslo, baza;
 
     void odpri(); // with uporabnik, geslo, baza; raises EBazaNapaka
+    // On a connection another session's back end made for it (TZaledje::vzporedna).
+    void odpri(std::unique_ptr<TZaledje> zaledje);
     void zapri();
     bool odprta() const;
     void commit();

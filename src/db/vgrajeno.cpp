@@ -665,8 +665,20 @@ void TVgrajenoZaledje::izvediSurovo(const QString& sql) {
     }
 }
 
-void TVgrajenoZaledje::prijava(const QString& uporabnikVhod, const QString& geslo,
+void TVgrajenoZaledje::prijava(const QString& uporabnik, const QString& geslo,
                                const QString& imenik) {
+    odpriShemo(uporabnik, &geslo, imenik);
+}
+
+std::unique_ptr<TZaledje> TVgrajenoZaledje::vzporedna() const {
+    if (!fDb) return nullptr;
+    auto z = std::make_unique<TVgrajenoZaledje>();
+    z->odpriShemo(fUporabnik, nullptr, fImenik); // this login's password was checked at opening
+    return z;
+}
+
+void TVgrajenoZaledje::odpriShemo(const QString& uporabnikVhod, const QString* geslo,
+                                  const QString& imenik) {
     odjava();
     const QString uporabnik = uporabnikVhod.trimmed().toUpper();
     const QMap<QString, QString> datoteke = datotekeShem(imenik);
@@ -705,20 +717,22 @@ void TVgrajenoZaledje::prijava(const QString& uporabnikVhod, const QString& gesl
         }
         fSheme = vrstni;
         // the password, checked in the user's own file
-        sqlite3_stmt* st = nullptr;
-        const QByteArray q =
-            utf8(QStringLiteral("SELECT sol, zgostitev, ponovitev FROM %1.\"KVS$GESLO\"")
-                     .arg(navedi(uporabnik)));
-        if (sqlite3_prepare_v2(fDb, q.constData(), -1, &st, nullptr) != SQLITE_OK)
-            throw EBazaNapaka(zavrnjeno);
-        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> varuh(st, sqlite3_finalize);
-        if (sqlite3_step(st) != SQLITE_ROW) throw EBazaNapaka(zavrnjeno);
-        const QByteArray sol =
-            QByteArray::fromHex(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-        const QString shranjena =
-            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
-        const int ponovitev = sqlite3_column_int(st, 2);
-        if (!enako(zgostitev(geslo, sol, ponovitev), shranjena)) throw EBazaNapaka(zavrnjeno);
+        if (geslo) {
+            sqlite3_stmt* st = nullptr;
+            const QByteArray q =
+                utf8(QStringLiteral("SELECT sol, zgostitev, ponovitev FROM %1.\"KVS$GESLO\"")
+                         .arg(navedi(uporabnik)));
+            if (sqlite3_prepare_v2(fDb, q.constData(), -1, &st, nullptr) != SQLITE_OK)
+                throw EBazaNapaka(zavrnjeno);
+            std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> varuh(st, sqlite3_finalize);
+            if (sqlite3_step(st) != SQLITE_ROW) throw EBazaNapaka(zavrnjeno);
+            const QByteArray sol =
+                QByteArray::fromHex(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            const QString shranjena =
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+            const int ponovitev = sqlite3_column_int(st, 2);
+            if (!enako(zgostitev(*geslo, sol, ponovitev), shranjena)) throw EBazaNapaka(zavrnjeno);
+        }
     } catch (...) {
         odjava();
         throw;

@@ -24,6 +24,7 @@ public:
     ~TVgrajenoZaledje() override;
 
     void prijava(const QString& uporabnik, const QString& geslo, const QString& imenik) override;
+    std::unique_ptr<TZaledje> vzporedna() const override;
     void odjava() override;
     bool povezano() const override { return fDb != nullptr; }
     std::unique_ptr<TStavekZaledja> pripravi(const QString& sql) override;
@@ -59,6 +60,8 @@ public:
     [[noreturn]] void napaka(const QString& sql) const;
 
 private:
+    // Opens the user's installation; the password is checked when one is given.
+    void odpriShemo(const QString& uporabnik, const QString* geslo, const QString& imenik);
     void izvediInterno(const char* sql);
     void ustvariPoglede();
 

@@ -110,4 +110,7 @@ public:
     // commit or rollback, or with koncajBranja. A back end with cheap views ignores it.
     virtual void zacniBranja() {}
     virtual void koncajBranja() {}
+    // A second connection of this open one's login, for another thread, opened without asking
+    // for the password again; null when the back end has none (then the caller logs in).
+    virtual std::unique_ptr<TZaledje> vzporedna() const { return nullptr; }
 };

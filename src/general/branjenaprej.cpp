@@ -1,5 +1,6 @@
 #include "branjenaprej.h"
 
+#include "napaka.h"
 #include "poizvedba.h"
 #include "priprava.h"
 #include "seja.h"
@@ -23,6 +24,13 @@ TBranjeNaprej::TBranjeNaprej(const TSeja& seja, const QString& datoteka,
                              std::vector<TMaster> mastri, TObstoj obstoj)
     : fUporabnik(seja.uporabnik), fGeslo(seja.geslo), fBaza(seja.baza), fDatoteka(datoteka),
       fMastri(std::move(mastri)), fObstoj(std::move(obstoj)) {
+    // a second connection of the open login costs no second password check; a back end
+    // without one logs in again, in the thread (its connections belong to the thread that
+    // opened them)
+    try {
+        if (seja.zaledje()) fZaledje = seja.zaledje()->vzporedna();
+    } catch (const EBazaNapaka&) {
+    }
     fNit = std::thread([this] { delo(); });
 }
 
@@ -76,7 +84,10 @@ void TBranjeNaprej::delo() {
         seja.uporabnik = fUporabnik;
         seja.geslo = fGeslo;
         seja.baza = fBaza;
-        seja.odpri();
+        if (fZaledje)
+            seja.odpri(std::move(fZaledje));
+        else
+            seja.odpri();
         TXBase vir;
         vir.setSamoZaBranje(true);
         vir.setFilename(fDatoteka);

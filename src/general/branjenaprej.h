@@ -10,11 +10,13 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 class TSeja;
+class TZaledje;
 
 // A refresh's reads ahead of its rows: a second session of the same login, in a thread of its
 // own, walks the transfer table and for each row translates the master columns (the master's
@@ -103,6 +105,7 @@ private:
     size_t fPoz = 0;
     bool fPrvi = false; // the first piece has been waited for
 
+    std::unique_ptr<TZaledje> fZaledje; // the second connection, when the back end makes one
     std::thread fNit;
 
     const TVrstica* vrstica(std::uint32_t zapis);
