@@ -140,6 +140,23 @@ TEST_F(NamestitevTest, SkupinaBranjEnPogledInSvezPisanje) {
     EXPECT_NE(ena(beri.arg(QStringLiteral("S0003"))), QStringLiteral("ne"));
 }
 
+// A second connection of an open login: the same user, a session of its own (it sees what the
+// first commits, not what it has only written), and none from a closed back end.
+TEST_F(NamestitevTest, VzporednaPovezava) {
+    TSeja druga;
+    druga.odpri(seja->zaledje()->vzporedna());
+    ASSERT_TRUE(druga.odprta());
+    EXPECT_EQ(druga.zaledje()->uporabnik(), seja->zaledje()->uporabnik());
+    const QString beri = QStringLiteral("select desc_000 from ka000hed where sifra000='S0001'");
+    const QString staro = ena(beri);
+    izvedi(QStringLiteral("update ka000hed set desc_000='novo' where sifra000='S0001'"));
+    EXPECT_EQ(ena(beri, &druga), staro);
+    seja->commit();
+    EXPECT_EQ(ena(beri, &druga), QStringLiteral("novo"));
+    TVgrajenoZaledje zaprto;
+    EXPECT_EQ(zaprto.vzporedna(), nullptr);
+}
+
 TEST_F(NamestitevTest, OdprtNizPrezivi) {
     // Oracle lets a dataset go on after a commit or a rollback of the session.
     TPoizvedba q(seja.get());
