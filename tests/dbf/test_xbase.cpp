@@ -410,6 +410,20 @@ TEST_F(XBaseTest, SecondWriterIsRefused) {
         EXPECT_EQ(e.koda(), 65);
     }
     EXPECT_FALSE(drugi.Active());
+    // a reader that asks for reading only opens beside the owner, and its writes fail
+    t.AppendBlank();
+    t.PutFieldByName("SIFRA", "A");
+    t.Post();
+    TXBase bralec;
+    bralec.setSamoZaBranje(true);
+    bralec.setFilename(pot("T.DBF"));
+    ASSERT_NO_THROW(bralec.Open());
+    EXPECT_EQ(bralec.GetFieldByName("SIFRA"), QStringLiteral("A"));
+    bralec.PutFieldByName("SIFRA", "B");
+    EXPECT_THROW(bralec.Post(), EXBaseException);
+    bralec.Close();
+    t.RefreshRecord();
+    EXPECT_EQ(t.GetFieldByName("SIFRA"), QStringLiteral("A"));
     t.Close();
 
     // Another process holding the file open for writing.
