@@ -20,10 +20,8 @@ constexpr size_t najvecKosov = 32;
 constexpr auto cakanjeNaPrvi = std::chrono::milliseconds(2000);
 } // namespace
 
-TBranjeNaprej::TBranjeNaprej(const TSeja& seja, const QString& datoteka,
-                             std::vector<TMaster> mastri, TObstoj obstoj)
-    : fUporabnik(seja.uporabnik), fGeslo(seja.geslo), fBaza(seja.baza), fDatoteka(datoteka),
-      fMastri(std::move(mastri)), fObstoj(std::move(obstoj)) {
+TBranjeNaprej::TBranjeNaprej(const TSeja& seja, TOpis opis)
+    : fUporabnik(seja.uporabnik), fGeslo(seja.geslo), fBaza(seja.baza), fOpis(std::move(opis)) {
     // a second connection of the open login costs no second password check; a back end
     // without one logs in again, in the thread (its connections belong to the thread that
     // opened them)
@@ -48,6 +46,11 @@ const QString* TBranjeNaprej::prevod(std::uint32_t zapis, int m, const QString& 
     if (!r) return nullptr;
     const TOdgovor& o = r->m[static_cast<size_t>(m)];
     return o.najden && o.vrednost == v ? &o.prevod : nullptr;
+}
+
+const std::vector<QString>* TBranjeNaprej::vrednosti(std::uint32_t zapis) {
+    const TVrstica* r = vrstica(zapis);
+    return r ? &r->vrednosti : nullptr;
 }
 
 const TBranjeNaprej::TOdgovorObstoja* TBranjeNaprej::obstoj(std::uint32_t zapis,
@@ -88,10 +91,13 @@ void TBranjeNaprej::delo() {
             seja.odpri(std::move(fZaledje));
         else
             seja.odpri();
+        const std::vector<TMaster>& mastri = fOpis.mastri;
+        const TObstoj& obstoj = fOpis.obstoj;
         TXBase vir;
         vir.setSamoZaBranje(true);
-        vir.setFilename(fDatoteka);
+        vir.setFilename(fOpis.datoteka);
         vir.Open();
+        vir.setKodnaStran(fOpis.kodnaStran);
         struct TIskanje {
             std::unique_ptr<TXBase> tabela = std::make_unique<TXBase>();
             std::unique_ptr<TPoizvedba> poizvedba;
@@ -99,26 +105,27 @@ void TBranjeNaprej::delo() {
             int zadetkov = 0;
             bool predpomni = true;
         };
-        std::vector<TIskanje> iskanja(fMastri.size());
+        std::vector<TIskanje> iskanja(mastri.size());
         // the existence query, as the refresh runs it
         std::unique_ptr<TPoizvedba> obs;
         std::vector<int> obsKljuc, obsStolpec;
-        if (!fObstoj.poizvedba.isEmpty()) {
+        if (!obstoj.poizvedba.isEmpty()) {
             obs = std::make_unique<TPoizvedba>(&seja);
-            obs->sqlNastavi(fObstoj.poizvedba);
-            for (const TKljuc& k : fObstoj.kljuci)
+            obs->sqlNastavi(obstoj.poizvedba);
+            for (const TKljuc& k : obstoj.kljuci)
                 obs->deklariraj(k.ime, k.celo ? TTipSpremenljivke::Celo : TTipSpremenljivke::Niz);
-            for (const TKljuc& k : fObstoj.kljuci)
+            for (const TKljuc& k : obstoj.kljuci)
                 obsKljuc.push_back(obs->indeksSpremenljivke(k.ime));
         }
-        for (size_t i = 0; i < fMastri.size(); ++i) {
+        for (size_t i = 0; i < mastri.size(); ++i) {
             TIskanje& x = iskanja[i];
             x.tabela->setSamoZaBranje(true);
-            x.tabela->setFilename(fMastri[i].datoteka);
+            x.tabela->setFilename(mastri[i].datoteka);
             x.tabela->Open();
-            x.tabela->setSearchField(fMastri[i].iskalnoPolje);
+            x.tabela->setKodnaStran(mastri[i].kodnaStran);
+            x.tabela->setSearchField(mastri[i].iskalnoPolje);
             x.poizvedba = std::make_unique<TPoizvedba>(&seja);
-            x.poizvedba->sqlNastavi(fMastri[i].poizvedba);
+            x.poizvedba->sqlNastavi(mastri[i].poizvedba);
             x.poizvedba->deklariraj(QStringLiteral("KODA"), TTipSpremenljivke::Niz);
         }
         auto prevedi = [&](size_t i, const QString& v, TOdgovor& o) {
@@ -133,7 +140,7 @@ void TBranjeNaprej::delo() {
                 }
             }
             if (x.tabela->Seek(v, true) <= 0) return;
-            const TMaster& m = fMastri[i];
+            const TMaster& m = mastri[i];
             x.poizvedba->nastavi(0, m.poljeKljuca > 0
                                         ? x.tabela->GetFieldByNumber(m.poljeKljuca)
                                         : x.tabela->GetFieldByName(m.kljuc));
@@ -161,10 +168,13 @@ void TBranjeNaprej::delo() {
             if (kos.empty()) seja.zacniBranja();
             TVrstica r;
             r.zapis = zapis;
+            r.vrednosti.reserve(fOpis.stolpci.size());
+            for (const TPolje& p : fOpis.stolpci)
+                r.vrednosti.push_back(p.st > 0 ? beriVrednost(vir, p.st, p.vrsta) : QString());
             bool prevedeno = true;
-            for (size_t i = 0; i < fMastri.size(); ++i) {
+            for (size_t i = 0; i < mastri.size(); ++i) {
                 TOdgovor& o = r.m[i];
-                o.vrednost = beriVrednost(vir, fMastri[i].poljeVira, fMastri[i].vrsta);
+                o.vrednost = r.vrednosti[static_cast<size_t>(mastri[i].stolpec)];
                 if (!o.vrednost.trimmed().isEmpty()) {
                     prevedi(i, o.vrednost, o);
                     prevedeno = prevedeno && o.najden;
@@ -172,12 +182,12 @@ void TBranjeNaprej::delo() {
             }
             // a row whose masters are not all found is not looked for (the refresh skips it)
             if (obs && prevedeno) {
-                for (const TKljuc& k : fObstoj.kljuci) {
+                for (const TKljuc& k : obstoj.kljuci) {
                     QString v;
                     if (k.master >= 0) {
                         v = r.m[static_cast<size_t>(k.master)].prevod;
                     } else {
-                        v = beriVrednost(vir, k.poljeVira, k.vrsta);
+                        v = r.vrednosti[static_cast<size_t>(k.stolpec)];
                         if (k.dopolniDo >= 0) {
                             if (k.dopolniDo > 0 && v.size() > k.dopolniDo) v.truncate(k.dopolniDo);
                             if (v.size() < k.dopolniDo)
@@ -195,12 +205,12 @@ void TBranjeNaprej::delo() {
                 r.obstoj.najden = !obs->eof();
                 if (r.obstoj.najden) {
                     if (obsStolpec.empty())
-                        for (const QString& c : fObstoj.stolpci)
+                        for (const QString& c : obstoj.stolpci)
                             obsStolpec.push_back(obs->indeksPolja(c));
-                    for (qsizetype c = 0; c < fObstoj.stolpci.size(); ++c) {
+                    for (qsizetype c = 0; c < obstoj.stolpci.size(); ++c) {
                         const int oi = obsStolpec[static_cast<size_t>(c)];
                         r.obstoj.stolpci << (oi >= 0 ? obs->tekst(oi)
-                                                     : obs->polje(fObstoj.stolpci[c]).tekst());
+                                                     : obs->polje(obstoj.stolpci[c]).tekst());
                     }
                 }
                 obs->zapri();

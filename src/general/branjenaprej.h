@@ -19,19 +19,24 @@ class TSeja;
 class TZaledje;
 
 // A refresh's reads ahead of its rows: a second session of the same login, in a thread of its
-// own, walks the transfer table and for each row translates the master columns (the master's
-// DBF, then the target's table) and runs the existence query, while the refresh's session
-// writes and commits. It only reads. The refresh asks it for a row's answers and reads for
+// own, walks the transfer table and for each row decodes the columns' values, translates the
+// master columns (the master's DBF, then the target's table) and runs the existence query,
+// while the refresh's session writes and commits. It only reads. The refresh asks it for a row's answers and reads for
 // itself whenever there are none (not yet there, not found, a failure of the thread's own) or
 // when it has itself written the row's key during the run (the answer may predate the write).
 class TBranjeNaprej {
 public:
     static constexpr int najvecMastrov = 4;
 
+    // A column of the transfer table: its DBF field (0: none, reads empty) and type.
+    struct TPolje {
+        int st = 0;
+        TFieldType vrsta = xbfChar;
+    };
     struct TMaster {
-        int poljeVira = 0;          // the master column's field in the transfer table
-        TFieldType vrsta = xbfChar; // its type
+        int stolpec = 0;            // the master column (index into the columns)
         QString datoteka;           // the master's DBF
+        std::shared_ptr<const TKodnaStran> kodnaStran; // as the refresh reads it
         QString iskalnoPolje;       // the field searched: the master column's name
         QString kljuc;              // the master's key column, looked up in the target
         int poljeKljuca = 0;        // that column's field number, 0 when missing
@@ -42,8 +47,7 @@ public:
         QString ime; // the variable
         bool celo = false;
         int master = -1;            // a master column's translation, or
-        int poljeVira = 0;          // the DBF field's text,
-        TFieldType vrsta = xbfChar;
+        int stolpec = 0;            // the column's text,
         int dopolniDo = -1;         // CHAR: cut to and padded towards this length; else -1:
                                     // the text without trailing blanks
     };
@@ -53,9 +57,16 @@ public:
         QStringList stolpci; // the columns whose texts the refresh compares
     };
 
-    // Starts the thread. datoteka: the transfer table's DBF.
-    TBranjeNaprej(const TSeja& seja, const QString& datoteka, std::vector<TMaster> mastri,
-                  TObstoj obstoj);
+    struct TOpis {
+        QString datoteka; // the transfer table's DBF
+        std::shared_ptr<const TKodnaStran> kodnaStran;
+        std::vector<TPolje> stolpci;
+        std::vector<TMaster> mastri;
+        TObstoj obstoj;
+    };
+
+    // Starts the thread.
+    TBranjeNaprej(const TSeja& seja, TOpis opis);
     ~TBranjeNaprej(); // stops the thread and waits for it
     TBranjeNaprej(const TBranjeNaprej&) = delete;
     TBranjeNaprej& operator=(const TBranjeNaprej&) = delete;
@@ -64,6 +75,10 @@ public:
     // Records are asked in ascending order; the caller never waits for the thread (but for the
     // first piece).
     const QString* prevod(std::uint32_t zapis, int m, const QString& v);
+
+    // The columns' values of record zapis, decoded, when the thread has them; they stay valid
+    // while the caller asks about the same record.
+    const std::vector<QString>* vrednosti(std::uint32_t zapis);
 
     // The existence query's answer for record zapis, when the thread ran it with these key
     // values: null when it did not; else whether the row exists and, when it does, the texts
@@ -81,6 +96,7 @@ private:
     };
     struct TVrstica {
         std::uint32_t zapis = 0;
+        std::vector<QString> vrednosti;
         std::array<TOdgovor, najvecMastrov> m;
         bool obstojZnan = false;
         std::vector<QString> kljuci;
@@ -88,9 +104,8 @@ private:
     };
     using TKos = std::vector<TVrstica>;
 
-    const QString fUporabnik, fGeslo, fBaza, fDatoteka;
-    const std::vector<TMaster> fMastri;
-    const TObstoj fObstoj;
+    const QString fUporabnik, fGeslo, fBaza;
+    const TOpis fOpis;
 
     std::mutex fMutex;
     std::condition_variable fProstor; // the thread waits here while the queue is full

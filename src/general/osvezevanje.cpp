@@ -566,21 +566,20 @@ void osveziSplosno(TKVS& kvs) {
     kvs.taDBF.setFilename(pot);
     kvs.taDBF.Open();
     // field positions once, not a name lookup per value
-    struct TPoljeDBF {
-        int st = 0;
-        TFieldType vrsta = xbfChar;
-    };
+    using TPoljeDBF = TBranjeNaprej::TPolje;
     std::vector<TPoljeDBF> dbf(static_cast<size_t>(nStolpcev));
     for (int i = 0; i < nStolpcev; ++i) {
         TPoljeDBF& d = dbf[static_cast<size_t>(i)];
         d.st = kvs.taDBF.GetFieldNumberFromName(kolona(i).imePolja);
         if (d.st > 0) d.vrsta = kvs.taDBF.GetFieldType(d.st);
     }
-    // a row's field values, decoded once each
+    // a row's field values, decoded once each (or by the reads ahead)
     std::vector<QString> vrstica(static_cast<size_t>(nStolpcev));
     std::vector<char> prebrano(static_cast<size_t>(nStolpcev), 0);
+    const std::vector<QString>* vrednostiNaprej = nullptr;
     auto dbfVrednost = [&](int i) -> const QString& {
         const size_t x = static_cast<size_t>(i);
+        if (vrednostiNaprej) return (*vrednostiNaprej)[x];
         if (!prebrano[x]) {
             const TPoljeDBF& d = dbf[x];
             vrstica[x] = d.st > 0 ? beriVrednost(kvs.taDBF, d.st, d.vrsta) : QString();
@@ -614,8 +613,8 @@ void osveziSplosno(TKVS& kvs) {
             const TPoljeDBF& d = dbf[static_cast<size_t>(m.stolpec)];
             mozno = mozno && d.st > 0 &&
                     brezSheme(k.mTabela).compare(imeTabele, Qt::CaseInsensitive) != 0;
-            opisi.push_back({d.st, d.vrsta, m.tabela->Filename(), k.imePolja, k.mKolona,
-                             m.poljeKljuca, m.sql});
+            opisi.push_back({m.stolpec, m.tabela->Filename(), m.tabela->kodnaStran(), k.imePolja,
+                             k.mKolona, m.poljeKljuca, m.sql});
         }
         TBranjeNaprej::TObstoj obstoj;
         bool obstojNaprej = nKljucev > 0;
@@ -632,8 +631,7 @@ void osveziSplosno(TKVS& kvs) {
             k.celo = !(vsebujeBesedo("CHAR,VARCHAR2", kl.tipPolja) ||
                        vsebujeBesedo("DATE", kl.tipPolja));
             k.master = masterStolpca[static_cast<size_t>(i)];
-            k.poljeVira = dbf[static_cast<size_t>(i)].st;
-            k.vrsta = dbf[static_cast<size_t>(i)].vrsta;
+            k.stolpec = i;
             k.dopolniDo = obdelave[static_cast<size_t>(i)].znak ? kolona(i).dolzina : -1;
             obstoj.kljuci.push_back(k);
         }
@@ -643,8 +641,9 @@ void osveziSplosno(TKVS& kvs) {
                 obstoj.stolpci << kolona(i).imePolja;
         }
         if (mozno && (!opisi.empty() || obstojNaprej))
-            naprej = std::make_unique<TBranjeNaprej>(kvs.osOracle, kvs.taDBF.Filename(),
-                                                     std::move(opisi), std::move(obstoj));
+            naprej = std::make_unique<TBranjeNaprej>(
+                kvs.osOracle, TBranjeNaprej::TOpis{kvs.taDBF.Filename(), kvs.taDBF.kodnaStran(), dbf,
+                                                   std::move(opisi), std::move(obstoj)});
     }
     // keys this run has written: their answers from ahead may predate the write (hashes; a
     // collision only costs a query)
@@ -682,6 +681,7 @@ void osveziSplosno(TKVS& kvs) {
     for (; !kvs.taDBF.Eof() && !kvs.pKonec && nadaljuj; kvs.taDBF.GotoNext()) {
         ++zapisov;
         std::fill(prebrano.begin(), prebrano.end(), 0); // a new row: its values are read anew
+        vrednostiNaprej = naprej ? naprej->vrednosti(kvs.taDBF.Recno()) : nullptr;
         for (QString& p : prevedeno)
             p.clear();
         if (zapisov % 100 == 0) {
