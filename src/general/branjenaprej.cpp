@@ -54,7 +54,7 @@ const std::vector<QString>* TBranjeNaprej::vrednosti(std::uint32_t zapis) {
 }
 
 const TBranjeNaprej::TOdgovorObstoja* TBranjeNaprej::obstoj(std::uint32_t zapis,
-                                                          const std::vector<QString>& kljuci) {
+                                                            const std::vector<QString>& kljuci) {
     const TVrstica* r = vrstica(zapis);
     return r && r->obstojZnan && r->kljuci == kljuci ? &r->obstoj : nullptr;
 }
@@ -141,9 +141,8 @@ void TBranjeNaprej::delo() {
             }
             if (x.tabela->Seek(v, true) <= 0) return;
             const TMaster& m = mastri[i];
-            x.poizvedba->nastavi(0, m.poljeKljuca > 0
-                                        ? x.tabela->GetFieldByNumber(m.poljeKljuca)
-                                        : x.tabela->GetFieldByName(m.kljuc));
+            x.poizvedba->nastavi(0, m.poljeKljuca > 0 ? x.tabela->GetFieldByNumber(m.poljeKljuca)
+                                                      : x.tabela->GetFieldByName(m.kljuc));
             x.poizvedba->odpri();
             o.prevod = x.poizvedba->eof() ? QString() : x.poizvedba->tekst(0);
             x.poizvedba->zapri();
@@ -209,8 +208,8 @@ void TBranjeNaprej::delo() {
                             obsStolpec.push_back(obs->indeksPolja(c));
                     for (qsizetype c = 0; c < obstoj.stolpci.size(); ++c) {
                         const int oi = obsStolpec[static_cast<size_t>(c)];
-                        r.obstoj.stolpci << (oi >= 0 ? obs->tekst(oi)
-                                                     : obs->polje(obstoj.stolpci[c]).tekst());
+                        r.obstoj.stolpci
+                            << (oi >= 0 ? obs->tekst(oi) : obs->polje(obstoj.stolpci[c]).tekst());
                     }
                 }
                 obs->zapri();

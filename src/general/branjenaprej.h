@@ -21,9 +21,10 @@ class TZaledje;
 // A refresh's reads ahead of its rows: a second session of the same login, in a thread of its
 // own, walks the transfer table and for each row decodes the columns' values, translates the
 // master columns (the master's DBF, then the target's table) and runs the existence query,
-// while the refresh's session writes and commits. It only reads. The refresh asks it for a row's answers and reads for
-// itself whenever there are none (not yet there, not found, a failure of the thread's own) or
-// when it has itself written the row's key during the run (the answer may predate the write).
+// while the refresh's session writes and commits. It only reads. The refresh asks it for a row's
+// answers and reads for itself whenever there are none (not yet there, not found, a failure of the
+// thread's own) or when it has itself written the row's key during the run (the answer may predate
+// the write).
 class TBranjeNaprej {
 public:
     static constexpr int najvecMastrov = 4;
@@ -34,22 +35,22 @@ public:
         TFieldType vrsta = xbfChar;
     };
     struct TMaster {
-        int stolpec = 0;            // the master column (index into the columns)
-        QString datoteka;           // the master's DBF
-        std::shared_ptr<const TKodnaStran> kodnaStran; // as the refresh reads it
-        QString iskalnoPolje;       // the field searched: the master column's name
-        QString kljuc;              // the master's key column, looked up in the target
-        int poljeKljuca = 0;        // that column's field number, 0 when missing
-        QString poizvedba;          // the look-up in the target, with the variable KODA
+        int stolpec = 0;  // the master column (index into the columns)
+        QString datoteka; // the master's DBF, read in the code page the refresh reads it in
+        std::shared_ptr<const TKodnaStran> kodnaStran;
+        QString iskalnoPolje; // the field searched: the master column's name
+        QString kljuc;        // the master's key column, looked up in the target
+        int poljeKljuca = 0;  // that column's field number, 0 when missing
+        QString poizvedba;    // the look-up in the target, with the variable KODA
     };
     // A key of the existence query and how its value comes from the row.
     struct TKljuc {
         QString ime; // the variable
         bool celo = false;
-        int master = -1;            // a master column's translation, or
-        int stolpec = 0;            // the column's text,
-        int dopolniDo = -1;         // CHAR: cut to and padded towards this length; else -1:
-                                    // the text without trailing blanks
+        int master = -1;    // a master column's translation, or
+        int stolpec = 0;    // the column's text,
+        int dopolniDo = -1; // CHAR: cut to and padded towards this length; else -1:
+                            // the text without trailing blanks
     };
     struct TObstoj {
         QString poizvedba; // empty: no existence reads ahead
@@ -108,12 +109,12 @@ private:
     const TOpis fOpis;
 
     std::mutex fMutex;
-    std::condition_variable fProstor; // the thread waits here while the queue is full
-    std::condition_variable fNaVoljo; // the refresh waits here for the first piece
-    std::deque<TKos> fVrsta;          // finished pieces, oldest first
-    std::deque<TKos> fVrnjeni;        // pieces the refresh is done with, to be filled again
-    bool fUstavi = false;             // the refresh is done
-    bool fKonec = false;              // the thread is done
+    std::condition_variable fProstor;        // the thread waits here while the queue is full
+    std::condition_variable fNaVoljo;        // the refresh waits here for the first piece
+    std::deque<TKos> fVrsta;                 // finished pieces, oldest first
+    std::deque<TKos> fVrnjeni;               // pieces the refresh is done with, to be filled again
+    bool fUstavi = false;                    // the refresh is done
+    bool fKonec = false;                     // the thread is done
     std::atomic<std::uint32_t> fTrenutni{0}; // the record the refresh is at
 
     TKos fKos; // the piece the refresh reads from

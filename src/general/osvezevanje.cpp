@@ -1,11 +1,11 @@
 #include "osvezevanje.h"
 
+#include "branjenaprej.h"
 #include "dolgobesedilo.h"
 #include "kodnastran.h"
 #include "kontekst.h"
 #include "napaka.h"
 #include "nastavitve.h"
-#include "branjenaprej.h"
 #include "prijava.h"
 #include "priprava.h"
 #include "storitve.h"
@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QHash>
 #include <QSet>
+
+#include <system_error>
 
 namespace {
 
@@ -100,7 +102,9 @@ struct TMaster {
 // Below this many rows reading ahead is not worth a second login.
 constexpr std::uint32_t vrsticZaBranjeNaprej = 1000;
 
-QString brezSheme(const QString& tabela) { return tabela.mid(tabela.lastIndexOf(u'.') + 1); }
+QString brezSheme(const QString& tabela) {
+    return tabela.mid(tabela.lastIndexOf(u'.') + 1);
+}
 
 } // namespace
 
@@ -330,8 +334,14 @@ void osveziSplosno(TKVS& kvs) {
         q.sqlNastavi(sql);
         q.deklariraj(QStringLiteral("KODA"), TTipSpremenljivke::Niz);
         masterStolpca[static_cast<size_t>(i)] = static_cast<int>(m);
-        mastri.push_back({i, masterTabele[m], &q,
-                          masterTabele[m]->GetFieldNumberFromName(k.mKolona), {}, 0, true, sql});
+        mastri.push_back({i,
+                          masterTabele[m],
+                          &q,
+                          masterTabele[m]->GetFieldNumberFromName(k.mKolona),
+                          {},
+                          0,
+                          true,
+                          sql});
     }
     std::unique_ptr<TBranjeNaprej> naprej; // large tables: the reads come ahead
     // prevediKodo: the source's id → the master's natural key → the target's id
@@ -622,7 +632,8 @@ void osveziSplosno(TKVS& kvs) {
             const tipKljuc& kl = kvs.aKljuc[static_cast<size_t>(j)];
             const int i = kljucStolpec[static_cast<size_t>(j)];
             if (i < 0 || kolona(i).imePolja.compare(kvs.poljeAuto, Qt::CaseInsensitive) == 0 ||
-                (masterStolpca[static_cast<size_t>(i)] < 0 && dbf[static_cast<size_t>(i)].st <= 0)) {
+                (masterStolpca[static_cast<size_t>(i)] < 0 &&
+                 dbf[static_cast<size_t>(i)].st <= 0)) {
                 obstojNaprej = false;
                 break;
             }
@@ -640,10 +651,13 @@ void osveziSplosno(TKVS& kvs) {
             for (int i : posodobljivi)
                 obstoj.stolpci << kolona(i).imePolja;
         }
-        if (mozno && (!opisi.empty() || obstojNaprej))
-            naprej = std::make_unique<TBranjeNaprej>(
-                kvs.osOracle, TBranjeNaprej::TOpis{kvs.taDBF.Filename(), kvs.taDBF.kodnaStran(), dbf,
-                                                   std::move(opisi), std::move(obstoj)});
+        // a thread the system refuses only means reading row by row
+        if (mozno && (!opisi.empty() || obstojNaprej)) try {
+                naprej = std::make_unique<TBranjeNaprej>(
+                    kvs.osOracle, TBranjeNaprej::TOpis{kvs.taDBF.Filename(), kvs.taDBF.kodnaStran(),
+                                                       dbf, std::move(opisi), std::move(obstoj)});
+            } catch (const std::system_error&) {
+            }
     }
     // keys this run has written: their answers from ahead may predate the write (hashes; a
     // collision only costs a query)
@@ -849,7 +863,7 @@ void osveziSplosno(TKVS& kvs) {
             const int i = posodobljivi[p];
             const tipKolone& k = kolona(i);
             const int oi = vnaprej ? -1 : obsIndeks[static_cast<size_t>(i)];
-            const QString staro = vnaprej  ? vnaprej->stolpci.at(static_cast<qsizetype>(p))
+            const QString staro = vnaprej   ? vnaprej->stolpci.at(static_cast<qsizetype>(p))
                                   : oi >= 0 ? obs.tekst(oi)
                                             : obs.polje(k.imePolja).tekst();
             QString novo;
@@ -919,7 +933,9 @@ void osveziSplosno(TKVS& kvs) {
             napakaStavka(e);
         }
     }
-    // 7.
+    // 7. (the second session ends before the questions at the end)
+    naprej.reset();
+    vrednostiNaprej = nullptr;
     kvs.osOracle.commit();
     kvs.taDBF.Close();
     for (const TMaster& m : mastri)

@@ -407,9 +407,9 @@ TEST_F(SplosnoVeliko, BranjeVnaprejKotSproti) {
     izvedi(QStringLiteral("delete from homa2.pr170dk0 where code_170='DDV3'"));
     seja->commit();
     // each service with its masters' codes, so that the two installations' ids do not matter
-    const QString stolpci = QStringLiteral(
-        "s.code_011,s.opis_011,s.kol__011,s.coef_011,to_char(s.datod011,'DD.MM.YYYY "
-        "HH24:MI:SS'),s.stat_011,s.info_011,d.code_170,r.code_010");
+    const QString stolpci =
+        QStringLiteral("s.code_011,s.opis_011,s.kol__011,s.coef_011,to_char(s.datod011,'DD.MM.YYYY "
+                       "HH24:MI:SS'),s.stat_011,s.info_011,d.code_170,r.code_010");
     auto storitve = [&](const char* shema, const char* pogoj) {
         return vsebina(QStringLiteral("%1.ka011nhc s left join %1.pr170dk0 d on "
                                       "d.sifra170=s.sifra170 left join %1.ka010res r on "
