@@ -96,7 +96,7 @@ struct TMaster {
         prevedeno;         // source id → target id, found in this run (ids do not change)
     int zadetkov = 0;      // lookups the cache answered
     bool predpomni = true; // off once the values are seen not to repeat
-    QString sql;           // the look-up's text
+    QString sql{};         // the look-up's text
 };
 
 // Below this many rows reading ahead is not worth a second login.
@@ -334,14 +334,9 @@ void osveziSplosno(TKVS& kvs) {
         q.sqlNastavi(sql);
         q.deklariraj(QStringLiteral("KODA"), TTipSpremenljivke::Niz);
         masterStolpca[static_cast<size_t>(i)] = static_cast<int>(m);
-        mastri.push_back({i,
-                          masterTabele[m],
-                          &q,
-                          masterTabele[m]->GetFieldNumberFromName(k.mKolona),
-                          {},
-                          0,
-                          true,
-                          sql});
+        TMaster nov{i, masterTabele[m], &q, masterTabele[m]->GetFieldNumberFromName(k.mKolona), {}};
+        nov.sql = sql;
+        mastri.push_back(std::move(nov));
     }
     std::unique_ptr<TBranjeNaprej> naprej; // large tables: the reads come ahead
     // prevediKodo: the source's id → the master's natural key → the target's id
@@ -615,6 +610,7 @@ void osveziSplosno(TKVS& kvs) {
     // Reads ahead of the rows on a second session: the master translations, unless a master is
     // the table itself (its translations may come from rows this run writes), and the existence
     // query, unless a key is numbered here or is not among the DBF's columns.
+    bool obstojNaprej = false;
     if (kvs.taDBF.RecordCount() >= vrsticZaBranjeNaprej) {
         bool mozno = true;
         std::vector<TBranjeNaprej::TMaster> opisi;
@@ -627,7 +623,7 @@ void osveziSplosno(TKVS& kvs) {
                              k.mKolona, m.poljeKljuca, m.sql});
         }
         TBranjeNaprej::TObstoj obstoj;
-        bool obstojNaprej = nKljucev > 0;
+        obstojNaprej = nKljucev > 0;
         for (int j = 0; j < nKljucev && obstojNaprej; ++j) {
             const tipKljuc& kl = kvs.aKljuc[static_cast<size_t>(j)];
             const int i = kljucStolpec[static_cast<size_t>(j)];
@@ -651,13 +647,16 @@ void osveziSplosno(TKVS& kvs) {
             for (int i : posodobljivi)
                 obstoj.stolpci << kolona(i).imePolja;
         }
-        // a thread the system refuses only means reading row by row
-        if (mozno && (!opisi.empty() || obstojNaprej)) try {
+        if (mozno && (!opisi.empty() || obstojNaprej)) {
+            try {
                 naprej = std::make_unique<TBranjeNaprej>(
                     kvs.osOracle, TBranjeNaprej::TOpis{kvs.taDBF.Filename(), kvs.taDBF.kodnaStran(),
                                                        dbf, std::move(opisi), std::move(obstoj)});
             } catch (const std::system_error&) {
+                // a thread the system refuses only means reading row by row
             }
+        }
+        obstojNaprej = obstojNaprej && naprej;
     }
     // keys this run has written: their answers from ahead may predate the write (hashes; a
     // collision only costs a query)
@@ -795,7 +794,7 @@ void osveziSplosno(TKVS& kvs) {
         bool nov = nKljucev == 0;
         const TBranjeNaprej::TOdgovorObstoja* vnaprej = nullptr;
         if (!nov) {
-            if (naprej && !zapisaniKljuci.contains(zgoscenkaKljuca()))
+            if (obstojNaprej && !zapisaniKljuci.contains(zgoscenkaKljuca()))
                 vnaprej = naprej->obstoj(kvs.taDBF.Recno(), vrednostKljuca);
             if (vnaprej) {
                 nov = !vnaprej->najden;
@@ -834,7 +833,7 @@ void osveziSplosno(TKVS& kvs) {
                 }
                 if (nacin != BrezStevilcenja) ins.nastavi(kvs.poljeAuto, naslednji);
                 try {
-                    if (naprej) zapisaniKljuci.insert(zgoscenkaKljuca());
+                    if (obstojNaprej) zapisaniKljuci.insert(zgoscenkaKljuca());
                     ins.izvedi();
                     zapisiMemo(ins, memoIns);
                     kvs.osOracle.commit();
@@ -920,7 +919,7 @@ void osveziSplosno(TKVS& kvs) {
                 upd.nastavi(kl.imePolja, vrednost(i, true));
         }
         try {
-            if (naprej) zapisaniKljuci.insert(zgoscenkaKljuca());
+            if (obstojNaprej) zapisaniKljuci.insert(zgoscenkaKljuca());
             upd.izvedi();
             zapisiMemo(upd, memoUpd);
             kvs.osOracle.commit();
@@ -936,6 +935,7 @@ void osveziSplosno(TKVS& kvs) {
     // 7. (the second session ends before the questions at the end)
     naprej.reset();
     vrednostiNaprej = nullptr;
+    obstojNaprej = false;
     kvs.osOracle.commit();
     kvs.taDBF.Close();
     for (const TMaster& m : mastri)
