@@ -15,9 +15,11 @@ namespace {
 // soon has answers, large enough that handing over costs nothing per row.
 constexpr size_t vrsticKosa = 64;
 constexpr size_t najvecKosov = 32;
-// How long the refresh waits for the first piece (the second login, the masters' indexes);
-// past that it translates on its own until answers come.
+// How long the refresh waits for a piece: the first (the second login, the masters' indexes),
+// then any other. A thread that keeps it waiting longer is left behind: the refresh reads on
+// its own from then on, and takes answers only when the thread is ahead again.
 constexpr auto cakanjeNaPrvi = std::chrono::milliseconds(2000);
+constexpr auto cakanje = std::chrono::milliseconds(500);
 } // namespace
 
 TBranjeNaprej::TBranjeNaprej(const TSeja& seja, TOpis opis)
@@ -65,10 +67,14 @@ const TBranjeNaprej::TVrstica* TBranjeNaprej::vrstica(std::uint32_t zapis) {
         while (fPoz < fKos.size() && fKos[fPoz].zapis < zapis)
             ++fPoz;
         if (fPoz < fKos.size()) return fKos[fPoz].zapis == zapis ? &fKos[fPoz] : nullptr;
+        // The thread does the same reads the refresh would: waiting for its piece costs no more
+        // than reading alone, and a refresh that writes little (most rows equal) would otherwise
+        // keep overtaking it and read everything twice.
         std::unique_lock l(fMutex);
-        if (!fPrvi) {
+        if (fVrsta.empty() && !fKonec && fCakaj) {
+            const auto rok = fPrvi ? cakanje : cakanjeNaPrvi;
             fPrvi = true;
-            fNaVoljo.wait_for(l, cakanjeNaPrvi, [this] { return !fVrsta.empty() || fKonec; });
+            fCakaj = fNaVoljo.wait_for(l, rok, [this] { return !fVrsta.empty() || fKonec; });
         }
         if (fVrsta.empty()) return nullptr; // the thread is behind (or gone): on our own
         // the used piece goes back: its values are freed, and it is filled again, over there

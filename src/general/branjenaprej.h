@@ -73,8 +73,9 @@ public:
     TBranjeNaprej& operator=(const TBranjeNaprej&) = delete;
 
     // The translation of master m's value v in record zapis, when the thread has found one.
-    // Records are asked in ascending order; the caller never waits for the thread (but for the
-    // first piece).
+    // Records are asked in ascending order. The caller waits for the thread's next piece (at
+    // most 2 s for the first, 0.5 s for any other); a thread that keeps it waiting longer is not
+    // waited for again.
     const QString* prevod(std::uint32_t zapis, int m, const QString& v);
 
     // The columns' values of record zapis, decoded, when the thread has them; they stay valid
@@ -120,6 +121,7 @@ private:
     TKos fKos; // the piece the refresh reads from
     size_t fPoz = 0;
     bool fPrvi = false; // the first piece has been waited for
+    bool fCakaj = true; // false once the thread kept the refresh waiting too long
 
     std::unique_ptr<TZaledje> fZaledje; // the second connection, when the back end makes one
     std::thread fNit;
