@@ -278,6 +278,8 @@ double osvezevanje(const TOkolje& o) {
     o.prijava(kvs, QStringLiteral("HOMA2"));
     kvs.tabOsSplosno.edOsvFile = o.prenos + QStringLiteral("T.str");
     preberiStrukturo(kvs);
+    // KVS_BENCH_DRUGIC=1: the refresh measured is a second one, every row already equal
+    if (qEnvironmentVariableIsSet("KVS_BENCH_DRUGIC")) btOsSplosnoClick(kvs);
     QElapsedTimer t;
     rusage u0{}, u1{};
     getrusage(RUSAGE_THREAD, &u0);
