@@ -11,19 +11,26 @@
 #include <memory>
 
 namespace {
-// Rows per piece handed over, and pieces the thread may be ahead: small enough that the refresh
-// soon has answers, large enough that handing over costs nothing per row.
-constexpr size_t vrsticKosa = 64;
-constexpr size_t najvecKosov = 32;
-// How long the refresh waits for a piece: the first (the second login, the masters' indexes),
-// then any other. A thread that keeps it waiting longer is left behind: the refresh reads on
-// its own from then on, and takes answers only when the thread is ahead again.
-constexpr auto cakanjeNaPrvi = std::chrono::milliseconds(2000);
-constexpr auto cakanje = std::chrono::milliseconds(500);
+// Rows the thread may be ahead of the refresh.
+constexpr size_t velikostObroca = 1024;
+// How far ahead of the refresh the thread goes on when the refresh has overtaken it: rows the
+// refresh reads itself meanwhile, so that the thread is ahead for a while when it gets there
+// (a step of a row or two and the refresh would overtake it again at every row).
+constexpr std::uint32_t vodstvo = 32;
+// A full ring waits until this many slots are free again: one wake-up for many rows.
+constexpr size_t prostaMesta = velikostObroca / 8;
+// How long the refresh waits for the first rows (the second session, the masters' indexes, the
+// statements' first preparing); past that it reads on its own until answers come. It waits for
+// a lead of rows, not one: a row read on its own so early would build the masters' indexes a
+// second time.
+constexpr auto cakanjeNaPrvo = std::chrono::milliseconds(2000);
+// Rows whose reads share one view of the data on the second session.
+constexpr int vrsticVPogledu = 64;
 } // namespace
 
 TBranjeNaprej::TBranjeNaprej(const TSeja& seja, TOpis opis)
-    : fUporabnik(seja.uporabnik), fGeslo(seja.geslo), fBaza(seja.baza), fOpis(std::move(opis)) {
+    : fUporabnik(seja.uporabnik), fGeslo(seja.geslo), fBaza(seja.baza), fOpis(std::move(opis)),
+      fObroc(velikostObroca) {
     // a second connection of the open login costs no second password check; a back end
     // without one logs in again, in the thread (its connections belong to the thread that
     // opened them)
@@ -62,29 +69,32 @@ const TBranjeNaprej::TOdgovorObstoja* TBranjeNaprej::obstoj(std::uint32_t zapis,
 }
 
 const TBranjeNaprej::TVrstica* TBranjeNaprej::vrstica(std::uint32_t zapis) {
-    fTrenutni.store(zapis, std::memory_order_relaxed);
-    for (;;) {
-        while (fPoz < fKos.size() && fKos[fPoz].zapis < zapis)
-            ++fPoz;
-        if (fPoz < fKos.size()) return fKos[fPoz].zapis == zapis ? &fKos[fPoz] : nullptr;
-        // The thread does the same reads the refresh would: waiting for its piece costs no more
-        // than reading alone, and a refresh that writes little (most rows equal) would otherwise
-        // keep overtaking it and read everything twice.
+    if (!fPrvi) { // (where the refresh is, the thread learns after this wait: it starts at row 1)
+        fPrvi = true;
         std::unique_lock l(fMutex);
-        if (fVrsta.empty() && !fKonec && fCakaj) {
-            const auto rok = fPrvi ? cakanje : cakanjeNaPrvi;
-            fPrvi = true;
-            fCakaj = fNaVoljo.wait_for(l, rok, [this] { return !fVrsta.empty() || fKonec; });
-        }
-        if (fVrsta.empty()) return nullptr; // the thread is behind (or gone): on our own
-        // the used piece goes back: its values are freed, and it is filled again, over there
-        fVrnjeni.push_back(std::move(fKos));
-        fKos = std::move(fVrsta.front());
-        fVrsta.pop_front();
-        fPoz = 0;
-        l.unlock();
-        fProstor.notify_one();
+        fNaVoljo.wait_for(l, cakanjeNaPrvo, [this] {
+            return fObjavljenih.load(std::memory_order_acquire) >= vodstvo || fKonec;
+        });
     }
+    fTrenutni.store(zapis, std::memory_order_relaxed);
+    const std::uint64_t objavljenih = fObjavljenih.load(std::memory_order_acquire);
+    std::uint64_t i = fVrnjenih.load(std::memory_order_relaxed);
+    for (; i < objavljenih; ++i) {
+        const TVrstica& r = fObroc[i % fObroc.size()];
+        if (r.zapis >= zapis) break;
+    }
+    // the rows passed go back; a thread waiting for room is woken
+    if (i != fVrnjenih.load(std::memory_order_relaxed)) {
+        fVrnjenih.store(i, std::memory_order_seq_cst);
+        if (objavljenih - i <= fObroc.size() - prostaMesta &&
+            fCaka.load(std::memory_order_seq_cst)) {
+            std::lock_guard l(fMutex);
+            fProstor.notify_one();
+        }
+    }
+    if (i < objavljenih && fObroc[i % fObroc.size()].zapis == zapis)
+        return &fObroc[i % fObroc.size()];
+    return nullptr; // not there yet (or the thread is gone): the refresh reads it itself
 }
 
 void TBranjeNaprej::delo() {
@@ -162,29 +172,55 @@ void TBranjeNaprej::delo() {
             }
         };
         const std::uint32_t n = vir.RecordCount();
-        TKos kos;
-        kos.reserve(vrsticKosa);
-        for (std::uint32_t zapis = 1; zapis <= n;) {
-            // behind the refresh: on from the record it is at (it may still be asking for it)
+        std::uint64_t i = 0; // the next slot
+        int vPogledu = 0;
+        for (std::uint32_t zapis = 1; zapis <= n && !fUstavi.load(std::memory_order_relaxed);) {
+            // overtaken by the refresh: on from a little ahead of it
             const std::uint32_t tam = fTrenutni.load(std::memory_order_relaxed);
-            if (zapis < tam) zapis = tam;
+            if (zapis <= tam) {
+                zapis = tam + vodstvo;
+                if (zapis > n) break;
+            }
+            // room in the ring: the slot the refresh has given back
+            if (i - fVrnjenih.load(std::memory_order_acquire) >= fObroc.size()) {
+                if (vPogledu) {
+                    seja.koncajBranja(); // no view held while waiting
+                    vPogledu = 0;
+                }
+                std::unique_lock l(fMutex);
+                fCaka.store(true, std::memory_order_seq_cst);
+                fProstor.wait(l, [&] {
+                    return fUstavi.load() || i - fVrnjenih.load(std::memory_order_seq_cst) <=
+                                                 fObroc.size() - prostaMesta;
+                });
+                fCaka.store(false, std::memory_order_relaxed);
+                if (fUstavi.load()) break;
+                continue; // the refresh has moved on meanwhile: look where it is
+            }
             vir.GotoRecord(zapis);
-            // a piece's look-ups share one view: one round of locks for the piece, not for each
-            if (kos.empty()) seja.zacniBranja();
-            TVrstica r;
+            // rows' look-ups share one view: one round of locks for many rows, not for each
+            if (vPogledu++ == 0) seja.zacniBranja();
+            TVrstica& r = fObroc[i % fObroc.size()];
             r.zapis = zapis;
-            r.vrednosti.reserve(fOpis.stolpci.size());
-            for (const TPolje& p : fOpis.stolpci)
-                r.vrednosti.push_back(p.st > 0 ? beriVrednost(vir, p.st, p.vrsta) : QString());
+            r.vrednosti.resize(fOpis.stolpci.size());
+            for (size_t s = 0; s < fOpis.stolpci.size(); ++s) {
+                const TPolje& p = fOpis.stolpci[s];
+                r.vrednosti[s] = p.st > 0 ? beriVrednost(vir, p.st, p.vrsta) : QString();
+            }
             bool prevedeno = true;
-            for (size_t i = 0; i < mastri.size(); ++i) {
-                TOdgovor& o = r.m[i];
-                o.vrednost = r.vrednosti[static_cast<size_t>(mastri[i].stolpec)];
+            for (size_t m = 0; m < mastri.size(); ++m) {
+                TOdgovor& o = r.m[m];
+                o.vrednost = r.vrednosti[static_cast<size_t>(mastri[m].stolpec)];
+                o.prevod.clear();
+                o.najden = false;
                 if (!o.vrednost.trimmed().isEmpty()) {
-                    prevedi(i, o.vrednost, o);
+                    prevedi(m, o.vrednost, o);
                     prevedeno = prevedeno && o.najden;
                 }
             }
+            r.obstojZnan = false;
+            r.kljuci.clear();
+            r.obstoj = {};
             // a row whose masters are not all found is not looked for (the refresh skips it)
             if (obs && prevedeno) {
                 for (const TKljuc& k : obstoj.kljuci) {
@@ -221,23 +257,15 @@ void TBranjeNaprej::delo() {
                 obs->zapri();
                 r.obstojZnan = true;
             }
-            kos.push_back(std::move(r));
-            ++zapis;
-            if (kos.size() == vrsticKosa || zapis > n) {
-                seja.koncajBranja();
-                std::unique_lock l(fMutex);
-                fProstor.wait(l, [this] { return fUstavi || fVrsta.size() < najvecKosov; });
-                if (fUstavi) break;
-                fVrsta.push_back(std::move(kos));
-                kos = {};
-                if (!fVrnjeni.empty()) {
-                    kos = std::move(fVrnjeni.front());
-                    fVrnjeni.pop_front();
-                }
-                l.unlock();
+            fObjavljenih.store(++i, std::memory_order_release);
+            if (i == vodstvo) {
+                std::lock_guard l(fMutex);
                 fNaVoljo.notify_one();
-                kos.clear();
-                kos.reserve(vrsticKosa);
+            }
+            ++zapis;
+            if (vPogledu == vrsticVPogledu) {
+                seja.koncajBranja();
+                vPogledu = 0;
             }
         }
     } catch (...) {

@@ -9,7 +9,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -73,9 +72,10 @@ public:
     TBranjeNaprej& operator=(const TBranjeNaprej&) = delete;
 
     // The translation of master m's value v in record zapis, when the thread has found one.
-    // Records are asked in ascending order. The caller waits for the thread's next piece (at
-    // most 2 s for the first, 0.5 s for any other); a thread that keeps it waiting longer is not
-    // waited for again.
+    // Records are asked in ascending order. The caller waits only for the thread's first row (at
+    // most 2 s); a record the thread has not reached yet the caller reads itself, and the
+    // thread goes on a little ahead of it, so that when the refresh is the faster of the two
+    // they share the rows instead of reading them twice.
     const QString* prevod(std::uint32_t zapis, int m, const QString& v);
 
     // The columns' values of record zapis, decoded, when the thread has them; they stay valid
@@ -104,24 +104,25 @@ private:
         std::vector<QString> kljuci;
         TOdgovorObstoja obstoj;
     };
-    using TKos = std::vector<TVrstica>;
 
     const QString fUporabnik, fGeslo, fBaza;
     const TOpis fOpis;
 
+    // Rows go round a ring: the thread fills slot i % size and then publishes i + 1; the
+    // refresh reads published slots in order and gives each back by moving past it. The thread
+    // refills only slots given back (so it also frees their old values), the slot the refresh
+    // is at never.
+    std::vector<TVrstica> fObroc;
+    std::atomic<std::uint64_t> fObjavljenih{0}; // slots filled (the thread)
+    std::atomic<std::uint64_t> fVrnjenih{0};    // slots given back (the refresh)
+    std::atomic<std::uint32_t> fTrenutni{0};    // the record the refresh is at
+    std::atomic<bool> fCaka{false};             // the thread waits for room
+    std::atomic<bool> fUstavi{false};           // the refresh is done
     std::mutex fMutex;
-    std::condition_variable fProstor;        // the thread waits here while the queue is full
-    std::condition_variable fNaVoljo;        // the refresh waits here for the first piece
-    std::deque<TKos> fVrsta;                 // finished pieces, oldest first
-    std::deque<TKos> fVrnjeni;               // pieces the refresh is done with, to be filled again
-    bool fUstavi = false;                    // the refresh is done
-    bool fKonec = false;                     // the thread is done
-    std::atomic<std::uint32_t> fTrenutni{0}; // the record the refresh is at
-
-    TKos fKos; // the piece the refresh reads from
-    size_t fPoz = 0;
-    bool fPrvi = false; // the first piece has been waited for
-    bool fCakaj = true; // false once the thread kept the refresh waiting too long
+    std::condition_variable fProstor; // the thread waits here while the ring is full
+    std::condition_variable fNaVoljo; // the refresh waits here for the first row
+    bool fKonec = false;              // the thread is done (under fMutex)
+    bool fPrvi = false;               // the first row has been waited for
 
     std::unique_ptr<TZaledje> fZaledje; // the second connection, when the back end makes one
     std::thread fNit;

@@ -437,7 +437,11 @@ TEST_F(SplosnoVeliko, BranjeVnaprejKotSproti) {
     EXPECT_EQ(storitve("homa", "1=1"), storitve("homa2", "1=1"));
 
     // a key twice in the table, new to the target: the first inserts it, the second finds the
-    // row the first wrote (an answer read ahead of that write would insert it again)
+    // row the first wrote (an answer read ahead of that write would insert it again); the rows
+    // before it are new as well, so that the thread is well ahead when the first comes
+    izvedi(QStringLiteral("delete from homa2.ka011nhc where code_011 between 'ST01100' and "
+                          "'ST01299'"));
+    seja->commit();
     TXBase& t = kvs->taDBF;
     t.Close();
     t.setFilename(pot(QStringLiteral("prenos/KA011NHC.DBF")));
@@ -450,8 +454,8 @@ TEST_F(SplosnoVeliko, BranjeVnaprejKotSproti) {
     }
     t.Close();
     osvezi("KA011NHC");
-    EXPECT_EQ(stevci().mid(1, 4), (QStringList{QStringLiteral("1"), QStringLiteral("1"),
-                                               QStringLiteral("1"), QStringLiteral("1")}));
+    EXPECT_EQ(stevci().mid(1, 4), (QStringList{QStringLiteral("201"), QStringLiteral("1"),
+                                               QStringLiteral("201"), QStringLiteral("1")}));
     EXPECT_EQ(vsebina(QStringLiteral("homa2.ka011nhc where code_011='DVOJNIK'"),
                       QStringLiteral("opis_011"), QStringLiteral("1")),
               QStringLiteral("zapis 1400"));
