@@ -72,8 +72,8 @@ public:
     TBranjeNaprej& operator=(const TBranjeNaprej&) = delete;
 
     // The translation of master m's value v in record zapis, when the thread has found one.
-    // Records are asked in ascending order. The caller waits only for the thread's first row (at
-    // most 2 s); a record the thread has not reached yet the caller reads itself, and the
+    // Records are asked in ascending order. The caller waits only for the thread's first rows
+    // (at most 2 s); a record the thread has not reached yet the caller reads itself, and the
     // thread goes on a little ahead of it, so that when the refresh is the faster of the two
     // they share the rows instead of reading them twice.
     const QString* prevod(std::uint32_t zapis, int m, const QString& v);
