@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <thread>
+
 #include <gtest/gtest.h>
 
 inline std::ostream& operator<<(std::ostream& os, const QString& s) {
@@ -114,6 +116,33 @@ TEST_F(Odbc, PotrditevInPreklicDolgoBesediloNapake) {
     } catch (const EBazaNapaka& e) {
         EXPECT_TRUE(e.sporocilo().contains(QStringLiteral("no such table"))) << e.sporocilo();
     }
+}
+
+// A reading-ahead thread's session on this back end: no second connection to hand over, so the
+// thread logs in itself, and its connection lives and dies in that thread.
+TEST_F(Odbc, SejaVDrugiNiti) {
+    EXPECT_EQ(seja.zaledje()->vzporedna(), nullptr);
+    izvedi(QStringLiteral("insert into t (a) values (5)"));
+    seja.commit();
+    QString prebrano, napaka;
+    std::thread nit([&] {
+        try {
+            TSeja s;
+            s.uporabnik = seja.uporabnik;
+            s.baza = seja.baza;
+            s.odpri();
+            TPoizvedba q(&s);
+            q.sqlNastavi(QStringLiteral("select a from t"));
+            q.odpri();
+            prebrano = q.polje(0).tekst();
+        } catch (const EBazaNapaka& e) {
+            napaka = e.sporocilo();
+        }
+    });
+    nit.join();
+    EXPECT_TRUE(napaka.isEmpty()) << napaka;
+    EXPECT_EQ(prebrano, QStringLiteral("5"));
+    EXPECT_EQ(ena(QStringLiteral("select count(*) from t")), QStringLiteral("1"));
 }
 
 TEST(OracleZaledje, ManjkajocGonilnik) {
