@@ -187,14 +187,17 @@ public:
         fSpremenjenih = 0;
         switch (fP->vrsta) {
         case TVrstaStavka::Poizvedba:
+            fZ->zacniOdlozeno();
             return odpri(s);
         case TVrstaStavka::Dml:
+            fZ->zacniOdlozeno();
             return dml(s);
         case TVrstaStavka::Ddl:
             fZ->potrdiZaDdl();
             if (!fP->sql.isEmpty()) fZ->izvediSurovo(fP->sql);
             return;
         case TVrstaStavka::Blok:
+            fZ->zacniOdlozeno();
             return blok(s);
         case TVrstaStavka::ProzilecAlter:
             fZ->potrdiZaDdl();
@@ -825,6 +828,7 @@ void TVgrajenoZaledje::odjava() {
     fStevci.clear();
     fSheme.clear();
     fUporabnik.clear();
+    fBranja = fPisano = fOdlozeno = false;
 }
 
 std::shared_ptr<TPrevod> TVgrajenoZaledje::prevedi(const QString& sql) {
@@ -843,6 +847,7 @@ std::unique_ptr<TStavekZaledja> TVgrajenoZaledje::pripravi(const QString& sql) {
 
 void TVgrajenoZaledje::zacniTransakcijo() {
     fPisano = true;
+    fOdlozeno = false;
     if (!sqlite3_get_autocommit(fDb)) return;
     sqlite3_reset(fBegin);
     if (sqlite3_step(fBegin) != SQLITE_DONE) {
@@ -857,14 +862,26 @@ void TVgrajenoZaledje::zacniTransakcijo() {
 // group ends with its row, and a write it blocks renews it (obnoviPogled).
 void TVgrajenoZaledje::zacniBranja() {
     if (!fDb || !sqlite3_get_autocommit(fDb)) return; // a transaction is open: its view holds
-    zacniTransakcijo();
     fPisano = false;
     fBranja = true;
+    fOdlozeno = true; // begun by the group's first statement (a deferred BEGIN takes its view
+                      // at the first read anyway)
+}
+
+void TVgrajenoZaledje::zacniOdlozenoZares() {
+    fOdlozeno = false;
+    if (!fBranja || !sqlite3_get_autocommit(fDb)) return;
+    zacniTransakcijo();
+    fPisano = false;
 }
 
 void TVgrajenoZaledje::koncajBranja() {
     if (!fBranja) return;
     fBranja = false;
+    if (fOdlozeno) { // nothing ran: nothing to end
+        fOdlozeno = false;
+        return;
+    }
     // only a group that wrote nothing is ended here; a write waits for its commit or rollback
     if (!fPisano) commit();
 }
@@ -881,6 +898,7 @@ void TVgrajenoZaledje::potrdiZaDdl() {
 void TVgrajenoZaledje::commit() {
     if (!fDb) throw EBazaNapaka(QStringLiteral("ORA-03114: not connected to ORACLE"));
     fBranja = false;
+    fOdlozeno = false;
     if (sqlite3_get_autocommit(fDb)) return;
     sqlite3_reset(fCommit);
     if (sqlite3_step(fCommit) != SQLITE_DONE) {
@@ -893,6 +911,7 @@ void TVgrajenoZaledje::commit() {
 void TVgrajenoZaledje::rollback() {
     if (!fDb) throw EBazaNapaka(QStringLiteral("ORA-03114: not connected to ORACLE"));
     fBranja = false;
+    fOdlozeno = false;
     if (sqlite3_get_autocommit(fDb)) return;
     // Open datasets keep their rows, as Oracle's fetched rows outlive a rollback.
     for (TVgrajenStavek* s : std::set<TVgrajenStavek*>(fOdprti))

@@ -47,6 +47,10 @@ public:
     // A group of reads that has not written yet: its first write may find its view stale, and
     // then the view is renewed (obnoviPogled) and the write tried once more.
     bool skupinaBrezPisanja() const { return fBranja && !fPisano; }
+    // A group's transaction begins with its first statement: a group without one costs nothing.
+    void zacniOdlozeno() {
+        if (fOdlozeno) zacniOdlozenoZares();
+    }
     void obnoviPogled();
     void potrdiZaDdl(); // a definition commits what went before
     void izvediKlic(const QString& shema, const QString& postopek, const QVariantList& argumenti);
@@ -61,6 +65,7 @@ public:
 
 private:
     // Opens the user's installation; the password is checked when one is given.
+    void zacniOdlozenoZares();
     void odpriShemo(const QString& uporabnik, const QString* geslo, const QString& imenik);
     void izvediInterno(const char* sql);
     void ustvariPoglede();
@@ -79,6 +84,7 @@ private:
     qint64 naslednjaSekvencaIz(sqlite3_stmt* najvecji, const QString& kljucTabele);
     bool fBranja = false; // a group of reads holds its view in an open transaction
     bool fPisano = false; // … and that transaction has written
+    bool fOdlozeno = false; // … which its first statement is still to begin
     sqlite3_stmt* fBegin = nullptr;
     sqlite3_stmt* fCommit = nullptr;
     sqlite3_stmt* fRollback = nullptr;
