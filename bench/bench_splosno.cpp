@@ -9,7 +9,8 @@
 //   build/bench/bench_splosno   (KVS_BENCH_VRSTIC: rows, 100,000; KVS_BENCH_DIR: scratch;
 //                                KVS_BENCH_PONOVITEV: runs per phase, 3 — the fastest counts;
 //                                KVS_BENCH_NIT=1 with KVS_BENCH_SAMO=osvezevanje: the CPU of the
-//                                refresh's own thread, beside its reading-ahead thread)
+//                                refresh's own thread, beside its reading-ahead thread;
+//                                KVS_BENCH_DRUGIC=1: a second refresh, every row equal)
 // It also runs the refresh with masters of 10,000 rows to show that the translation does not
 // grow with the master's size.
 #include "dolgobesedilo.h"
