@@ -1,6 +1,7 @@
 #include "branjenaprej.h"
 
 #include "napaka.h"
+#include "osvezevanje.h"
 #include "poizvedba.h"
 #include "priprava.h"
 #include "seja.h"
@@ -54,7 +55,9 @@ const QString* TBranjeNaprej::prevod(std::uint32_t zapis, int m, const QString& 
     const TVrstica* r = vrstica(zapis);
     if (!r) return nullptr;
     const TOdgovor& o = r->m[static_cast<size_t>(m)];
-    return o.najden && o.vrednost == v ? &o.prevod : nullptr;
+    const QString& vrednost =
+        r->vrednosti[static_cast<size_t>(fOpis.mastri[static_cast<size_t>(m)].stolpec)];
+    return o.najden && vrednost == v ? &o.prevod : nullptr;
 }
 
 const std::vector<QString>* TBranjeNaprej::vrednosti(std::uint32_t zapis) {
@@ -210,11 +213,11 @@ void TBranjeNaprej::delo() {
             bool prevedeno = true;
             for (size_t m = 0; m < mastri.size(); ++m) {
                 TOdgovor& o = r.m[m];
-                o.vrednost = r.vrednosti[static_cast<size_t>(mastri[m].stolpec)];
+                const QString& v = r.vrednosti[static_cast<size_t>(mastri[m].stolpec)];
                 o.prevod.clear();
                 o.najden = false;
-                if (!o.vrednost.trimmed().isEmpty()) {
-                    prevedi(m, o.vrednost, o);
+                if (!v.trimmed().isEmpty()) {
+                    prevedi(m, v, o);
                     prevedeno = prevedeno && o.najden;
                 }
             }
@@ -223,23 +226,11 @@ void TBranjeNaprej::delo() {
             r.obstoj = {};
             // a row whose masters are not all found is not looked for (the refresh skips it)
             if (obs && prevedeno) {
-                for (const TKljuc& k : obstoj.kljuci) {
-                    QString v;
-                    if (k.master >= 0) {
-                        v = r.m[static_cast<size_t>(k.master)].prevod;
-                    } else {
-                        v = r.vrednosti[static_cast<size_t>(k.stolpec)];
-                        if (k.dopolniDo >= 0) {
-                            if (k.dopolniDo > 0 && v.size() > k.dopolniDo) v.truncate(k.dopolniDo);
-                            if (v.size() < k.dopolniDo)
-                                v += QString(std::min<qsizetype>(k.dopolniDo - v.size(), 17), u' ');
-                        } else {
-                            while (v.endsWith(u' '))
-                                v.chop(1);
-                        }
-                    }
-                    r.kljuci.push_back(std::move(v));
-                }
+                for (const TKljuc& k : obstoj.kljuci)
+                    r.kljuci.push_back(
+                        k.master >= 0 ? r.m[static_cast<size_t>(k.master)].prevod
+                                      : kljucIzBesedila(r.vrednosti[static_cast<size_t>(k.stolpec)],
+                                                        k.dopolniDo));
                 for (size_t j = 0; j < r.kljuci.size(); ++j)
                     obs->nastavi(obsKljuc[j], r.kljuci[j]);
                 obs->odpri();

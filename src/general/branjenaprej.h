@@ -48,8 +48,7 @@ public:
         bool celo = false;
         int master = -1;    // a master column's translation, or
         int stolpec = 0;    // the column's text,
-        int dopolniDo = -1; // CHAR: cut to and padded towards this length; else -1:
-                            // the text without trailing blanks
+        int dopolniDo = -1; // as kljucIzBesedila takes it: a CHAR key's length, else -1
     };
     struct TObstoj {
         QString poizvedba; // empty: no existence reads ahead
@@ -92,8 +91,8 @@ public:
     const TOdgovorObstoja* obstoj(std::uint32_t zapis, const std::vector<QString>& kljuci);
 
 private:
-    struct TOdgovor {
-        QString vrednost, prevod;
+    struct TOdgovor { // a master column's (its value is the row's)
+        QString prevod;
         bool najden = false;
     };
     struct TVrstica {

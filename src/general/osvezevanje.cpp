@@ -286,6 +286,18 @@ QVariant nastaviVrednost(TKVS& kvs, const tipKolone& k, bool dopolni, const QStr
                            [&] { return kljucDolgega; });
 }
 
+QString kljucIzBesedila(QString v, int dolzinaZnaka) {
+    if (dolzinaZnaka < 0) {
+        while (v.endsWith(u' '))
+            v.chop(1);
+        return v;
+    }
+    if (dolzinaZnaka > 0 && v.size() > dolzinaZnaka) v.truncate(dolzinaZnaka);
+    if (v.size() < dolzinaZnaka)
+        v += QString(std::min<qsizetype>(dolzinaZnaka - v.size(), 17), u' ');
+    return v;
+}
+
 void osveziSplosno(TKVS& kvs) {
     TabOsSplosno& s = kvs.tabOsSplosno;
     uraStart(kvs);
@@ -517,6 +529,7 @@ void osveziSplosno(TKVS& kvs) {
     obs.zapri();
     obs.izbrisiSpremenljivke();
     QStringList pogoji;
+    std::vector<char> kljucNiz; // bound as text (else as an integer)
     for (int j = 0; j < nKljucev; ++j) {
         const tipKljuc& kl = kvs.aKljuc[static_cast<size_t>(j)];
         // a date key with its time of day reads with the full mask (the date alone still does)
@@ -528,6 +541,7 @@ void osveziSplosno(TKVS& kvs) {
         const bool niz =
             vsebujeBesedo("CHAR,VARCHAR2", kl.tipPolja) || vsebujeBesedo("DATE", kl.tipPolja);
         obs.deklariraj(kl.imePolja, niz ? TTipSpremenljivke::Niz : TTipSpremenljivke::Celo);
+        kljucNiz.push_back(niz);
     }
     const QString sqlObstoja = QStringLiteral("select * from ") + kvs.tabela +
                                QStringLiteral(" where ") + pogoji.join(QStringLiteral(" and "));
@@ -635,8 +649,7 @@ void osveziSplosno(TKVS& kvs) {
             }
             TBranjeNaprej::TKljuc k;
             k.ime = kl.imePolja;
-            k.celo = !(vsebujeBesedo("CHAR,VARCHAR2", kl.tipPolja) ||
-                       vsebujeBesedo("DATE", kl.tipPolja));
+            k.celo = !kljucNiz[static_cast<size_t>(j)];
             k.master = masterStolpca[static_cast<size_t>(i)];
             k.stolpec = i;
             k.dopolniDo = obdelave[static_cast<size_t>(i)].znak ? kolona(i).dolzina : -1;
@@ -758,12 +771,10 @@ void osveziSplosno(TKVS& kvs) {
             if (i >= 0 && masterStolpca[static_cast<size_t>(i)] >= 0)
                 v = prevedeno[static_cast<size_t>(i)];
             else if (i >= 0 && obdelave[static_cast<size_t>(i)].znak)
-                v = vrednost(i, true).toString();
-            else {
-                v = i >= 0 ? dbfVrednost(i) : kvs.taDBF.GetFieldByName(kl.imePolja);
-                while (v.endsWith(u' '))
-                    v.chop(1);
-            }
+                v = kljucIzBesedila(dbfVrednost(i), kolona(i).dolzina);
+            else
+                v = kljucIzBesedila(i >= 0 ? dbfVrednost(i) : kvs.taDBF.GetFieldByName(kl.imePolja),
+                                    -1);
             if (napaka) break;
             nastaviV(obs, obsKljuc[static_cast<size_t>(j)], kl.imePolja, v);
             vrednostKljuca[static_cast<size_t>(j)] = std::move(v);
@@ -803,7 +814,12 @@ void osveziSplosno(TKVS& kvs) {
                 nov = obs.eof();
             }
         }
+        // a failed write: undone, counted, and in the window the question whether to go on
         auto napakaStavka = [&](const EBazaNapaka& e) {
+            try {
+                kvs.osOracle.rollback();
+            } catch (const EBazaNapaka&) {
+            }
             ++napak;
             rezultat = QStringLiteral("D");
             if (!kvs.pAutomatika) {
@@ -844,10 +860,6 @@ void osveziSplosno(TKVS& kvs) {
                     else if (nacin == Maks)
                         ++naslednji;
                 } catch (const EBazaNapaka& e) {
-                    try {
-                        kvs.osOracle.rollback();
-                    } catch (const EBazaNapaka&) {
-                    }
                     napakaStavka(e);
                 }
             }
@@ -925,10 +937,6 @@ void osveziSplosno(TKVS& kvs) {
             kvs.osOracle.commit();
             ++popravljenih;
         } catch (const EBazaNapaka& e) {
-            try {
-                kvs.osOracle.rollback();
-            } catch (const EBazaNapaka&) {
-            }
             napakaStavka(e);
         }
     }
