@@ -172,6 +172,7 @@ void pripraviSplosno(TKVS& kvs) {
         QString ime, tip;
         TFieldType vrsta;
         int vPoizvedbi, vDBF;
+        bool datum;    // DATE
         bool dolgo;    // VARCHAR2 or MEMO: through the long-text store
         bool imaVnose; // the store holds keys of this column (a short value must remove its entry)
     };
@@ -183,6 +184,7 @@ void pripraviSplosno(TKVS& kvs) {
                  static_cast<TFieldType>(dajTipPolja(kvs.taDBF, k.imePolja)),
                  q.indeksPolja(k.imePolja),
                  kvs.taDBF.GetFieldNumberFromName(k.imePolja),
+                 k.tipPolja == QLatin1String("DATE"),
                  false,
                  false};
         if (p.vPoizvedbi < 0) (void)q.polje(k.imePolja); // a missing column: the database's error
@@ -212,7 +214,7 @@ void pripraviSplosno(TKVS& kvs) {
         };
         for (TPolje& p : polja) {
             QString v = q.polje(p.vPoizvedbi).tekst();
-            if (p.tip == QLatin1String("DATE")) {
+            if (p.datum) {
                 while (v.endsWith(u' '))
                     v.chop(1);
             } else if (p.dolgo) {
