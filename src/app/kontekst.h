@@ -39,6 +39,13 @@ struct tipKolone {
     TPoizvedba* quOra = nullptr;
 };
 
+// Round trips of the last refresh by row kind (skipped, equal, changed, new), before its first
+// row and after its last (the run-context's figures for the benchmarks).
+struct TKrogiTeka {
+    std::array<quint64, 4> vrstic{}, krogov{};
+    quint64 zacetni = 0, koncni = 0;
+};
+
 // The run context: everything that lives longer than one action. The window shows it, batch
 // mode runs it without a window, the tests drive it directly. Field names are the system's own.
 class TKVS {
@@ -83,6 +90,13 @@ public:
     int p_refrZadnji = 0;
     std::array<aCharChar, MaxNamestitev + 1> p_aRefrZadnji{};
     bool p_largeRBObnovi = false; // LargeRB restore mark of the automated run
+    bool p_prenosTece = false;    // a transfer runs (its message rounds start no other)
+
+    // --- how a refresh reads and commits ---
+    int currCommitVsakih = 1; // rows per commit (DURIDIR.INI COMMIT_VSAKIH, --commit-vsakih)
+    bool p_branjePoVrsticah = false; // no reads in bulk: every row asks the database
+    qint64 p_najvecVrsticVPomnilniku = 2000000; // the bulk reads' budget of rows
+    TKrogiTeka p_krogiTeka;
 
     // --- general-table state (structure files) ---
     QString tabela;

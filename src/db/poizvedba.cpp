@@ -130,6 +130,7 @@ TLokator& TPoizvedba::lokator(const QString& ime) {
         throw EBazaNapaka(
             QStringLiteral("ORA-22275: invalid LOB locator specified (%1)").arg(s->ime),
             sqlBesedilo());
+    if (fSeja) fSeja->krog(TSeja::TKrog::Izvedba); // the text's write through the locator
     return *s->lokator;
 }
 
@@ -140,6 +141,7 @@ TStavekZaledja& TPoizvedba::pripravljen() {
     if (!fStavek || fGeneracija != fSeja->generacija() || fSql != fPripravljeno) {
         fStavek.reset();
         fStolpci.clear();
+        fSeja->krog(TSeja::TKrog::Priprava);
         fStavek = fSeja->zaledje()->pripravi(sqlBesedilo());
         fPripravljeno = fSql;
         fGeneracija = fSeja->generacija();
@@ -152,6 +154,8 @@ TStavekZaledja& TPoizvedba::pripravljen() {
 void TPoizvedba::odpri() {
     zapri();
     TStavekZaledja& s = pripravljen();
+    fSeja->krog(TSeja::TKrog::Izvedba); // with the first block of rows
+    fPrebranih = 0;
     s.izvedi(fSprem);
     fOdprta = true;
     poznajStolpce(s);
@@ -170,7 +174,9 @@ bool TPoizvedba::eof() const {
 }
 
 void TPoizvedba::naslednja() {
-    if (fOdprta && fStavek) fStavek->naslednja();
+    if (!fOdprta || !fStavek) return;
+    fStavek->naslednja();
+    if (++fPrebranih % TKrogi::vrsticNaBlok == 0 && fSeja) fSeja->krog(TSeja::TKrog::Branje);
 }
 
 void TPoizvedba::zapri() {
@@ -223,6 +229,8 @@ void TPoizvedba::izbrisiVrstico() {
 void TPoizvedba::izvedi() {
     zapri();
     TStavekZaledja& s = pripravljen();
+    fSeja->krog(TSeja::TKrog::Izvedba);
+    fPrebranih = 0;
     s.izvedi(fSprem);
     // a SELECT run as a statement stays readable, as a dataset would be
     fOdprta = s.stolpcev() > 0;

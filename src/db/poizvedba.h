@@ -101,5 +101,6 @@ private:
     QStringList fPripravljeno;
     quint64 fGeneracija = 0;
     bool fOdprta = false;
+    quint64 fPrebranih = 0; // rows fetched since the last execution (the meter's blocks)
     QHash<QString, int> fStolpci;
 };

@@ -253,6 +253,9 @@ void TQtZaledje::prijava(const QString& uporabnik, const QString& geslo, const Q
     db.setDatabaseName(cilj);
     db.setUserName(uporabnik);
     db.setPassword(geslo);
+    // rows come in blocks of the round-trip meter's size (a bulk read is a few round trips)
+    if (fGonilnik == QLatin1String("QOCI"))
+        db.setConnectOptions(QStringLiteral("OCI_ATTR_PREFETCH_ROWS=%1").arg(TKrogi::vrsticNaBlok));
     if (!db.open()) {
         const QString m = sporociloNapake(db.lastError());
         db = QSqlDatabase();
@@ -308,6 +311,21 @@ void TQtZaledje::rollback() {
     if (!db.rollback() && db.lastError().isValid())
         throw EBazaNapaka(sporociloNapake(db.lastError()), QStringLiteral("ROLLBACK"));
     zacni();
+}
+
+void TQtZaledje::izvediNeposredno(const QString& sql) {
+    QSqlDatabase db = QSqlDatabase::database(fIme, false);
+    if (!db.isOpen()) throw EBazaNapaka(QStringLiteral("ORA-03114: not connected to ORACLE"));
+    QSqlQuery q(db);
+    if (!q.exec(sql)) throw EBazaNapaka(sporociloNapake(q.lastError()), sql);
+}
+
+void TQtZaledje::tocka() {
+    izvediNeposredno(QStringLiteral("SAVEPOINT KVS_VRSTICA"));
+}
+
+void TQtZaledje::nazajNaTocko() {
+    izvediNeposredno(QStringLiteral("ROLLBACK TO SAVEPOINT KVS_VRSTICA"));
 }
 
 void registrirajQtZaledja() {

@@ -21,9 +21,12 @@ public:
     std::unique_ptr<TStavekZaledja> pripravi(const QString& sql) override;
     void commit() override;
     void rollback() override;
+    void tocka() override;
+    void nazajNaTocko() override;
     QString uporabnik() const override { return fUporabnik; }
 
 private:
+    void izvediNeposredno(const QString& sql);
     void zacni();
     QString fGonilnik, fIme, fUporabnik;
 };

@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 std::map<QString, TSeja::TTovarna>& tovarne() {
     static std::map<QString, TSeja::TTovarna> t{
@@ -82,7 +85,32 @@ void TSeja::registrirajZaledje(const QString& vrsta, TTovarna tovarna) {
     tovarne()[vrsta.toLower()] = std::move(tovarna);
 }
 
-TSeja::TSeja() = default;
+TSeja::TSeja() {
+    bool ok = false;
+    const double ms = qEnvironmentVariable("KVS_ZAKASNITEV_KROGA_MS").toDouble(&ok);
+    if (ok && ms > 0) fZakasnitev = static_cast<qint64>(ms * 1000);
+}
+
+void TSeja::krog(TKrog vrsta) {
+    switch (vrsta) {
+    case TKrog::Priprava:
+        ++fKrogi.priprav;
+        break;
+    case TKrog::Izvedba:
+        ++fKrogi.izvedb;
+        break;
+    case TKrog::Branje:
+        ++fKrogi.branj;
+        break;
+    case TKrog::Commit:
+        ++fKrogi.commitov;
+        break;
+    case TKrog::Rollback:
+        ++fKrogi.rollbackov;
+        break;
+    }
+    if (fZakasnitev > 0) std::this_thread::sleep_for(std::chrono::microseconds(fZakasnitev));
+}
 
 TSeja::~TSeja() {
     zapri();
@@ -107,12 +135,6 @@ void TSeja::odpri() {
     ++fGeneracija;
 }
 
-void TSeja::odpri(std::unique_ptr<TZaledje> zaledje) {
-    zapri();
-    fZaledje = std::move(zaledje);
-    ++fGeneracija;
-}
-
 void TSeja::zapri() {
     for (TPoizvedba* p : fPoizvedbe)
         p->sprostiStavek();
@@ -127,18 +149,24 @@ bool TSeja::odprta() const {
 
 void TSeja::commit() {
     if (!odprta()) throw EBazaNapaka(QStringLiteral("ORA-03114: not connected to ORACLE"));
+    krog(TKrog::Commit);
     fZaledje->commit();
 }
 
-void TSeja::zacniBranja() {
-    if (odprta()) fZaledje->zacniBranja();
+void TSeja::tocka() {
+    if (!odprta()) throw EBazaNapaka(QStringLiteral("ORA-03114: not connected to ORACLE"));
+    krog(TKrog::Izvedba);
+    fZaledje->tocka();
 }
 
-void TSeja::koncajBranja() {
-    if (odprta()) fZaledje->koncajBranja();
+void TSeja::nazajNaTocko() {
+    if (!odprta()) throw EBazaNapaka(QStringLiteral("ORA-03114: not connected to ORACLE"));
+    krog(TKrog::Rollback);
+    fZaledje->nazajNaTocko();
 }
 
 void TSeja::rollback() {
     if (!odprta()) throw EBazaNapaka(QStringLiteral("ORA-03114: not connected to ORACLE"));
+    krog(TKrog::Rollback);
     fZaledje->rollback();
 }

@@ -42,6 +42,18 @@ private:
     std::map<QString, TCiljAliasa> fOdkriti;
 };
 
+// Round trips a client–server database would make, counted by kind: what a refresh costs on an
+// Oracle across a link. A fetch is one block of rows (TKrogi::vrsticNaBlok).
+struct TKrogi {
+    static constexpr int vrsticNaBlok = 1000; // the Oracle back ends prefetch this many rows
+    quint64 priprav = 0, izvedb = 0, branj = 0, commitov = 0, rollbackov = 0;
+    quint64 skupaj() const { return priprav + izvedb + branj + commitov + rollbackov; }
+    TKrogi operator-(const TKrogi& o) const {
+        return {priprav - o.priprav, izvedb - o.izvedb, branj - o.branj, commitov - o.commitov,
+                rollbackov - o.rollbackov};
+    }
+};
+
 // The database session (the run context's `osOracle`): user, password and alias, open and
 // close, commit and rollback. Statements and datasets are TPoizvedba objects on it.
 class TSeja {
@@ -56,15 +68,22 @@ public:
     QString uporabnik, geslo, baza;
 
     void odpri(); // with uporabnik, geslo, baza; raises EBazaNapaka
-    // On a connection another session's back end made for it (TZaledje::vzporedna).
-    void odpri(std::unique_ptr<TZaledje> zaledje);
     void zapri();
     bool odprta() const;
     void commit();
     void rollback();
-    // The reads up to the next commit, rollback or koncajBranja are one group (see TZaledje).
-    void zacniBranja();
-    void koncajBranja();
+    // A savepoint, and back to it: a failed row undone alone while earlier rows of a commit
+    // group stay in the transaction.
+    void tocka();
+    void nazajNaTocko();
+
+    // The round-trip meter. The delay (microseconds per round trip, also from the environment
+    // variable KVS_ZAKASNITEV_KROGA_MS at construction) lets an embedded installation stand in
+    // for an Oracle across a link.
+    const TKrogi& krogi() const { return fKrogi; }
+    void setZakasnitev(qint64 mikrosekund) { fZakasnitev = mikrosekund; }
+    enum class TKrog { Priprava, Izvedba, Branje, Commit, Rollback };
+    void krog(TKrog vrsta);
 
     TZaledje* zaledje() const { return fZaledje.get(); }
     quint64 generacija() const { return fGeneracija; }
@@ -77,4 +96,6 @@ private:
     std::unique_ptr<TZaledje> fZaledje;
     std::set<TPoizvedba*> fPoizvedbe;
     quint64 fGeneracija = 0;
+    TKrogi fKrogi;
+    qint64 fZakasnitev = 0;
 };

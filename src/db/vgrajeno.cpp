@@ -187,17 +187,14 @@ public:
         fSpremenjenih = 0;
         switch (fP->vrsta) {
         case TVrstaStavka::Poizvedba:
-            fZ->zacniOdlozeno();
             return odpri(s);
         case TVrstaStavka::Dml:
-            fZ->zacniOdlozeno();
             return dml(s);
         case TVrstaStavka::Ddl:
             fZ->potrdiZaDdl();
             if (!fP->sql.isEmpty()) fZ->izvediSurovo(fP->sql);
             return;
         case TVrstaStavka::Blok:
-            fZ->zacniOdlozeno();
             return blok(s);
         case TVrstaStavka::ProzilecAlter:
             fZ->potrdiZaDdl();
@@ -489,24 +486,12 @@ private:
 
     void dml(TSpremenljivke& s) {
         poveziParametre(s);
-        const bool prvoVSkupini = fZ->skupinaBrezPisanja();
         fZ->zacniTransakcijo();
         std::vector<qint64> vrstice;
         int rc;
         while ((rc = sqlite3_step(fSt)) == SQLITE_ROW)
             if (!fP->spremenljivkeVracanja.isEmpty())
                 vrstice.push_back(sqlite3_column_int64(fSt, 0));
-        // Another session wrote since the group's view was taken, or is writing now (a view
-        // held keeps the engine from waiting for it): a fresh view, and once more, waiting.
-        if ((rc & 0xff) == SQLITE_BUSY && prvoVSkupini) {
-            sqlite3_reset(fSt);
-            fZ->obnoviPogled();
-            fZ->zacniTransakcijo();
-            vrstice.clear();
-            while ((rc = sqlite3_step(fSt)) == SQLITE_ROW)
-                if (!fP->spremenljivkeVracanja.isEmpty())
-                    vrstice.push_back(sqlite3_column_int64(fSt, 0));
-        }
         if (rc != SQLITE_DONE) {
             const QString m = sporociloNapake(fZ->db());
             sqlite3_reset(fSt);
@@ -673,13 +658,6 @@ void TVgrajenoZaledje::prijava(const QString& uporabnik, const QString& geslo,
     odpriShemo(uporabnik, &geslo, imenik);
 }
 
-std::unique_ptr<TZaledje> TVgrajenoZaledje::vzporedna() const {
-    if (!fDb) return nullptr;
-    auto z = std::make_unique<TVgrajenoZaledje>();
-    z->odpriShemo(fUporabnik, nullptr, fImenik); // this login's password was checked at opening
-    return z;
-}
-
 void TVgrajenoZaledje::odpriShemo(const QString& uporabnikVhod, const QString* geslo,
                                   const QString& imenik) {
     odjava();
@@ -828,7 +806,6 @@ void TVgrajenoZaledje::odjava() {
     fStevci.clear();
     fSheme.clear();
     fUporabnik.clear();
-    fBranja = fPisano = fOdlozeno = false;
 }
 
 std::shared_ptr<TPrevod> TVgrajenoZaledje::prevedi(const QString& sql) {
@@ -846,8 +823,6 @@ std::unique_ptr<TStavekZaledja> TVgrajenoZaledje::pripravi(const QString& sql) {
 }
 
 void TVgrajenoZaledje::zacniTransakcijo() {
-    fPisano = true;
-    fOdlozeno = false;
     if (!sqlite3_get_autocommit(fDb)) return;
     sqlite3_reset(fBegin);
     if (sqlite3_step(fBegin) != SQLITE_DONE) {
@@ -857,48 +832,12 @@ void TVgrajenoZaledje::zacniTransakcijo() {
     sqlite3_reset(fBegin);
 }
 
-// Each statement outside a transaction takes a view of every file it reads and lets it go again,
-// with a lock call on each: a group's reads take it once. The view cannot grow stale unseen: the
-// group ends with its row, and a write it blocks renews it (obnoviPogled).
-void TVgrajenoZaledje::zacniBranja() {
-    if (!fDb || !sqlite3_get_autocommit(fDb)) return; // a transaction is open: its view holds
-    fPisano = false;
-    fBranja = true;
-    fOdlozeno = true; // begun by the group's first statement (a deferred BEGIN takes its view
-                      // at the first read anyway)
-}
-
-void TVgrajenoZaledje::zacniOdlozenoZares() {
-    fOdlozeno = false;
-    if (!fBranja || !sqlite3_get_autocommit(fDb)) return;
-    zacniTransakcijo();
-    fPisano = false;
-}
-
-void TVgrajenoZaledje::koncajBranja() {
-    if (!fBranja) return;
-    fBranja = false;
-    if (fOdlozeno) { // nothing ran: nothing to end
-        fOdlozeno = false;
-        return;
-    }
-    // only a group that wrote nothing is ended here; a write waits for its commit or rollback
-    if (!fPisano) commit();
-}
-
-void TVgrajenoZaledje::obnoviPogled() {
-    commit();
-    zacniBranja();
-}
-
 void TVgrajenoZaledje::potrdiZaDdl() {
     if (fDb && !sqlite3_get_autocommit(fDb)) commit();
 }
 
 void TVgrajenoZaledje::commit() {
     if (!fDb) throw EBazaNapaka(QStringLiteral("ORA-03114: not connected to ORACLE"));
-    fBranja = false;
-    fOdlozeno = false;
     if (sqlite3_get_autocommit(fDb)) return;
     sqlite3_reset(fCommit);
     if (sqlite3_step(fCommit) != SQLITE_DONE) {
@@ -910,8 +849,6 @@ void TVgrajenoZaledje::commit() {
 
 void TVgrajenoZaledje::rollback() {
     if (!fDb) throw EBazaNapaka(QStringLiteral("ORA-03114: not connected to ORACLE"));
-    fBranja = false;
-    fOdlozeno = false;
     if (sqlite3_get_autocommit(fDb)) return;
     // Open datasets keep their rows, as Oracle's fetched rows outlive a rollback.
     for (TVgrajenStavek* s : std::set<TVgrajenStavek*>(fOdprti))
@@ -922,6 +859,24 @@ void TVgrajenoZaledje::rollback() {
         napaka(QStringLiteral("ROLLBACK"));
     }
     sqlite3_reset(fRollback);
+    fStevci.clear();
+}
+
+// A savepoint inside the open transaction; before the first write it opens one, as the write
+// itself would.
+void TVgrajenoZaledje::tocka() {
+    if (!fDb) throw EBazaNapaka(QStringLiteral("ORA-03114: not connected to ORACLE"));
+    zacniTransakcijo();
+    izvediSurovo(QStringLiteral("SAVEPOINT KVS_VRSTICA"));
+}
+
+void TVgrajenoZaledje::nazajNaTocko() {
+    if (!fDb) throw EBazaNapaka(QStringLiteral("ORA-03114: not connected to ORACLE"));
+    if (sqlite3_get_autocommit(fDb))
+        throw EBazaNapaka(QStringLiteral("ORA-01086: savepoint 'KVS_VRSTICA' never established"));
+    for (TVgrajenStavek* s : std::set<TVgrajenStavek*>(fOdprti))
+        s->predpomni();
+    izvediSurovo(QStringLiteral("ROLLBACK TO KVS_VRSTICA"));
     fStevci.clear();
 }
 

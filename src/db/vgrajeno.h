@@ -24,14 +24,13 @@ public:
     ~TVgrajenoZaledje() override;
 
     void prijava(const QString& uporabnik, const QString& geslo, const QString& imenik) override;
-    std::unique_ptr<TZaledje> vzporedna() const override;
     void odjava() override;
     bool povezano() const override { return fDb != nullptr; }
     std::unique_ptr<TStavekZaledja> pripravi(const QString& sql) override;
     void commit() override;
     void rollback() override;
-    void zacniBranja() override;
-    void koncajBranja() override;
+    void tocka() override;
+    void nazajNaTocko() override;
     QString uporabnik() const override { return fUporabnik; }
 
     // For building installations: runs engine SQL as it stands, outside the dialect.
@@ -44,15 +43,7 @@ public:
     sqlite3* db() const { return fDb; }
     std::shared_ptr<TPrevod> prevedi(const QString& sql);
     void zacniTransakcijo(); // the first write opens the transaction, as on Oracle
-    // A group of reads that has not written yet: its first write may find its view stale, and
-    // then the view is renewed (obnoviPogled) and the write tried once more.
-    bool skupinaBrezPisanja() const { return fBranja && !fPisano; }
-    // A group's transaction begins with its first statement: a group without one costs nothing.
-    void zacniOdlozeno() {
-        if (fOdlozeno) zacniOdlozenoZares();
-    }
-    void obnoviPogled();
-    void potrdiZaDdl(); // a definition commits what went before
+    void potrdiZaDdl();      // a definition commits what went before
     void izvediKlic(const QString& shema, const QString& postopek, const QVariantList& argumenti);
     void preklopiProzilec(const QString& shema, const QString& ime, bool vklopi);
     void sekvenca(const TPrevod& p);
@@ -65,7 +56,6 @@ public:
 
 private:
     // Opens the user's installation; the password is checked when one is given.
-    void zacniOdlozenoZares();
     void odpriShemo(const QString& uporabnik, const QString* geslo, const QString& imenik);
     void izvediInterno(const char* sql);
     void ustvariPoglede();
@@ -82,9 +72,6 @@ private:
         sqlite3_stmt* najvecji = nullptr;
     } fZadnjaSekvenca; // the table asked last
     qint64 naslednjaSekvencaIz(sqlite3_stmt* najvecji, const QString& kljucTabele);
-    bool fBranja = false; // a group of reads holds its view in an open transaction
-    bool fPisano = false; // … and that transaction has written
-    bool fOdlozeno = false; // … which its first statement is still to begin
     sqlite3_stmt* fBegin = nullptr;
     sqlite3_stmt* fCommit = nullptr;
     sqlite3_stmt* fRollback = nullptr;

@@ -105,12 +105,7 @@ public:
     virtual void commit() = 0;
     virtual void rollback() = 0;
     virtual QString uporabnik() const = 0;
-    // A group of reads that may share one view of the data (one row of a refresh): a back end
-    // that pays per statement for a fresh view can take it once. The group ends at the next
-    // commit or rollback, or with koncajBranja. A back end with cheap views ignores it.
-    virtual void zacniBranja() {}
-    virtual void koncajBranja() {}
-    // A second connection of this open one's login, for another thread, opened without asking
-    // for the password again; null when the back end has none (then the caller logs in).
-    virtual std::unique_ptr<TZaledje> vzporedna() const { return nullptr; }
+    // A savepoint of the open transaction (one name, set again for every row), and back to it.
+    virtual void tocka() = 0;
+    virtual void nazajNaTocko() = 0;
 };

@@ -147,26 +147,6 @@ void TIndeksPolja::odstrani(std::uint32_t zapis, std::string_view kljuc) {
     }
 }
 
-void TIndeksPolja::predbranje(std::string_view kljuc) const {
-    if (!fRezi.empty())
-        __builtin_prefetch(&fRezi[zgosti(kljuc) & (fRezi.size() - 1)]);
-}
-
-std::uint32_t TIndeksPolja::kandidat(std::string_view kljuc) const {
-    if (fRezi.empty())
-        return 0;
-    const std::uint64_t h = zgosti(kljuc);
-    const std::size_t maska = fRezi.size() - 1;
-    for (std::size_t i = h & maska, n = 0; n < 8; i = (i + 1) & maska, ++n) {
-        const Rez& r = fRezi[i];
-        if (r.prvi == 0)
-            return 0;
-        if (r.zgoscena == h)
-            return r.prvi;
-    }
-    return 0;
-}
-
 std::uint32_t TIndeksPolja::najdi(std::string_view kljuc, std::uint32_t od) const {
     if (fRezi.empty())
         return 0;

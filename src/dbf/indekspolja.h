@@ -22,10 +22,6 @@ public:
     void odstrani(std::uint32_t zapis, std::string_view kljuc);
     // First record >= od holding the value, or 0.
     std::uint32_t najdi(std::string_view kljuc, std::uint32_t od) const;
-    // Reading ahead: the cache line of the slot a lookup starts at; the first record of the slot
-    // whose hash matches (not checked against the value: only a hint), or 0.
-    void predbranje(std::string_view kljuc) const;
-    std::uint32_t kandidat(std::string_view kljuc) const;
 
 private:
     struct Rez {

@@ -21,13 +21,13 @@ QString sistemska(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
 
 TPreslikanaDatoteka::~TPreslikanaDatoteka() { zapri(); }
 
-TPreslikanaDatoteka::Rezultat TPreslikanaDatoteka::odpri(const QString& pot, bool samoBranje) {
+TPreslikanaDatoteka::Rezultat TPreslikanaDatoteka::odpri(const QString& pot) {
     (void)gSigxfszPrezrt;
     zapri();
     const QByteArray p = pot.toLocal8Bit();
-    fPisljiva = !samoBranje;
-    fFd = samoBranje ? -1 : ::open(p.constData(), O_RDWR | O_CLOEXEC);
-    if (samoBranje || (fFd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))) {
+    fPisljiva = true;
+    fFd = ::open(p.constData(), O_RDWR | O_CLOEXEC);
+    if (fFd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
         fPisljiva = false;
         fFd = ::open(p.constData(), O_RDONLY | O_CLOEXEC);
     }

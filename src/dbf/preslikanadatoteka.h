@@ -18,9 +18,8 @@ public:
 
     enum class Rezultat { Ok, NiDatoteke, Zaklenjena, Napaka };
     // Opens for reading and writing and denies other writers; a file that may only be read is
-    // opened read-only, and its writes then fail. samoBranje: read-only from the start, beside
-    // a writer (a second view of a table that one reader walks while another owns it).
-    Rezultat odpri(const QString& pot, bool samoBranje = false);
+    // opened read-only, and its writes then fail.
+    Rezultat odpri(const QString& pot);
     // Trims the reserved tail and closes; false when the trim or the close failed.
     bool zapri();
 

@@ -298,7 +298,7 @@ void TXBase::setActive(bool aktivna) {
         DBFError(60, 0);
         return;
     }
-    switch (DBFile.odpri(pot, fSamoZaBranje)) {
+    switch (DBFile.odpri(pot)) {
     case TPreslikanaDatoteka::Rezultat::Ok:
         break;
     case TPreslikanaDatoteka::Rezultat::NiDatoteke:
@@ -1055,33 +1055,6 @@ std::int64_t TXBase::Seek(const QString& key, bool fromstart) {
         GotoRecord(std::max<std::int64_t>(od, std::int64_t(fIndeksDo) + 1));
     GotoRecord(std::int64_t(Header.NumRecords) + 1);
     return -1;
-}
-
-std::string_view TXBase::SurovoPolje(std::uint32_t zapis, int polje) const {
-    if (!FActive || polje < 1 || polje > NumFields || zapis < 1 || zapis > Header.NumRecords)
-        return {};
-    const char* z = DBFile.pogled(odmikZapisa(zapis), Header.RecordLen);
-    if (!z)
-        return {};
-    const Polje& p = fPolja[polje - 1];
-    const char* v = z + p.pozicija - 1;
-    return std::string_view(v, static_cast<size_t>(brezKoncnihPresledkov(v, p.dolzina)));
-}
-
-void TXBase::PripraviSeek(std::string_view kljuc, bool zapis) const {
-    if (!FActive || !fIndeksVeljaven)
-        return;
-    if (!zapis) {
-        fIndeks.predbranje(kljuc);
-        return;
-    }
-    const std::uint32_t r = fIndeks.kandidat(kljuc);
-    if (r == 0 || r > Header.NumRecords)
-        return;
-    if (const char* z = DBFile.pogled(odmikZapisa(r), Header.RecordLen)) {
-        __builtin_prefetch(z);
-        __builtin_prefetch(z + Header.RecordLen - 1);
-    }
 }
 
 int dajTipPolja(TXBase& tabela, const QString& imePolja) {

@@ -83,9 +83,6 @@ public:
     QString Filename() const { return FFileName; }
     void setFilename(const QString& ime);
     bool Active() const { return FActive; }
-    // Opened only for reading, beside the table's owner (which keeps other writers out).
-    bool SamoZaBranje() const { return fSamoZaBranje; }
-    void setSamoZaBranje(bool v) { fSamoZaBranje = v; }
     void setActive(bool aktivna);
     bool AutoUpDate() const { return FAutoUpdate; }
     void setAutoUpDate(bool v) { FAutoUpdate = v; }
@@ -162,13 +159,6 @@ public:
     std::int64_t Seek(const QString& key, bool fromstart);
     int DBFReadRecordToBuffer(char* buffer, int n) const;
 
-    // --- reading ahead (a caller that knows its next Seeks; nothing here moves or changes) ---
-    // A field of any record as the file holds it, trailing blanks cut (empty outside the file).
-    std::string_view SurovoPolje(std::uint32_t zapis, int polje) const;
-    // Brings into the cache what a Seek of this key (as the file holds it) will touch: the
-    // search index's slot, or, once that is at hand, the record the slot names.
-    void PripraviSeek(std::string_view kljuc, bool zapis) const;
-
     // --- creation and maintenance ---
     bool DBFCreate(const QString& DBFName, const QStringList& DBFFields);
     bool DBFExtractStruct(QStringList* DBFFields, bool VFIX);
@@ -231,7 +221,6 @@ private:
     std::uint32_t FCurrentRecord = 0;
     int NumFields = 0;
     bool FActive = false;
-    bool fSamoZaBranje = false;
     bool FModified = false;
     bool FAutoUpdate = true;
     bool FDebugErr = false;

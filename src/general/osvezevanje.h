@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariant>
 
+#include "vrsta.h"
+
 class TKVS;
 struct tipKolone;
 
@@ -18,9 +20,5 @@ void osveziSplosno(TKVS& kvs);
 // REFRESH of a table name that no family claims.
 void osveziSplosnoAvtomatsko(TKVS& kvs, const QString& tabela);
 bool IsFieldCheckedForUpdate(const TKVS& kvs, const QString& ime);
-// A key's value as the existence query binds it, from the DBF's text: a CHAR key (dolzinaZnaka
-// its length, >= 0) cut to that length and padded towards it (by at most 17 blanks), any other
-// (dolzinaZnaka -1) without its trailing blanks.
-QString kljucIzBesedila(QString v, int dolzinaZnaka);
 // A column's value from the current DBF row, as its variable takes it.
 QVariant nastaviVrednost(TKVS& kvs, const tipKolone& k, bool dopolni, const QString& kljucDolgega);

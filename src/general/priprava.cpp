@@ -5,43 +5,13 @@
 #include "nastavitve.h"
 #include "storitve.h"
 #include "struktura.h"
+#include "tek.h"
+#include "vrsta.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringEncoder>
-
-QString beriVrednost(TXBase& t, int polje, TFieldType vrsta) {
-    // a memo field holds its block number in the DBT
-    if (vrsta == xbfMemo) return t.GetMemoData(t.GetFieldByNumber(polje).trimmed().toLongLong());
-    return t.GetFieldByNumber(polje);
-}
-
-QString beriVrednost(TXBase& t, const QString& polje) {
-    const int n = t.GetFieldNumberFromName(polje);
-    if (n > 0) return beriVrednost(t, n, t.GetFieldType(n));
-    return t.GetFieldByName(polje); // a missing field reads empty
-}
-
-void pisiVrednost(TXBase& t, const QString& polje, const QString& vrednost) {
-    const int n = t.GetFieldNumberFromName(polje);
-    if (n > 0 && t.GetFieldType(n) == xbfMemo) {
-        t.UpdateMemoData(n, vrednost);
-        return;
-    }
-    t.PutFieldByName(polje, vrednost);
-}
-
-QString kljucDolgegaBesedila(const TKVS& kvs, const QString& stolpec,
-                             const QStringList& vrednostiKljucev, qint64 zapis) {
-    // The table as the structure file writes it: both installations derive the same key even when
-    // their schema users differ. Without key fields both directions use the DBF record number.
-    if (vrednostiKljucev.isEmpty())
-        return kvs.tabelaZapisana + stolpec + u'#' + QString::number(zapis);
-    // Every key field takes part: with the first alone, the rows that share it would overwrite
-    // (and a short value remove) one another's long texts.
-    return kvs.tabelaZapisana + stolpec + vrednostiKljucev.join(u'|');
-}
 
 void mmPriprSplosnoClick(TKVS& kvs) {
     kvs.tabPrSplosne.naslov = QStringLiteral("Priprava splošnih tabel");
@@ -70,6 +40,7 @@ void naloziStrukturoPriprave(TKVS& kvs, const QString& pot) {
 }
 
 void spGetStr(TKVS& kvs) {
+    if (prenosTece(kvs)) return;
     TabPrSplosne& s = kvs.tabPrSplosne;
     const QString pot = kvs.ui.odpriDatoteko(QStringLiteral("Strukture"),
                                              s.cbDetail ? QStringLiteral("Strukture (*.mst)|*.mst")
@@ -82,12 +53,17 @@ void spGetStr(TKVS& kvs) {
 }
 
 void btPrSplosnoClick(TKVS& kvs) {
+    // a message round of a running transfer must not empty the DBF it reads
+    if (prenosTece(kvs)) return;
     kvs.pKonec = false;
     TabPrSplosne& s = kvs.tabPrSplosne;
     if (s.edSplFile.isEmpty()) return;
     s.btPrSplosnoShraniEnabled = false;
     s.edStZapisov.clear();
-    pripraviSplosno(kvs);
+    {
+        TPrenosVTeku tece(kvs);
+        pripraviSplosno(kvs);
+    }
     s.btPrSplosnoShraniVisible = true;
     s.btPregledDBFVisible = true;
 }
@@ -135,9 +111,7 @@ void pripraviSplosno(TKVS& kvs) {
     // 3. incremental mode in replication: rows changed since the table's last refresh
     if (kvs.p_replikacija || kvs.currReplikacija) {
         const qsizetype pika = kvs.tabela.indexOf(u'.');
-        TPoizvedba& q = kvs.quDyn;
-        q.zapri();
-        q.izbrisiSpremenljivke();
+        TPoizvedba q(&kvs.osOracle);
         q.sqlNastavi(
             QStringLiteral("select count(*) obstaja from dba_tab_columns where owner=:lastnik  and "
                            "table_name=:tabela and column_name=:kolona"));
@@ -159,10 +133,8 @@ void pripraviSplosno(TKVS& kvs) {
     }
 
     // 4. the query: the filter box runs as the operator wrote it
-    TPoizvedba& q = kvs.quDyn;
-    q.zapri();
-    q.izbrisiSpremenljivke();
-    q.sqlPocisti();
+    TPoizvedba quDyn(&kvs.osOracle);
+    TPoizvedba& q = quDyn;
     q.sqlDodaj(QStringLiteral("select * from ") + kvs.tabela + u' ');
     if (!s.edSplosnoFilter.isEmpty()) q.sqlDodaj(s.edSplosnoFilter);
     q.odpri();
@@ -184,11 +156,13 @@ void pripraviSplosno(TKVS& kvs) {
                  static_cast<TFieldType>(dajTipPolja(kvs.taDBF, k.imePolja)),
                  q.indeksPolja(k.imePolja),
                  kvs.taDBF.GetFieldNumberFromName(k.imePolja),
-                 k.tipPolja == QLatin1String("DATE"),
+                 false,
                  false,
                  false};
+        const TVrstaStolpca vrsta = vrstaStolpca(k.tipPolja, k.dolzina);
+        p.datum = vrsta.datum;
+        p.dolgo = vrsta.dolgo;
         if (p.vPoizvedbi < 0) (void)q.polje(k.imePolja); // a missing column: the database's error
-        p.dolgo = p.tip == QLatin1String("VARCHAR2") || p.tip == QLatin1String("MEMO");
         if (p.dolgo) p.imaVnose = imaKljucesPredpono(kvs, kvs.tabelaZapisana + k.imePolja);
         polja.push_back(p);
     }
@@ -210,7 +184,7 @@ void pripraviSplosno(TKVS& kvs) {
                     vrednostiKljucev << (j >= 0 ? q.polje(j).tekst() : QString());
                 kljuciPrebrani = true;
             }
-            return kljucDolgegaBesedila(kvs, stolpec, vrednostiKljucev, zapisov);
+            return kljucDolgegaBesedila(kvs.tabelaZapisana, stolpec, vrednostiKljucev, zapisov);
         };
         for (TPolje& p : polja) {
             QString v = q.polje(p.vPoizvedbi).tekst();

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "vrsta.h"
 #include "xbase.h"
 
 class TKVS;
@@ -21,12 +22,3 @@ void btPregledDBFClick(TKVS& kvs); // "Pregled DBF": the DBF viewer on taDBF
 void pripraviSplosno(TKVS& kvs);
 // PREPARE of a table name, optionally followed by a filter in double quotes.
 void pripraviSplosnoAvtomatsko(TKVS& kvs, const QString& postavka);
-
-// A DBF field's value and its writing, memo fields through the DBT.
-QString beriVrednost(TXBase& t, const QString& polje);
-QString beriVrednost(TXBase& t, int polje, TFieldType vrsta);
-void pisiVrednost(TXBase& t, const QString& polje, const QString& vrednost);
-// The long-text key of a column: table as the structure file writes it + column + the key fields'
-// values; without key fields, the DBF record number (the refresh derives it the same way).
-QString kljucDolgegaBesedila(const TKVS& kvs, const QString& stolpec,
-                             const QStringList& vrednostiKljucev, qint64 zapis);

@@ -4,9 +4,9 @@
 #include "napaka.h"
 #include "storitve.h"
 #include "tabele.h"
+#include "vrsta.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QStringDecoder>
 
 namespace {
@@ -20,22 +20,6 @@ int celo(const QString& t, const QString& kaj) {
 }
 
 } // namespace
-
-bool jeVeljavnoIme(const QString& ime, bool lastnikDovoljen) {
-    static const QRegularExpression brez(QStringLiteral("^[A-Za-z_$#][A-Za-z0-9_$#]*$"));
-    static const QRegularExpression z(
-        QStringLiteral("^[A-Za-z_$#][A-Za-z0-9_$#]*(\\.[A-Za-z_$#][A-Za-z0-9_$#]*)?$"));
-    return (lastnikDovoljen ? z : brez).match(ime).hasMatch();
-}
-
-void preveriIme(const QString& ime, const QString& kaj, bool lastnikDovoljen) {
-    if (!jeVeljavnoIme(ime, lastnikDovoljen))
-        throw EKVSNapaka(
-            QStringLiteral("Strukturna datoteka: %1 '%2' ni veljavno ime (dovoljene so črke, "
-                           "številke, _, $, #%3).")
-                .arg(kaj, ime,
-                     lastnikDovoljen ? QStringLiteral(" in en lastnik s piko") : QString()));
-}
 
 QStringList beriBesedilo(const QString& pot) {
     QFile f(pot);
@@ -60,7 +44,8 @@ int preberiStrukturno(TKVS& kvs, const QStringList& vrstice) {
     kvs.tabelaZapisana.clear();
     bool napaka = false;
     QString lastnik, tabela;
-    TPoizvedba& q = kvs.quDyn;
+    TPoizvedba quDyn(&kvs.osOracle); // the column check of this file
+    TPoizvedba& q = quDyn;
     auto preveri = [&](const QString& ime) {
         if (lastnik.isEmpty() && tabela.isEmpty()) return; // no TABELA line yet
         q.nastavi(QStringLiteral("kolona"), ime);
@@ -176,25 +161,6 @@ int steviloKljucev(const TKVS& kvs, int najvec) {
            !kvs.aKljuc[static_cast<size_t>(n)].imePolja.isEmpty())
         ++n;
     return n;
-}
-
-void prirediTip(QString& tip, int& dolzina, int& decimalk) {
-    const QString t = tip.toUpper();
-    if (t == QLatin1String("INTEGER") || t == QLatin1String("NUMBER")) {
-        tip = QStringLiteral("C");
-        if (decimalk > 0) ++dolzina;
-        decimalk = 0;
-    } else if (t == QLatin1String("DATE")) {
-        tip = QStringLiteral("C");
-        dolzina = 19;
-        decimalk = 0;
-    } else if (!t.isEmpty() && QStringLiteral("LONG,CLOB,BLOB").contains(t)) {
-        tip = QStringLiteral("M");
-        dolzina = 10;
-        decimalk = 0;
-    } else {
-        tip = QStringLiteral("C");
-    }
 }
 
 bool ustvariDBFStrukture(TKVS& kvs, const QString& potDBF, bool detail) {

@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+#include "imena.h"
+#include "vrsta.h"
+
 class TKVS;
 
 // Fills tabela, aKljuc, poljeAuto, sekAuto and aKolone from the file's lines; the number of
@@ -13,11 +16,7 @@ class TKVS;
 int preberiStrukturno(TKVS& kvs, const QStringList& vrstice);
 int steviloStolpcev(const TKVS& kvs);
 int steviloKljucev(const TKVS& kvs, int najvec = 5);
-bool jeVeljavnoIme(const QString& ime, bool lastnikDovoljen);
-void preveriIme(const QString& ime, const QString& kaj, bool lastnikDovoljen);
 // An 8-bit text file's lines (windows-1250); raises EKVSNapaka when it cannot be read.
 QStringList beriBesedilo(const QString& pot);
-// The structure editor's type mapping: Oracle type → DBF type letter, length, decimals.
-void prirediTip(QString& tip, int& dolzina, int& decimalk);
 // Creates the empty transfer DBF for the structure record (as the structure editor does).
 bool ustvariDBFStrukture(TKVS& kvs, const QString& potDBF, bool detail = false);

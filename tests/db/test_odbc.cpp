@@ -10,8 +10,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <thread>
-
 #include <gtest/gtest.h>
 
 inline std::ostream& operator<<(std::ostream& os, const QString& s) {
@@ -118,31 +116,16 @@ TEST_F(Odbc, PotrditevInPreklicDolgoBesediloNapake) {
     }
 }
 
-// A reading-ahead thread's session on this back end: no second connection to hand over, so the
-// thread logs in itself, and its connection lives and dies in that thread.
-TEST_F(Odbc, SejaVDrugiNiti) {
-    EXPECT_EQ(seja.zaledje()->vzporedna(), nullptr);
-    izvedi(QStringLiteral("insert into t (a) values (5)"));
+// Savepoints through the driver: a row after the savepoint is undone, the rows before it stay
+// for the commit.
+TEST_F(Odbc, TockaShranjevanja) {
+    izvedi(QStringLiteral("insert into t (a) values (1)"));
+    seja.tocka();
+    izvedi(QStringLiteral("insert into t (a) values (2)"));
+    seja.nazajNaTocko();
     seja.commit();
-    QString prebrano, napaka;
-    std::thread nit([&] {
-        try {
-            TSeja s;
-            s.uporabnik = seja.uporabnik;
-            s.baza = seja.baza;
-            s.odpri();
-            TPoizvedba q(&s);
-            q.sqlNastavi(QStringLiteral("select a from t"));
-            q.odpri();
-            prebrano = q.polje(0).tekst();
-        } catch (const EBazaNapaka& e) {
-            napaka = e.sporocilo();
-        }
-    });
-    nit.join();
-    EXPECT_TRUE(napaka.isEmpty()) << napaka;
-    EXPECT_EQ(prebrano, QStringLiteral("5"));
     EXPECT_EQ(ena(QStringLiteral("select count(*) from t")), QStringLiteral("1"));
+    EXPECT_EQ(ena(QStringLiteral("select a from t")), QStringLiteral("1"));
 }
 
 TEST(OracleZaledje, ManjkajocGonilnik) {

@@ -104,57 +104,24 @@ TEST_F(NamestitevTest, TransakcijaKotNaOraclu) {
               QStringLiteral("1"));
 }
 
-TEST_F(NamestitevTest, SkupinaBranjEnPogledInSvezPisanje) {
-    auto druga = odpri(QStringLiteral("HOMA"));
+// A savepoint undoes only what followed it: the earlier rows of a commit group stay in the
+// transaction and reach the database with its commit; without a transaction there is none.
+TEST_F(NamestitevTest, TockaShranjevanja) {
     const QString beri = QStringLiteral("select desc_000 from homa.ka000hed where sifra000='%1'");
-    const QString staro = ena(beri.arg(QStringLiteral("S0001")));
-
-    // the group's reads share one view: another session's commit is not seen inside it
-    seja->zacniBranja();
-    EXPECT_EQ(ena(beri.arg(QStringLiteral("S0001"))), staro);
-    izvedi(QStringLiteral("update homa.ka000hed set desc_000='drugi' where sifra000='S0001'"),
-           druga.get());
-    druga->commit();
-    EXPECT_EQ(ena(beri.arg(QStringLiteral("S0001"))), staro);
-    // its first write takes a fresh view instead of failing, and sees the other's commit
-    izvedi(QStringLiteral("update homa.ka000hed set desc_000='moja' where sifra000='S0002'"));
-    EXPECT_EQ(ena(beri.arg(QStringLiteral("S0001"))), QStringLiteral("drugi"));
+    const QString staro3 = ena(beri.arg(QStringLiteral("S0003")));
+    EXPECT_THROW(seja->nazajNaTocko(), EBazaNapaka);
+    seja->tocka();
+    izvedi(QStringLiteral("update homa.ka000hed set desc_000='prva' where sifra000='S0001'"));
+    seja->tocka();
+    izvedi(QStringLiteral("update homa.ka000hed set desc_000='druga' where sifra000='S0002'"));
+    seja->tocka(); // set again: the last one counts
+    izvedi(QStringLiteral("update homa.ka000hed set desc_000='tretja' where sifra000='S0003'"));
+    seja->nazajNaTocko();
     seja->commit();
-    EXPECT_EQ(ena(beri.arg(QStringLiteral("S0002")), druga.get()), QStringLiteral("moja"));
-
-    // a group that only read ends with koncajBranja: the next read is fresh
-    seja->zacniBranja();
-    EXPECT_EQ(ena(beri.arg(QStringLiteral("S0001"))), QStringLiteral("drugi"));
-    seja->koncajBranja();
-    izvedi(QStringLiteral("update homa.ka000hed set desc_000='tretji' where sifra000='S0001'"),
-           druga.get());
-    druga->commit();
-    EXPECT_EQ(ena(beri.arg(QStringLiteral("S0001"))), QStringLiteral("tretji"));
-
-    // a group that wrote is not committed by koncajBranja: the write waits for its decision
-    seja->zacniBranja();
-    izvedi(QStringLiteral("update homa.ka000hed set desc_000='ne' where sifra000='S0003'"));
-    seja->koncajBranja();
-    EXPECT_NE(ena(beri.arg(QStringLiteral("S0003")), druga.get()), QStringLiteral("ne"));
-    seja->rollback();
-    EXPECT_NE(ena(beri.arg(QStringLiteral("S0003"))), QStringLiteral("ne"));
-}
-
-// A second connection of an open login: the same user, a session of its own (it sees what the
-// first commits, not what it has only written), and none from a closed back end.
-TEST_F(NamestitevTest, VzporednaPovezava) {
-    TSeja druga;
-    druga.odpri(seja->zaledje()->vzporedna());
-    ASSERT_TRUE(druga.odprta());
-    EXPECT_EQ(druga.zaledje()->uporabnik(), seja->zaledje()->uporabnik());
-    const QString beri = QStringLiteral("select desc_000 from ka000hed where sifra000='S0001'");
-    const QString staro = ena(beri);
-    izvedi(QStringLiteral("update ka000hed set desc_000='novo' where sifra000='S0001'"));
-    EXPECT_EQ(ena(beri, &druga), staro);
-    seja->commit();
-    EXPECT_EQ(ena(beri, &druga), QStringLiteral("novo"));
-    TVgrajenoZaledje zaprto;
-    EXPECT_EQ(zaprto.vzporedna(), nullptr);
+    auto druga = odpri(QStringLiteral("HOMA"));
+    EXPECT_EQ(ena(beri.arg(QStringLiteral("S0001")), druga.get()), QStringLiteral("prva"));
+    EXPECT_EQ(ena(beri.arg(QStringLiteral("S0002")), druga.get()), QStringLiteral("druga"));
+    EXPECT_EQ(ena(beri.arg(QStringLiteral("S0003")), druga.get()), staro3);
 }
 
 TEST_F(NamestitevTest, OdprtNizPrezivi) {

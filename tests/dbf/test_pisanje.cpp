@@ -14,7 +14,9 @@ class PisanjeTest : public DbfTest {};
 
 const QStringList kPolja = {"SIFRA=C10", "OPIS=C40", "ZNESEK=N12,2"};
 
-QString opis(int i) { return QStringLiteral("Zapis številka %1 čžš").arg(i); }
+QString opis(int i) {
+    return QStringLiteral("Zapis številka %1 čžš").arg(i);
+}
 
 TEST_F(PisanjeTest, FileSizeLimitRaisesAndKeepsWholeRecords) {
     {
@@ -27,7 +29,9 @@ TEST_F(PisanjeTest, FileSizeLimitRaisesAndKeepsWholeRecords) {
     ASSERT_EQ(pipe(cev), 0);
     const pid_t otrok = fork();
     if (otrok == 0) {
-        struct rlimit rl {meja, meja};
+        struct rlimit rl {
+            meja, meja
+        };
         setrlimit(RLIMIT_FSIZE, &rl);
         int koda = 0;
         int zapisanih = 0;
@@ -93,7 +97,9 @@ TEST_F(PisanjeTest, FailedMemoWriteRaisesAndLeavesTheFieldAlone) {
     const pid_t otrok = fork();
     if (otrok == 0) {
         const rlim_t meja = QFileInfo(pot("M.DBT")).size() + 100;
-        struct rlimit rl {meja, meja};
+        struct rlimit rl {
+            meja, meja
+        };
         setrlimit(RLIMIT_FSIZE, &rl);
         TXBase u;
         u.setFilename(pot("M.DBF"));

@@ -12,8 +12,7 @@ class SeekTest : public DbfTest {};
 std::int64_t scan(TXBase& t, const QString& polje, const QString& kljuc, std::uint32_t od) {
     for (std::uint32_t r = std::max<std::uint32_t>(od, 1); r <= t.RecordCount(); ++r) {
         t.GotoRecord(r);
-        if (t.GetFieldByName(polje) == kljuc)
-            return r;
+        if (t.GetFieldByName(polje) == kljuc) return r;
     }
     return -1;
 }
@@ -45,37 +44,6 @@ TEST_F(SeekTest, FirstMatchFromStartOrFromHere) {
     EXPECT_EQ(t.Seek("A ", true), -1); // the stored value loses its trailing spaces, the key not
     EXPECT_EQ(t.Seek("Č", true), -1);
     EXPECT_EQ(t.Seek("日", true), -1); // not in the code page: never equal
-}
-
-TEST_F(SeekTest, ReadingAheadChangesNothing) {
-    TXBase t;
-    ustvari(t, "S.DBF", {"SIFRA=C6", "OPIS=C10"});
-    for (const char* s : {"  12", "7", "  12"}) {
-        t.AppendBlank();
-        t.PutFieldByName("SIFRA", s);
-        t.PutFieldByName("OPIS", "x");
-    }
-    t.Post();
-    // a field of any record as the file holds it: leading blanks kept, trailing ones cut
-    EXPECT_EQ(t.SurovoPolje(1, 1), std::string_view("  12"));
-    EXPECT_EQ(t.SurovoPolje(2, 1), std::string_view("7"));
-    EXPECT_TRUE(t.SurovoPolje(0, 1).empty());
-    EXPECT_TRUE(t.SurovoPolje(4, 1).empty());
-    EXPECT_TRUE(t.SurovoPolje(1, 3).empty());
-    t.setSearchField("SIFRA");
-    t.PripraviSeek("7", true); // before the index exists: nothing to do
-    EXPECT_EQ(t.Seek("  12", true), 1);
-    t.GotoRecord(2);
-    t.PutFieldByName("OPIS", "pending");
-    for (const char* k : {"7", "  12", "none", ""}) {
-        t.PripraviSeek(k, false);
-        t.PripraviSeek(k, true);
-    }
-    // the cursor and the pending edit are where they were
-    EXPECT_EQ(t.Recno(), 2u);
-    EXPECT_EQ(t.GetFieldByName("OPIS"), QStringLiteral("pending"));
-    EXPECT_EQ(t.Seek("7", true), 2);
-    EXPECT_EQ(t.Seek("  12", false), 3);
 }
 
 TEST_F(SeekTest, FollowsTheTablesOwnWrites) {
@@ -114,14 +82,12 @@ TEST_F(SeekTest, AgreesWithAScanUnderRandomEdits) {
         case 0: { // edit a record's key
             t.GotoRecord(1 + rng() % t.RecordCount());
             t.PutFieldByName("SIFRA", kljuc());
-            if (rng() % 2)
-                t.Post();
+            if (rng() % 2) t.Post();
             break;
         }
         case 1: // append
             t.AppendBlank();
-            if (rng() % 2)
-                t.PutFieldByName("SIFRA", kljuc());
+            if (rng() % 2) t.PutFieldByName("SIFRA", kljuc());
             break;
         case 2: // a change that does not touch the key
             t.GotoRecord(1 + rng() % t.RecordCount());

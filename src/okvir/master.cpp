@@ -1,0 +1,76 @@
+#include "master.h"
+
+#include "tabele.h"
+
+TPrevodMastra::TPrevodMastra(TKVS& kvs, TXBase& dbf, const tipKolone& k, const QString& predpona)
+    : fKvs(kvs), fDbf(dbf), fK(k), fTabela(predpona + k.mTabela), quSeq(&kvs.osOracle) {
+    quSeq.sqlNastavi(QStringLiteral("select ") + k.imePolja + QStringLiteral(" SIFRA from ") +
+                     fTabela + QStringLiteral("  where ") + k.mKolona + QStringLiteral(" =:KODA"));
+    quSeq.deklariraj(QStringLiteral("KODA"), TTipSpremenljivke::Niz);
+}
+
+bool TPrevodMastra::odpri() {
+    QString imeDBF = fK.mTabela;
+    const qsizetype pika = imeDBF.indexOf(u'.');
+    if (pika >= 0) imeDBF = imeDBF.left(pika + 1);
+    if (!odpriDBF(fKvs, fDbf, imeDBF, fK.imePolja)) return false;
+    fPoljeKljuca = fDbf.GetFieldNumberFromName(fK.mKolona);
+    return true;
+}
+
+void TPrevodMastra::preberiVnaprej(qint64 vrsticDBF) {
+    if (fKvs.p_branjePoVrsticah || vrsticDBF < 2) return;
+    TPoizvedba q(&fKvs.osOracle);
+    q.sqlNastavi(QStringLiteral("select count(*) N from ") + fTabela);
+    q.odpri();
+    const qint64 n = q.eof() ? 0 : q.polje(0).celo();
+    q.zapri();
+    // a read of n rows costs n / block fetches; each row of the DBF would cost one look-up
+    if (n > fKvs.p_najvecVrsticVPomnilniku || n / TKrogi::vrsticNaBlok + 2 > vrsticDBF) return;
+    q.sqlNastavi(QStringLiteral("select ") + fK.imePolja + QStringLiteral(" SIFRA, ") + fK.mKolona +
+                 QStringLiteral(" KODA from ") + fTabela);
+    q.odpri();
+    fKode.reserve(n);
+    for (; !q.eof(); q.naslednja()) {
+        const TPolje koda = q.polje(1);
+        // only keys whose text equals the database's own comparison: texts and whole numbers
+        // (a number bound as text is compared as the number it spells, and a whole number's
+        // text is the one spelling the client gives). Others are asked row by row.
+        const int t = koda.vrednost().typeId();
+        if (koda.jeNull() || (t != QMetaType::QString && t != QMetaType::LongLong)) continue;
+        const QString k = koda.tekst();
+        if (!fKode.contains(k)) fKode.insert(k, q.tekst(0)); // the look-up reads the first
+    }
+    q.zapri();
+    fVnaprej = true;
+}
+
+QString TPrevodMastra::prevedi(const QString& v, bool& napaka) {
+    if (v.trimmed().isEmpty()) return {};
+    if (fDbf.Seek(v, true) <= 0) {
+        napaka = true;
+        return {};
+    }
+    const QString koda =
+        fPoljeKljuca > 0 ? fDbf.GetFieldByNumber(fPoljeKljuca) : fDbf.GetFieldByName(fK.mKolona);
+    if (fVnaprej) {
+        const auto i = fKode.constFind(koda);
+        if (i != fKode.constEnd()) {
+            if (i.value().isEmpty()) napaka = true;
+            return i.value();
+        }
+    }
+    quSeq.nastavi(0, koda);
+    quSeq.odpri();
+    const QString r = quSeq.eof() ? QString() : quSeq.tekst(0);
+    quSeq.zapri();
+    if (r.isEmpty())
+        napaka = true;
+    else if (fVnaprej)
+        fKode.insert(koda, r); // came since the bulk read: the next rows need not ask
+    return r;
+}
+
+void TPrevodMastra::zapri() {
+    fDbf.Close();
+}

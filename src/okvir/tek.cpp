@@ -1,0 +1,165 @@
+#include "tek.h"
+
+#include "kontekst.h"
+#include "napaka.h"
+#include "poizvedba.h"
+#include "storitve.h"
+
+namespace {
+const QString sCrlf = QStringLiteral("\r\n");
+}
+
+TPrenosVTeku::TPrenosVTeku(TKVS& kvs) : fKvs(kvs), fPrej(kvs.p_prenosTece) {
+    kvs.p_prenosTece = true;
+}
+
+TPrenosVTeku::~TPrenosVTeku() {
+    fKvs.p_prenosTece = fPrej;
+}
+
+bool prenosTece(const TKVS& kvs) {
+    return kvs.p_prenosTece;
+}
+
+TStrazaProzilcev::TStrazaProzilcev(TKVS& kvs, QString lastnik, QString tabela)
+    : fKvs(kvs), fLastnik(std::move(lastnik)), fTabela(std::move(tabela)) {
+    preklopiTrigerje(fKvs, fLastnik, fTabela, QStringLiteral("DISABLE"));
+}
+
+TStrazaProzilcev::~TStrazaProzilcev() {
+    if (!fIzklopljeni) return;
+    try {
+        preklopiTrigerje(fKvs, fLastnik, fTabela, QStringLiteral("ENABLE"));
+    } catch (...) {
+    }
+}
+
+void TStrazaProzilcev::vklopi() {
+    fIzklopljeni = false;
+    preklopiTrigerje(fKvs, fLastnik, fTabela, QStringLiteral("ENABLE"));
+}
+
+TTek::TTek(TKVS& kvs, std::vector<QString*> stevci, int napake, int vsakih)
+    : fKvs(kvs), fNapake(napake), fVsakih(vsakih),
+      fCommitVsakih(std::max(1, kvs.currCommitVsakih)) {
+    for (QString* p : stevci)
+        fStevci.push_back({0, p});
+    fKvs.p_krogiTeka = {};
+    fKrogiPrej = fKvs.osOracle.krogi().skupaj();
+}
+
+TTek::~TTek() {
+    zapisiKroge();
+}
+
+void TTek::zapisiKroge() {
+    const quint64 zdaj = fKvs.osOracle.krogi().skupaj();
+    const quint64 d = zdaj - fKrogiPrej;
+    fKrogiPrej = zdaj;
+    if (fFaza == Zacetek)
+        fKvs.p_krogiTeka.zacetni += d;
+    else if (fFaza == Vrstice)
+        fKvs.p_krogiTeka.krogov[static_cast<size_t>(fVrsta)] += d;
+    else
+        fKvs.p_krogiTeka.koncni += d;
+}
+
+void TTek::koncajVrstice() {
+    zapisiKroge();
+    if (fFaza == Vrstice) ++fKvs.p_krogiTeka.vrstic[static_cast<size_t>(fVrsta)];
+    fFaza = Konec;
+}
+
+void TTek::pocistiStevce() {
+    for (TStevec& s : fStevci) {
+        s.n = 0;
+        if (s.polje) s.polje->clear();
+    }
+}
+
+void TTek::osveziStevce() {
+    for (const TStevec& s : fStevci)
+        if (s.polje) *s.polje = s.n ? QString::number(s.n) : QString();
+}
+
+bool TTek::tece() const {
+    return !fKvs.pKonec && fNadaljuj;
+}
+
+bool TTek::vrstica(int zapisov) {
+    if (!tece()) {
+        koncajVrstice();
+        return false;
+    }
+    zapisiKroge();
+    if (fFaza == Vrstice) ++fKvs.p_krogiTeka.vrstic[static_cast<size_t>(fVrsta)];
+    fFaza = Vrstice;
+    fVrsta = TVrstaVrstice::Preskocena;
+    const int n = ++stevec(zapisov);
+    if (n % fVsakih == 0) {
+        osveziStevce();
+        fKvs.ui.obdelajSporocila();
+    }
+    return true;
+}
+
+void TTek::potrdi() {
+    fKvs.osOracle.commit();
+    fVGrupi = 0;
+}
+
+bool TTek::zapisi(TPoizvedba& q, int uspeh, const std::function<QString()>& opis,
+                  const std::function<void(TPoizvedba&)>& clobi, const TPravilaNapake& pravila) {
+    const bool skupine = fCommitVsakih > 1 && pravila.potrdiTakoj;
+    try {
+        if (skupine) fKvs.osOracle.tocka();
+        q.izvedi();
+        if (clobi) clobi(q);
+        if (pravila.potrdiTakoj) {
+            if (!skupine || ++fVGrupi >= fCommitVsakih) potrdi();
+        }
+        ++stevec(uspeh);
+        return true;
+    } catch (const EBazaNapaka& e) {
+        try {
+            if (skupine)
+                fKvs.osOracle.nazajNaTocko();
+            else if (pravila.potrdiTakoj)
+                fKvs.osOracle.rollback();
+        } catch (const EBazaNapaka&) {
+        }
+        napakaZapisa(e.sporocilo(), opis, pravila);
+        return false;
+    }
+}
+
+void TTek::napakaZapisa(const QString& sporocilo, const std::function<QString()>& opis,
+                        const TPravilaNapake& pravila) {
+    ++stevec(fNapake);
+    fNapaka = true;
+    if (fKvs.pAutomatika || !pravila.vprasaj) return;
+    // the rows before this one are committed before the operator is asked
+    if (fVGrupi > 0) potrdi();
+    const int odg = ::sporocilo(fKvs,
+                                pravila.predpona + sCrlf + opis() + sCrlf + sCrlf + sporocilo +
+                                    sCrlf + sCrlf + QStringLiteral("NADALJEVANJE?"),
+                                pravila.tipSporocila, gumb::Da | gumb::Ne, 0);
+    if (odg == gumb::rNe) fNadaljuj = false;
+}
+
+void TTek::zakljuci(const TZakljucek& z) {
+    koncajVrstice();
+    if (!fKvs.pAutomatika) {
+        if (z.kajZapisano) {
+            if (::sporocilo(fKvs, z.vprasanje, tsPotrditev, gumb::Da | gumb::Ne, 0) == gumb::rDa)
+                pokaziRezultat(fKvs, z.potRezultata);
+        } else {
+            infoMessage(fKvs, z.obvestilo);
+        }
+    }
+    if (!z.dnevnik.isEmpty()) {
+        fKvs.meDyn = z.dnevnik;
+        DajVLog(fKvs);
+    }
+    if (!z.vrstaRegistra.isEmpty()) shranivZEVOKVS(fKvs, z.vrstaRegistra, rezultat());
+}

@@ -1,0 +1,124 @@
+#pragma once
+// The run of a refresh: counters on the page model, the stop flag and the message round, result
+// lines, one write step with its error question, commit groups, the trigger guard, the transfer
+// in progress and the close-out. Every refresh runs in it; a family adds its statements and loop.
+
+#include "rezultat.h"
+#include "seja.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TKVS;
+class TPoizvedba;
+
+// While a transfer runs, the message rounds it lets through cannot start another one: the
+// handlers that start a transfer (or change what the running one reads) ask prenosTece first.
+class TPrenosVTeku {
+public:
+    explicit TPrenosVTeku(TKVS& kvs);
+    ~TPrenosVTeku();
+    TPrenosVTeku(const TPrenosVTeku&) = delete;
+    TPrenosVTeku& operator=(const TPrenosVTeku&) = delete;
+
+private:
+    TKVS& fKvs;
+    bool fPrej;
+};
+bool prenosTece(const TKVS& kvs);
+
+// The table's triggers off for the run and on again however it ends: vklopi() on the normal
+// path (its error is the run's), the destructor on any other (an error there must not hide the
+// one that ended the run).
+class TStrazaProzilcev {
+public:
+    TStrazaProzilcev(TKVS& kvs, QString lastnik, QString tabela);
+    ~TStrazaProzilcev();
+    void vklopi();
+
+private:
+    TKVS& fKvs;
+    QString fLastnik, fTabela;
+    bool fIzklopljeni = true;
+};
+
+// How a failed write is met: the families differ in these.
+struct TPravilaNapake {
+    QString predpona = QStringLiteral("NAPAKA "); // the question's first text
+    int tipSporocila = 0;                         // tsOpozorilo
+    bool vprasaj = true;     // false: counted and reported, never asked ("brez sporočil")
+    bool potrdiTakoj = true; // false: the family commits or rolls back a whole definition
+};
+
+// Where a row's round trips went: the row kinds a refresh reports (TKrogiTeka's order).
+enum class TVrstaVrstice { Preskocena, Enaka, Spremenjena, Nova };
+
+class TTek {
+public:
+    // stevci: the page model's counter boxes (empty means 0); napake: the index of the errors'
+    // counter among them. vsakih: rows between message rounds.
+    TTek(TKVS& kvs, std::vector<QString*> stevci, int napake, int vsakih = 100);
+    ~TTek();
+
+    int& stevec(int i) { return fStevci[static_cast<size_t>(i)].n; }
+    void pocistiStevce();
+    void osveziStevce();
+
+    // The next row: counted in counter `zapisov`; every N rows the counters are shown and the
+    // window processes its messages. False once the run is to end (stop flag or "&Ne").
+    bool vrstica(int zapisov);
+    bool tece() const;
+    void ustavi() { fNadaljuj = false; }
+    // The kind of the row in hand, for the round-trip figures.
+    void vrstaVrstice(TVrstaVrstice v) { fVrsta = v; }
+    // The rows are done: what follows is the close-out's (zakljuci does it too).
+    void koncajVrstice();
+
+    // One write: executed (a savepoint first in commit groups), its CLOB texts through the
+    // locator (clobi), committed (or kept for the group's commit), counted in `uspeh`. A database
+    // error is rolled back (to the row's savepoint), counted, marks the run's result "D" and,
+    // unless the run is automated, asks whether to go on. True when the write succeeded.
+    bool zapisi(TPoizvedba& q, int uspeh, const std::function<QString()>& opis,
+                const std::function<void(TPoizvedba&)>& clobi = {},
+                const TPravilaNapake& pravila = {});
+    // The error side of zapisi, for a failure met elsewhere in a write step.
+    void napakaZapisa(const QString& sporocilo, const std::function<QString()>& opis,
+                      const TPravilaNapake& pravila = {});
+    QString rezultat() const { return fNapaka ? QStringLiteral("D") : QStringLiteral("N"); }
+    void oznaciNapako() { fNapaka = true; }
+    // Commits what the run holds (the last commit group); done before questions and at the end.
+    void potrdi();
+
+    // The close-out: the closing question (when kajZapisano) or the info message, unless the
+    // run is automated; the journal lines; the registry row (when vrstaRegistra is given).
+    struct TZakljucek {
+        QString vprasanje, obvestilo, potRezultata;
+        bool kajZapisano = false;
+        QStringList dnevnik;
+        QString vrstaRegistra;
+    };
+    void zakljuci(const TZakljucek& z);
+
+private:
+    struct TStevec {
+        int n = 0;
+        QString* polje = nullptr;
+    };
+    TKVS& fKvs;
+    std::vector<TStevec> fStevci;
+    int fNapake;
+    int fVsakih;
+    int fCommitVsakih;
+    int fVGrupi = 0; // rows written since the last commit
+    bool fNadaljuj = true;
+    bool fNapaka = false;
+    TVrstaVrstice fVrsta = TVrstaVrstice::Preskocena;
+    enum { Zacetek, Vrstice, Konec } fFaza = Zacetek;
+    quint64 fKrogiPrej = 0;
+    void zapisiKroge(); // the round trips since the last call go to the row in hand
+};

@@ -1,0 +1,245 @@
+#include "vrstice.h"
+
+#include "kontekst.h"
+#include "nacrt.h"
+#include "napaka.h"
+#include "poizvedba.h"
+
+#include <QDate>
+#include <QHashFunctions>
+#include <QTime>
+
+#include <cstring>
+
+namespace {
+
+void dodajDel(QByteArray& b, const QString& v) {
+    const QByteArray u = v.toUtf8();
+    const auto n = static_cast<std::uint32_t>(u.size());
+    b.append(reinterpret_cast<const char*>(&n), sizeof n);
+    b.append(u);
+}
+
+// A DATE key's text as to_date(…,'DD.MM.YYYY HH24:MI:SS') reads it, in to_char's full form; empty
+// when it is not one of the two forms the preparation writes (the database is asked then).
+QString polniDatum(const QString& v) {
+    const bool samDatum = v.size() == 10;
+    if (!samDatum && v.size() != 19) return {};
+    for (int i = 0; i < v.size(); ++i) {
+        const QChar c = v[i];
+        const bool locilo = i == 2 || i == 5 || i == 10 || i == 13 || i == 16;
+        const char pricakovano = i == 10 ? ' ' : (i == 13 || i == 16) ? ':' : '.';
+        if (locilo ? c != QLatin1Char(pricakovano) : !(c >= u'0' && c <= u'9')) return {};
+    }
+    const QDate d(v.mid(6, 4).toInt(), v.mid(3, 2).toInt(), v.left(2).toInt());
+    if (!d.isValid()) return {};
+    if (samDatum) return v + QStringLiteral(" 00:00:00");
+    if (!QTime(v.mid(11, 2).toInt(), v.mid(14, 2).toInt(), v.mid(17, 2).toInt()).isValid())
+        return {};
+    return v;
+}
+
+} // namespace
+
+TObstojeceVrstice::TObstojeceVrstice(const TNacrt& nacrt) : fN(nacrt) {}
+
+bool TObstojeceVrstice::kljucIzVezave(const std::vector<QString>& kljuc, QByteArray& b,
+                                      bool& prazen) const {
+    b.clear();
+    prazen = false;
+    for (size_t j = 0; j < fN.kljuci.size(); ++j) {
+        const TKljucNacrta& k = fN.kljuci[j];
+        const QString& v = kljuc[j];
+        if (v.isEmpty()) { // bound as null: equal to nothing
+            prazen = true;
+            return false;
+        }
+        if (k.datum) {
+            const QString d = polniDatum(v);
+            if (d.isEmpty()) return false;
+            dodajDel(b, d);
+        } else if (!k.niz) {
+            // as the integer variable takes the text (a conversion error is the database's)
+            qint64 r = 0;
+            try {
+                if (!celoIzVrednosti(QVariant(v), k.ime, r)) {
+                    prazen = true;
+                    return false;
+                }
+            } catch (const EBazaNapaka&) {
+                return false;
+            }
+            dodajDel(b, QString::number(r));
+        } else {
+            dodajDel(b, v);
+        }
+    }
+    return true;
+}
+
+bool TObstojeceVrstice::preberi(TKVS& kvs, qint64 vrsticDBF) {
+    fAktivno = false;
+    if (kvs.p_branjePoVrsticah || fN.kljuci.empty() || fN.vseVrstice.isEmpty() || vrsticDBF < 2)
+        return false;
+    TPoizvedba q(&kvs.osOracle);
+    q.sqlNastavi(QStringLiteral("select count(*) N from ") + fN.tabela);
+    q.odpri();
+    const qint64 n = q.eof() ? 0 : q.polje(0).celo();
+    q.zapri();
+    // a read of n rows costs n / block fetches; each row of the DBF would cost one query
+    if (n > kvs.p_najvecVrsticVPomnilniku || n / TKrogi::vrsticNaBlok + 2 > vrsticDBF) return false;
+    q.sqlNastavi(fN.vseVrstice);
+    q.odpri();
+    const size_t nKljucev = fN.kljuci.size();
+    const int nStolpcev = q.steviloPolj() - static_cast<int>(nKljucev);
+    fPodatki.reserve(static_cast<size_t>(n) * 64);
+    fZapisi.reserve(static_cast<size_t>(n));
+    fIndeks.assign(std::max<size_t>(1024, std::bit_ceil(static_cast<size_t>(n) * 2)), 0);
+    QByteArray kljuc, stolpci;
+    for (; !q.eof(); q.naslednja()) {
+        kljuc.clear();
+        bool ujemljiv = true; // a key that can equal a bound value at all
+        for (size_t j = 0; j < nKljucev && ujemljiv; ++j) {
+            const TKljucNacrta& k = fN.kljuci[j];
+            const TPolje p = q.polje(static_cast<int>(j));
+            const int t = p.vrednost().typeId();
+            if (p.jeNull()) {
+                ujemljiv = false;
+            } else if (k.datum || k.niz) {
+                // a text bound to a column that is not text is compared by conversion: not here
+                if (t != QMetaType::QString) {
+                    fPodatki.clear();
+                    fZapisi.clear();
+                    fIndeks.clear();
+                    q.zapri();
+                    return false;
+                }
+                dodajDel(kljuc, p.tekst());
+            } else if (t == QMetaType::LongLong) {
+                dodajDel(kljuc, p.tekst());
+            } else if (t == QMetaType::Double) {
+                const double d = p.vrednost().toDouble();
+                // a fraction never equals a bound integer
+                if (d != std::floor(d) || std::abs(d) > 9.0e15)
+                    ujemljiv = false;
+                else
+                    dodajDel(kljuc, QString::number(static_cast<qint64>(d)));
+            } else { // text compared with an integer: by conversion, not here
+                fPodatki.clear();
+                fZapisi.clear();
+                fIndeks.clear();
+                q.zapri();
+                return false;
+            }
+        }
+        if (!ujemljiv) continue;
+        if (najdi(kljuc) >= 0) continue; // the query would read the first; keep the first
+        const std::uint64_t zapis = fPodatki.size();
+        const auto dk = static_cast<std::uint32_t>(kljuc.size());
+        fPodatki.insert(fPodatki.end(), reinterpret_cast<const char*>(&dk),
+                        reinterpret_cast<const char*>(&dk) + sizeof dk);
+        fPodatki.insert(fPodatki.end(), kljuc.begin(), kljuc.end());
+        stolpci.clear();
+        for (int i = 0; i < nStolpcev; ++i)
+            dodajDel(stolpci, q.tekst(static_cast<int>(nKljucev) + i));
+        fPodatki.insert(fPodatki.end(), stolpci.begin(), stolpci.end());
+        vstavi(kljuc, zapis);
+        if (static_cast<qint64>(fZapisi.size()) > kvs.p_najvecVrsticVPomnilniku) {
+            // grew past the budget while it was read: every row asks the database
+            fPodatki = {};
+            fZapisi = {};
+            fStaro = {};
+            fIndeks = {};
+            q.zapri();
+            return false;
+        }
+    }
+    q.zapri();
+    fStaro.assign(fZapisi.size(), 0);
+    fAktivno = true;
+    return true;
+}
+
+qint64 TObstojeceVrstice::najdi(const QByteArray& kljuc) const {
+    if (fIndeks.empty()) return -1;
+    const size_t maska = fIndeks.size() - 1;
+    for (size_t i = qHash(kljuc) & maska;; i = (i + 1) & maska) {
+        const std::uint32_t z = fIndeks[i];
+        if (z == 0) return -1;
+        const std::uint64_t odmik = fZapisi[z - 1];
+        std::uint32_t dk;
+        std::memcpy(&dk, fPodatki.data() + odmik, sizeof dk);
+        if (dk == static_cast<std::uint32_t>(kljuc.size()) &&
+            std::memcmp(fPodatki.data() + odmik + sizeof dk, kljuc.constData(), dk) == 0)
+            return z - 1;
+    }
+}
+
+void TObstojeceVrstice::vstavi(const QByteArray& kljuc, std::uint64_t zapis) {
+    if ((fZapisi.size() + 1) * 2 > fIndeks.size()) povecajIndeks();
+    fZapisi.push_back(zapis);
+    const size_t maska = fIndeks.size() - 1;
+    size_t i = qHash(kljuc) & maska;
+    while (fIndeks[i] != 0)
+        i = (i + 1) & maska;
+    fIndeks[i] = static_cast<std::uint32_t>(fZapisi.size());
+}
+
+void TObstojeceVrstice::povecajIndeks() {
+    std::vector<std::uint32_t> nov(std::max<size_t>(1024, fIndeks.size() * 2), 0);
+    const size_t maska = nov.size() - 1;
+    for (size_t z = 0; z < fZapisi.size(); ++z) {
+        std::uint32_t dk;
+        std::memcpy(&dk, fPodatki.data() + fZapisi[z], sizeof dk);
+        const QByteArrayView k(fPodatki.data() + fZapisi[z] + sizeof dk, dk);
+        size_t i = qHash(k) & maska;
+        while (nov[i] != 0)
+            i = (i + 1) & maska;
+        nov[i] = static_cast<std::uint32_t>(z + 1);
+    }
+    fIndeks.swap(nov);
+}
+
+TObstojeceVrstice::TOdgovor TObstojeceVrstice::poisci(const std::vector<QString>& kljuc,
+                                                      std::vector<QString>& stolpci) const {
+    QByteArray b;
+    bool prazen = false;
+    if (!kljucIzVezave(kljuc, b, prazen)) return prazen ? TOdgovor::Ni : TOdgovor::Vprasaj;
+    const qint64 z = najdi(b);
+    if (z < 0) return TOdgovor::Ni;
+    if (fStaro[static_cast<size_t>(z)]) return TOdgovor::Vprasaj;
+    const char* p = fPodatki.data() + fZapisi[static_cast<size_t>(z)];
+    const char* konec = static_cast<size_t>(z) + 1 < fZapisi.size()
+                            ? fPodatki.data() + fZapisi[static_cast<size_t>(z) + 1]
+                            : fPodatki.data() + fPodatki.size();
+    std::uint32_t d;
+    std::memcpy(&d, p, sizeof d);
+    p += sizeof d + d;
+    stolpci.clear();
+    while (p < konec) {
+        std::memcpy(&d, p, sizeof d);
+        p += sizeof d;
+        stolpci.push_back(QString::fromUtf8(p, d));
+        p += d;
+    }
+    return TOdgovor::Najdena;
+}
+
+void TObstojeceVrstice::zapisano(const std::vector<QString>& kljuc) {
+    QByteArray b;
+    bool prazen = false;
+    if (!kljucIzVezave(kljuc, b, prazen)) return; // asked anyway
+    const qint64 z = najdi(b);
+    if (z >= 0) {
+        fStaro[static_cast<size_t>(z)] = 1;
+        return;
+    }
+    // a new key: a record without columns, to be asked
+    const std::uint64_t zapis = fPodatki.size();
+    const auto dk = static_cast<std::uint32_t>(b.size());
+    fPodatki.insert(fPodatki.end(), reinterpret_cast<const char*>(&dk),
+                    reinterpret_cast<const char*>(&dk) + sizeof dk);
+    fPodatki.insert(fPodatki.end(), b.begin(), b.end());
+    vstavi(b, zapis);
+    fStaro.push_back(1);
+}

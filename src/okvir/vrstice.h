@@ -1,0 +1,46 @@
+#pragma once
+// The target table's rows read in bulk: every row's key and compared columns in one query at the
+// start of a refresh, so that a row that is unchanged costs no statement and a changed or new row
+// costs only its writes. Kept compactly (one block of UTF-8 text and an open-addressed index):
+// about 20 bytes per row beside the values' own text.
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+class TKVS;
+struct TNacrt;
+
+class TObstojeceVrstice {
+public:
+    explicit TObstojeceVrstice(const TNacrt& nacrt);
+
+    // Reads the rows when that costs fewer round trips than one existence query per DBF row and
+    // the table fits the budget; false when every row is to ask the database.
+    bool preberi(TKVS& kvs, qint64 vrsticDBF);
+    bool aktivno() const { return fAktivno; }
+
+    enum class TOdgovor { Najdena, Ni, Vprasaj };
+    // By the key values as the existence query binds them: found (stolpci: the compared columns'
+    // texts, as the existence query would read them), not there, or to be asked (a key whose
+    // value the hash cannot compare as the database does, or one the run has written).
+    TOdgovor poisci(const std::vector<QString>& kljuc, std::vector<QString>& stolpci) const;
+    // The run wrote this key: its next rows ask the database.
+    void zapisano(const std::vector<QString>& kljuc);
+    qint64 vrstic() const { return static_cast<qint64>(fZapisi.size()); }
+
+private:
+    const TNacrt& fN;
+    bool fAktivno = false;
+    std::vector<char> fPodatki;         // records: key bytes, then each column (length + UTF-8)
+    std::vector<std::uint64_t> fZapisi; // each record's offset
+    std::vector<std::uint8_t> fStaro;   // 1: written by the run, ask again
+    std::vector<std::uint32_t> fIndeks; // open addressing: record + 1, 0 empty
+    // The key's bytes, or false when it is to be asked (or, with prazen, cannot match at all).
+    bool kljucIzVezave(const std::vector<QString>& kljuc, QByteArray& b, bool& prazen) const;
+    qint64 najdi(const QByteArray& kljuc) const; // record, or -1
+    void vstavi(const QByteArray& kljuc, std::uint64_t zapis);
+    void povecajIndeks();
+};
