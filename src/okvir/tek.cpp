@@ -45,7 +45,8 @@ TTek::TTek(TKVS& kvs, std::vector<QString*> stevci, int napake, int vsakih)
     for (QString* p : stevci)
         fStevci.push_back({0, p});
     fKvs.p_krogiTeka = {};
-    fKrogiPrej = fKvs.osOracle.krogi().skupaj();
+    fKrogiPrej = fKvs.osOracle.krogi().skupaj() - fKvs.osOracle.krogi().priprav;
+    fPripravPrej = fKvs.osOracle.krogi().priprav;
 }
 
 TTek::~TTek() {
@@ -53,9 +54,13 @@ TTek::~TTek() {
 }
 
 void TTek::zapisiKroge() {
-    const quint64 zdaj = fKvs.osOracle.krogi().skupaj();
+    // a statement is prepared once per run, whichever row first runs it: with the run's start
+    const TKrogi& k = fKvs.osOracle.krogi();
+    const quint64 zdaj = k.skupaj() - k.priprav;
     const quint64 d = zdaj - fKrogiPrej;
     fKrogiPrej = zdaj;
+    fKvs.p_krogiTeka.zacetni += k.priprav - fPripravPrej;
+    fPripravPrej = k.priprav;
     if (fFaza == Zacetek)
         fKvs.p_krogiTeka.zacetni += d;
     else if (fFaza == Vrstice)

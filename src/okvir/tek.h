@@ -119,6 +119,6 @@ private:
     bool fNapaka = false;
     TVrstaVrstice fVrsta = TVrstaVrstice::Preskocena;
     enum { Zacetek, Vrstice, Konec } fFaza = Zacetek;
-    quint64 fKrogiPrej = 0;
+    quint64 fKrogiPrej = 0, fPripravPrej = 0;
     void zapisiKroge(); // the round trips since the last call go to the row in hand
 };

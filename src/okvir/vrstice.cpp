@@ -9,9 +9,18 @@
 #include <QHashFunctions>
 #include <QTime>
 
+#include <bit>
+#include <cmath>
 #include <cstring>
 
 namespace {
+
+qsizetype koncniPresledki(const QString& v) {
+    qsizetype n = 0;
+    while (n < v.size() && v[v.size() - 1 - n] == u' ')
+        ++n;
+    return n;
+}
 
 void dodajDel(QByteArray& b, const QString& v) {
     const QByteArray u = v.toUtf8();
@@ -44,8 +53,9 @@ QString polniDatum(const QString& v) {
 TObstojeceVrstice::TObstojeceVrstice(const TNacrt& nacrt) : fN(nacrt) {}
 
 bool TObstojeceVrstice::kljucIzVezave(const std::vector<QString>& kljuc, QByteArray& b,
-                                      bool& prazen) const {
+                                      std::vector<std::uint16_t>& presledki, bool& prazen) const {
     b.clear();
+    presledki.assign(fN.kljuci.size(), 0);
     prazen = false;
     for (size_t j = 0; j < fN.kljuci.size(); ++j) {
         const TKljucNacrta& k = fN.kljuci[j];
@@ -71,7 +81,10 @@ bool TObstojeceVrstice::kljucIzVezave(const std::vector<QString>& kljuc, QByteAr
             }
             dodajDel(b, QString::number(r));
         } else {
-            dodajDel(b, v);
+            const qsizetype p = koncniPresledki(v);
+            if (p > 0xffff) return false;
+            presledki[j] = static_cast<std::uint16_t>(p);
+            dodajDel(b, v.left(v.size() - p));
         }
     }
     return true;
@@ -96,8 +109,10 @@ bool TObstojeceVrstice::preberi(TKVS& kvs, qint64 vrsticDBF) {
     fZapisi.reserve(static_cast<size_t>(n));
     fIndeks.assign(std::max<size_t>(1024, std::bit_ceil(static_cast<size_t>(n) * 2)), 0);
     QByteArray kljuc, stolpci;
+    std::vector<std::uint16_t> presledki(nKljucev);
     for (; !q.eof(); q.naslednja()) {
         kljuc.clear();
+        std::fill(presledki.begin(), presledki.end(), 0);
         bool ujemljiv = true; // a key that can equal a bound value at all
         for (size_t j = 0; j < nKljucev && ujemljiv; ++j) {
             const TKljucNacrta& k = fN.kljuci[j];
@@ -114,7 +129,15 @@ bool TObstojeceVrstice::preberi(TKVS& kvs, qint64 vrsticDBF) {
                     q.zapri();
                     return false;
                 }
-                dodajDel(kljuc, p.tekst());
+                QString v = p.tekst();
+                const qsizetype n = koncniPresledki(v);
+                if (n > 0xffff) {
+                    ujemljiv = false; // never equal to a bound value: the query would say so
+                    continue;
+                }
+                presledki[j] = static_cast<std::uint16_t>(n);
+                v.chop(n);
+                dodajDel(kljuc, v);
             } else if (t == QMetaType::LongLong) {
                 dodajDel(kljuc, p.tekst());
             } else if (t == QMetaType::Double) {
@@ -139,6 +162,7 @@ bool TObstojeceVrstice::preberi(TKVS& kvs, qint64 vrsticDBF) {
         fPodatki.insert(fPodatki.end(), reinterpret_cast<const char*>(&dk),
                         reinterpret_cast<const char*>(&dk) + sizeof dk);
         fPodatki.insert(fPodatki.end(), kljuc.begin(), kljuc.end());
+        dodajPresledke(presledki);
         stolpci.clear();
         for (int i = 0; i < nStolpcev; ++i)
             dodajDel(stolpci, q.tekst(static_cast<int>(nKljucev) + i));
@@ -203,8 +227,13 @@ void TObstojeceVrstice::povecajIndeks() {
 TObstojeceVrstice::TOdgovor TObstojeceVrstice::poisci(const std::vector<QString>& kljuc,
                                                       std::vector<QString>& stolpci) const {
     QByteArray b;
+    std::vector<std::uint16_t> presledki;
     bool prazen = false;
-    if (!kljucIzVezave(kljuc, b, prazen)) return prazen ? TOdgovor::Ni : TOdgovor::Vprasaj;
+    if (!kljucIzVezave(kljuc, b, presledki, prazen))
+        return prazen ? TOdgovor::Ni : TOdgovor::Vprasaj;
+    // Texts are found without their trailing blanks: no comparison the database may use (exact,
+    // or blank-padded for CHAR) finds a row the hash misses. A hit is certain only with the
+    // same trailing blanks as well; otherwise the database decides.
     const qint64 z = najdi(b);
     if (z < 0) return TOdgovor::Ni;
     if (fStaro[static_cast<size_t>(z)]) return TOdgovor::Vprasaj;
@@ -215,6 +244,9 @@ TObstojeceVrstice::TOdgovor TObstojeceVrstice::poisci(const std::vector<QString>
     std::uint32_t d;
     std::memcpy(&d, p, sizeof d);
     p += sizeof d + d;
+    if (std::memcmp(p, presledki.data(), presledki.size() * sizeof(std::uint16_t)) != 0)
+        return TOdgovor::Vprasaj;
+    p += presledki.size() * sizeof(std::uint16_t);
     stolpci.clear();
     while (p < konec) {
         std::memcpy(&d, p, sizeof d);
@@ -225,10 +257,16 @@ TObstojeceVrstice::TOdgovor TObstojeceVrstice::poisci(const std::vector<QString>
     return TOdgovor::Najdena;
 }
 
+void TObstojeceVrstice::dodajPresledke(const std::vector<std::uint16_t>& presledki) {
+    const char* p = reinterpret_cast<const char*>(presledki.data());
+    fPodatki.insert(fPodatki.end(), p, p + presledki.size() * sizeof(std::uint16_t));
+}
+
 void TObstojeceVrstice::zapisano(const std::vector<QString>& kljuc) {
     QByteArray b;
+    std::vector<std::uint16_t> presledki;
     bool prazen = false;
-    if (!kljucIzVezave(kljuc, b, prazen)) return; // asked anyway
+    if (!kljucIzVezave(kljuc, b, presledki, prazen)) return; // asked anyway
     const qint64 z = najdi(b);
     if (z >= 0) {
         fStaro[static_cast<size_t>(z)] = 1;
@@ -240,6 +278,7 @@ void TObstojeceVrstice::zapisano(const std::vector<QString>& kljuc) {
     fPodatki.insert(fPodatki.end(), reinterpret_cast<const char*>(&dk),
                     reinterpret_cast<const char*>(&dk) + sizeof dk);
     fPodatki.insert(fPodatki.end(), b.begin(), b.end());
+    dodajPresledke(presledki);
     vstavi(b, zapis);
     fStaro.push_back(1);
 }

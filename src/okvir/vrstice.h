@@ -39,7 +39,9 @@ private:
     std::vector<std::uint8_t> fStaro;   // 1: written by the run, ask again
     std::vector<std::uint32_t> fIndeks; // open addressing: record + 1, 0 empty
     // The key's bytes, or false when it is to be asked (or, with prazen, cannot match at all).
-    bool kljucIzVezave(const std::vector<QString>& kljuc, QByteArray& b, bool& prazen) const;
+    bool kljucIzVezave(const std::vector<QString>& kljuc, QByteArray& b,
+                       std::vector<std::uint16_t>& presledki, bool& prazen) const;
+    void dodajPresledke(const std::vector<std::uint16_t>& presledki);
     qint64 najdi(const QByteArray& kljuc) const; // record, or -1
     void vstavi(const QByteArray& kljuc, std::uint64_t zapis);
     void povecajIndeks();

@@ -275,6 +275,41 @@ TEST_F(Splosno, PopraviBrezZvezdiceInPrekinitev) {
               QStringLiteral("5")); // after the stop: untouched
 }
 
+// While a refresh runs, its message rounds start no other transfer: a click on "Priprava" would
+// empty the DBF it reads, a click on "Osveži" would start a second run inside the first.
+TEST_F(Splosno, PrenosVTekuNeZacneDrugega) {
+    pripraviVse();
+    prijavi(QStringLiteral("HOMA2"));
+    kvs->tabPrSplosne.edSplFile = pot(QStringLiteral("prenos/KG000SS0.str"));
+    kvs->tabPrSplosne.btPrSplosnoEnabled = true;
+    int klicev = 0;
+    ui.obObdelavi = [&] {
+        ++klicev;
+        btPrSplosnoClick(*kvs);
+        btOsSplosnoClick(*kvs);
+        spGetStr(*kvs);
+        sbOsvGetStr(*kvs);
+        osveziSplosnoAvtomatsko(*kvs, QStringLiteral("KA010RES"));
+    };
+    osvezi("KG000SS0");
+    EXPECT_GT(klicev, 0);
+    EXPECT_FALSE(kvs->p_prenosTece);
+    TXBase t;
+    t.setFilename(pot(QStringLiteral("prenos/KG000SS0.DBF")));
+    t.Open();
+    EXPECT_EQ(QString::number(t.RecordCount()), stevci()[0]);
+    t.Close();
+    EXPECT_TRUE(stevci()[5].isEmpty());
+    EXPECT_EQ(vsebina(QStringLiteral("homa.kg000ss0"), QStringLiteral("sifra000,kljuc000,opis1000"),
+                      QStringLiteral("sifra000,kljuc000")),
+              vsebina(QStringLiteral("homa2.kg000ss0"), QStringLiteral("sifra000,kljuc000,opis1000"),
+                      QStringLiteral("sifra000,kljuc000")));
+    // after the run the buttons start transfers again
+    ui.obObdelavi = nullptr;
+    osvezi("KA010RES");
+    EXPECT_FALSE(kvs->tabOsSplosno.edOsvZapisov.isEmpty());
+}
+
 TEST_F(Splosno, ProzilciVReplikacijiVednoSpetVklopljeni) {
     pripraviVse();
     prijavi(QStringLiteral("HOMA2"));
@@ -387,6 +422,115 @@ TEST_F(Splosno, AvtomatskiTekSFiltromInPodimenikom) {
     t.Close();
     // the refresh ran in prenos/pod/ (the preparation left the transfer directory there)
     EXPECT_EQ(ena(QStringLiteral("select count(*) from homa2.kr001pra")), QStringLiteral("30"));
+}
+
+// Reads in bulk give what reading row by row gives, on keys of every kind: a CHAR key with
+// trailing blanks on one side, a DATE key with a time of day, a key that is a master column, a
+// key twice in the DBF; and an unchanged row costs no round trip.
+TEST_F(Splosno, BranjeVCelotiKotPoVrsticah) {
+    for (const char* sh : {"homa", "homa2"}) {
+        const QString h = QLatin1String(sh);
+        izvedi(QStringLiteral("create table %1.kc (kod char(4), opis varchar2(20))").arg(h));
+        izvedi(QStringLiteral("create table %1.kd (datum date, opis varchar2(20))").arg(h));
+        izvedi(QStringLiteral("create table %1.km (sifra170 number(10), opis varchar2(20))").arg(h));
+    }
+    for (const char* sql : {
+             "insert into homa.kc values ('A1','a'),('TB','tb'),('C3','c'),('NOV','nova')",
+             "insert into homa.kd values (to_date('01.02.2025 10:15:00','DD.MM.YYYY HH24:MI:SS'),"
+             "'ob desetih'),(to_date('01.02.2025','DD.MM.YYYY'),'opolnoči'),"
+             "(to_date('03.02.2025 08:00:00','DD.MM.YYYY HH24:MI:SS'),'nov')",
+             "insert into homa.km select sifra170, 'davek '||code_170 from homa.pr170dk0",
+         })
+        izvedi(QString::fromUtf8(sql));
+    seja->commit();
+    for (const auto& [ime, besedilo] :
+         {std::pair{"KC", "TABELA=HOMA.KC\r\nKLJUC=KOD CHAR\r\nSTRUKTURA\r\nKOD,,CHAR,4,,,,\r\n"
+                          "OPIS,U,VARCHAR2,20,,,,\r\n"},
+          std::pair{"KD", "TABELA=HOMA.KD\r\nKLJUC=DATUM DATE\r\nSTRUKTURA\r\nDATUM,,DATE,7,,,,"
+                          "\r\nOPIS,U,VARCHAR2,20,,,,\r\n"},
+          std::pair{"KM", "TABELA=HOMA.KM\r\nKLJUC=SIFRA170 INTEGER\r\nSTRUKTURA\r\nSIFRA170,,"
+                          "INTEGER,10,0,,CODE_170,PR170DK0\r\nOPIS,U,VARCHAR2,20,,,,\r\n"}})
+        datoteka(QStringLiteral("prenos/%1.str").arg(QLatin1String(ime)), QLatin1String(besedilo));
+    prijavi(QStringLiteral("HOMA"));
+    kvs->pAutomatika = true;
+    for (const char* t : {"PR170DK0", "KC", "KD", "KM"})
+        pripravi(t);
+    // the same key twice, new to the target: the first inserts it, the second updates it
+    TXBase& t = kvs->taDBF;
+    t.Close();
+    t.setFilename(pot(QStringLiteral("prenos/KC.DBF")));
+    t.Open();
+    t.AppendBlank();
+    t.PutFieldByName(QStringLiteral("POPRAVI"), QStringLiteral("*"));
+    t.PutFieldByName(QStringLiteral("KOD"), QStringLiteral("NOV"));
+    t.PutFieldByName(QStringLiteral("OPIS"), QStringLiteral("nova drugič"));
+    t.Post();
+    t.Close();
+
+    prijavi(QStringLiteral("HOMA2"));
+    auto tek = [&](bool poVrsticah) {
+        for (const char* sql : {
+                 "delete from homa2.kc", "delete from homa2.kd", "delete from homa2.km",
+                 "insert into homa2.kc values ('A1','a'),('TB  ','staro tb'),('C3  ','staro')",
+                 "insert into homa2.kd values (to_date('01.02.2025 10:15:00','DD.MM.YYYY "
+                 "HH24:MI:SS'),'staro'),(to_date('01.02.2025','DD.MM.YYYY'),'opolnoči')",
+                 "insert into homa2.km select sifra170, 'davek '||code_170 from homa2.pr170dk0",
+                 "update homa2.km set opis='staro' where sifra170=(select min(sifra170) from "
+                 "homa2.km)",
+             })
+            izvedi(QString::fromUtf8(sql));
+        seja->commit();
+        kvs->p_branjePoVrsticah = poVrsticah;
+        QStringList izid;
+        for (const char* t : {"KC", "KD", "KM"}) {
+            osvezi(t);
+            izid << stevci().join(u',')
+                 << QString::fromLatin1(beriDatoteko(
+                        pot(QStringLiteral("prenos/rezultati/%1.rez").arg(QLatin1String(t)))));
+        }
+        izid << vsebina(QStringLiteral("homa2.kc"), QStringLiteral("kod,opis"),
+                        QStringLiteral("kod,opis"))
+             << vsebina(QStringLiteral("homa2.kd"),
+                        QStringLiteral("to_char(datum,'DD.MM.YYYY HH24:MI:SS'),opis"),
+                        QStringLiteral("datum"))
+             << vsebina(QStringLiteral("homa2.km"), QStringLiteral("sifra170,opis"),
+                        QStringLiteral("sifra170"));
+        return izid;
+    };
+    const QStringList vCeloti = tek(false);
+    const QStringList poVrsticah = tek(true);
+    EXPECT_EQ(vCeloti, poVrsticah);
+    // and what both should give: the CHAR key found without regard to its blanks, the dated row
+    // found by its time of day, the master key translated to the target's id, the key twice
+    // inserted once and updated by the second
+    EXPECT_EQ(vCeloti[0], QStringLiteral("5,1,3,1,3,")) << vCeloti.join(u'\n').toStdString();
+    EXPECT_TRUE(vCeloti[3].contains(QStringLiteral("POPR:  DATUM  01.02.2025 10:15:00")));
+    EXPECT_EQ(vCeloti[4], QStringLiteral("5,,1,,1,"));
+    EXPECT_TRUE(vCeloti[6].contains(QStringLiteral("NOV|nova drugič")));
+    EXPECT_FALSE(vCeloti[6].contains(QStringLiteral("NOV|nova\n")));
+
+    // a second refresh of an unchanged table: no round trip for any of its rows when read in
+    // bulk, one existence query each when read row by row
+    for (const bool poVrsti : {false, true}) {
+        kvs->p_branjePoVrsticah = poVrsti;
+        osvezi("KM");
+        const TKrogiTeka& k = kvs->p_krogiTeka;
+        EXPECT_EQ(k.vrstic[1], static_cast<quint64>(stevci()[0].toInt()));
+        EXPECT_EQ(k.krogov[1], poVrsti ? 2 * k.vrstic[1] : 0u) << poVrsti; // the master look-up too
+    }
+    // a changed row costs its update and commit; a new one its insert and commit
+    izvedi(QStringLiteral("update homa2.km set opis='spet staro' where sifra170=(select "
+                          "min(sifra170) from homa2.km)"));
+    izvedi(QStringLiteral("delete from homa2.km where sifra170=(select max(sifra170) from homa2.km)"));
+    seja->commit();
+    kvs->p_branjePoVrsticah = false;
+    osvezi("KM");
+    const TKrogiTeka& k = kvs->p_krogiTeka;
+    EXPECT_EQ(k.vrstic[2], 1u);
+    EXPECT_EQ(k.krogov[2], 2u);
+    EXPECT_EQ(k.vrstic[3], 1u);
+    EXPECT_EQ(k.krogov[3], 2u);
+    EXPECT_EQ(k.krogov[1], 0u);
 }
 
 // A table large enough that its master translations and existence queries come from the second
