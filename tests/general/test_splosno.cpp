@@ -302,7 +302,8 @@ TEST_F(Splosno, PrenosVTekuNeZacneDrugega) {
     EXPECT_TRUE(stevci()[5].isEmpty());
     EXPECT_EQ(vsebina(QStringLiteral("homa.kg000ss0"), QStringLiteral("sifra000,kljuc000,opis1000"),
                       QStringLiteral("sifra000,kljuc000")),
-              vsebina(QStringLiteral("homa2.kg000ss0"), QStringLiteral("sifra000,kljuc000,opis1000"),
+              vsebina(QStringLiteral("homa2.kg000ss0"),
+                      QStringLiteral("sifra000,kljuc000,opis1000"),
                       QStringLiteral("sifra000,kljuc000")));
     // after the run the buttons start transfers again
     ui.obObdelavi = nullptr;
@@ -432,7 +433,8 @@ TEST_F(Splosno, BranjeVCelotiKotPoVrsticah) {
         const QString h = QLatin1String(sh);
         izvedi(QStringLiteral("create table %1.kc (kod char(4), opis varchar2(20))").arg(h));
         izvedi(QStringLiteral("create table %1.kd (datum date, opis varchar2(20))").arg(h));
-        izvedi(QStringLiteral("create table %1.km (sifra170 number(10), opis varchar2(20))").arg(h));
+        izvedi(
+            QStringLiteral("create table %1.km (sifra170 number(10), opis varchar2(20))").arg(h));
     }
     for (const char* sql : {
              "insert into homa.kc values ('A1','a'),('TB','tb'),('C3','c'),('NOV','nova')",
@@ -470,7 +472,9 @@ TEST_F(Splosno, BranjeVCelotiKotPoVrsticah) {
     prijavi(QStringLiteral("HOMA2"));
     auto tek = [&](bool poVrsticah) {
         for (const char* sql : {
-                 "delete from homa2.kc", "delete from homa2.kd", "delete from homa2.km",
+                 "delete from homa2.kc",
+                 "delete from homa2.kd",
+                 "delete from homa2.km",
                  "insert into homa2.kc values ('A1','a'),('TB  ','staro tb'),('C3  ','staro')",
                  "insert into homa2.kd values (to_date('01.02.2025 10:15:00','DD.MM.YYYY "
                  "HH24:MI:SS'),'staro'),(to_date('01.02.2025','DD.MM.YYYY'),'opolnoči')",
@@ -521,7 +525,8 @@ TEST_F(Splosno, BranjeVCelotiKotPoVrsticah) {
     // a changed row costs its update and commit; a new one its insert and commit
     izvedi(QStringLiteral("update homa2.km set opis='spet staro' where sifra170=(select "
                           "min(sifra170) from homa2.km)"));
-    izvedi(QStringLiteral("delete from homa2.km where sifra170=(select max(sifra170) from homa2.km)"));
+    izvedi(
+        QStringLiteral("delete from homa2.km where sifra170=(select max(sifra170) from homa2.km)"));
     seja->commit();
     kvs->p_branjePoVrsticah = false;
     osvezi("KM");
@@ -533,15 +538,15 @@ TEST_F(Splosno, BranjeVCelotiKotPoVrsticah) {
     EXPECT_EQ(k.krogov[1], 0u);
 }
 
-// A table large enough that its master translations and existence queries come from the second
-// session ahead of the rows: the same outcome as reading row by row, masters missing in the target
-// and keys the run itself writes included.
+// A table large enough for the message rounds: its masters and rows are read in bulk, and the
+// outcome is that of reading row by row, masters that come during the run and keys the run
+// itself writes included.
 class SplosnoVeliko : public Splosno {
 protected:
     int velikost() const override { return 1500; }
 };
 
-TEST_F(SplosnoVeliko, BranjeVnaprejKotSproti) {
+TEST_F(SplosnoVeliko, BranjeVCelotiKotSproti) {
     prijavi(QStringLiteral("HOMA"));
     kvs->pAutomatika = true;
     for (const char* t : {"PR170DK0", "KA010RES", "KA011NHC"})
@@ -562,7 +567,7 @@ TEST_F(SplosnoVeliko, BranjeVnaprejKotSproti) {
                        stolpci, QStringLiteral("s.code_011"));
     };
     osvezi("KA010RES");
-    // a stop at the first processing point ends the run there, the thread with it
+    // a stop at the first processing point ends the run there
     ui.obObdelavi = [this] { kvs->pKonec = true; };
     osvezi("KA011NHC");
     EXPECT_EQ(stevci()[0], QStringLiteral("100"));
@@ -576,13 +581,40 @@ TEST_F(SplosnoVeliko, BranjeVnaprejKotSproti) {
     EXPECT_EQ(ena(QStringLiteral("select count(*) from homa2.ka011nhc where sifra170 not in "
                                  "(select sifra170 from homa2.pr170dk0)")),
               QStringLiteral("4")); // the target's own rows of the tax; the source's 300 skipped
-    osvezi("PR170DK0");
+    // the tax comes while the run goes (another session, at the first message round): the rows
+    // from there on find it, though the bulk read at the start did not
+    izvedi(QStringLiteral("update homa2.ka011nhc set opis_011='prej' where sifra170 not in "
+                          "(select sifra170 from homa2.pr170dk0)"));
+    seja->commit();
+    ui.obObdelavi = [this] {
+        izvedi(QStringLiteral("insert into homa2.pr170dk0 (sifra170,code_170,desc_170,stop_170) "
+                              "select sifra170+100,code_170,desc_170,stop_170 from homa.pr170dk0 "
+                              "where code_170='DDV3'"));
+        seja->commit();
+        ui.obObdelavi = nullptr;
+    };
+    osvezi("KA011NHC");
+    EXPECT_TRUE(stevci()[5].isEmpty());
+    const QString idDDV3 =
+        ena(QStringLiteral("select sifra170 from homa.pr170dk0 where code_170='DDV3'"));
+    int pricakovanih = 0;
+    TXBase& d = kvs->taDBF;
+    d.setFilename(pot(QStringLiteral("prenos/KA011NHC.DBF")));
+    d.Open();
+    for (d.GotoBOF(); !d.Eof(); d.GotoNext())
+        if (d.GetFieldByName(QStringLiteral("SIFRA170")).trimmed() == idDDV3 && d.Recno() >= 100)
+            ++pricakovanih;
+    d.Close();
+    EXPECT_GT(pricakovanih, 0);
+    EXPECT_EQ(
+        ena(QStringLiteral("select count(*) from homa2.ka011nhc s, homa2.pr170dk0 d where "
+                           "d.sifra170=s.sifra170 and d.code_170='DDV3' and s.opis_011<>'prej'")),
+        QString::number(pricakovanih));
     osvezi("KA011NHC");
     EXPECT_EQ(storitve("homa", "1=1"), storitve("homa2", "1=1"));
 
     // a key twice in the table, new to the target: the first inserts it, the second finds the
-    // row the first wrote (an answer read ahead of that write would insert it again); the rows
-    // before it are new as well, so that the thread is well ahead when the first comes
+    // row the first wrote (the bulk read, from before that write, would insert it again)
     izvedi(QStringLiteral("delete from homa2.ka011nhc where code_011 between 'ST01100' and "
                           "'ST01299'"));
     seja->commit();
