@@ -1,5 +1,6 @@
 #include "glavnookno.h"
 #include "kvs_verzija.h"
+#include "nastavitve.h"
 #include "paketno.h"
 #include "qtzaledje.h"
 #include "splosno.h"
@@ -14,18 +15,24 @@ int main(int argc, char* argv[]) {
         parametri << QString::fromLocal8Bit(argv[i]);
     registrirajSplosno();
     registrirajQtZaledja();
+    int commitVsakih = 0;
+    QString napaka;
+    if (!izlusciCommitVsakih(parametri, commitVsakih, napaka)) {
+        QTextStream(stderr) << "kvs: " << napaka << Qt::endl;
+        return 2;
+    }
     if (parametri.value(0) == QLatin1String("--batch")) {
         QCoreApplication app(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("KVS"));
         QCoreApplication::setApplicationVersion(QStringLiteral(KVS_VERZIJA));
         parametri.removeFirst();
-        return zazeniPaketno(parametri);
+        return zazeniPaketno(parametri, commitVsakih);
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KVS"));
     QApplication::setApplicationDisplayName(QStringLiteral("OSVEŽEVANJE TABEL"));
     QApplication::setApplicationVersion(QStringLiteral(KVS_VERZIJA));
-    TfmKVS okno(parametri);
+    TfmKVS okno(parametri, commitVsakih);
     okno.show();
     app.exec();
     return 0; // the windowed program always ends with 0

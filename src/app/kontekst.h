@@ -93,7 +93,8 @@ public:
     bool p_prenosTece = false;    // a transfer runs (its message rounds start no other)
 
     // --- how a refresh reads and commits ---
-    int currCommitVsakih = 1; // rows per commit (DURIDIR.INI COMMIT_VSAKIH, --commit-vsakih)
+    int currCommitVsakih = 1;        // rows per commit (DURIDIR.INI COMMIT_VSAKIH, --commit-vsakih)
+    int p_commitVsakihUkaz = 0;      // --commit-vsakih of the command line, 0 when not given
     bool p_branjePoVrsticah = false; // no reads in bulk: every row asks the database
     qint64 p_najvecVrsticVPomnilniku = 2000000; // the bulk reads' budget of rows
     TKrogiTeka p_krogiTeka;

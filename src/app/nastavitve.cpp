@@ -32,6 +32,41 @@ QString dn(bool b) {
 }
 } // namespace
 
+int stevecCommitov(const QString& besedilo) {
+    bool ok = false;
+    const int n = besedilo.trimmed().toInt(&ok);
+    return ok && n >= 1 ? n : 0;
+}
+
+bool izlusciCommitVsakih(QStringList& parametri, int& n, QString& napaka) {
+    n = 0;
+    for (qsizetype i = 0; i < parametri.size();) {
+        const QString& p = parametri[i];
+        QString vrednost;
+        if (p == QLatin1String("--commit-vsakih")) {
+            if (i + 1 >= parametri.size()) {
+                napaka = QStringLiteral("--commit-vsakih: manjka število vrstic");
+                return false;
+            }
+            vrednost = parametri[i + 1];
+            parametri.remove(i, 2);
+        } else if (p.startsWith(QLatin1String("--commit-vsakih="))) {
+            vrednost = p.mid(16);
+            parametri.remove(i);
+        } else {
+            ++i;
+            continue;
+        }
+        n = stevecCommitov(vrednost);
+        if (n < 1) {
+            napaka =
+                QStringLiteral("--commit-vsakih: '%1' ni pozitivno celo število").arg(vrednost);
+            return false;
+        }
+    }
+    return true;
+}
+
 void preberiNastavitve(TKVS& kvs) {
     TIni ini(potIni());
     kvs.currUser = ini.beri(sKVS, QStringLiteral("CURR_USER"));
@@ -55,6 +90,14 @@ void preberiNastavitve(TKVS& kvs) {
                               .toUpper();
     kvs.currShrani =
         ini.beri(QStringLiteral("DURIDIR"), QStringLiteral("CURR_SHRANI"), QStringLiteral("N"));
+    // rows per commit: 1 (each row at once) unless set; the command line's value wins
+    const QString vsakih = ini.beri(sKVS, QStringLiteral("COMMIT_VSAKIH"), QStringLiteral("1"));
+    const int n = stevecCommitov(vsakih);
+    if (n < 1)
+        kvs.ui.sporociloOkno(QStringLiteral("DURIDIR.INI: COMMIT_VSAKIH=%1 ni pozitivno celo "
+                                            "število; vsaka vrstica se potrdi sama.")
+                                 .arg(vsakih));
+    kvs.currCommitVsakih = kvs.p_commitVsakihUkaz > 0 ? kvs.p_commitVsakihUkaz : std::max(1, n);
 
     kvs.tabOsveziSKS.edPotSKS = kvs.currSaveDir;
     kvs.tabOsveziOBR.edPotOBR = kvs.currSaveDir;

@@ -54,9 +54,10 @@ QString TUIStoritvePaketno::shraniDatoteko(const QString& naslov, const QString&
     throw ENiNaVoljo(QStringLiteral("V paketnem načinu ni izbire datoteke: ") + naslov);
 }
 
-int zazeniPaketno(const QStringList& parametri) {
+int zazeniPaketno(const QStringList& parametri, int commitVsakih) {
     TUIStoritvePaketno ui;
     TKVS kvs(ui);
+    kvs.p_commitVsakihUkaz = commitVsakih;
     ui.nastaviKontekst(&kvs);
     int status = 0;
     try {

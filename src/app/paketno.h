@@ -31,4 +31,5 @@ private:
 // `kvs --batch <parameters>`: the start-up and the automated run without a window.
 // Exit status 0 when the command list ran to its end, 1 when an error stopped it, 2 for
 // unusable parameters or a failed login.
-int zazeniPaketno(const QStringList& parametri);
+// commitVsakih: --commit-vsakih of the command line (0: the settings decide).
+int zazeniPaketno(const QStringList& parametri, int commitVsakih = 0);

@@ -164,12 +164,13 @@ QPixmap slikaZacetka() {
 
 // ----------------------------------------------------------------------------- window
 
-TfmKVS::TfmKVS(const QStringList& parametri, QWidget* stars)
+TfmKVS::TfmKVS(const QStringList& parametri, int commitVsakih, QWidget* stars)
     : QMainWindow(stars), fUi(*this), fKvs(std::make_unique<TKVS>(fUi)) {
     setObjectName(QStringLiteral("fmKVS"));
     pcKVS = new QStackedWidget(this);
     pcKVS->setObjectName(QStringLiteral("pcKVS"));
     setCentralWidget(pcKVS);
+    fKvs->p_commitVsakihUkaz = commitVsakih;
     zgradiStrani();
     zgradiMenije();
     izvedi([&] { fKvs->FormCreate(parametri); });

@@ -43,7 +43,7 @@ private:
 class TfmKVS : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TfmKVS(const QStringList& parametri, QWidget* stars = nullptr);
+    explicit TfmKVS(const QStringList& parametri, int commitVsakih = 0, QWidget* stars = nullptr);
     ~TfmKVS() override;
 
     TKVS& kvs() { return *fKvs; }

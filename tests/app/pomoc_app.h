@@ -27,8 +27,10 @@ public:
     bool zaprto = false;
     std::function<void()> obObdelavi;
 
+    std::function<void()> obSporocilu; // what happens while the dialog is up
     int sporocilo(const QString& b, int, int g, int) override {
         sporocila << b;
+        if (obSporocilu) obSporocilu();
         if (odgovori.empty()) return gumb::privzetRezultat(g);
         const int r = odgovori.front();
         odgovori.pop_front();

@@ -97,6 +97,48 @@ TEST_F(Nastavitve, StranNastavitevShrani) {
     EXPECT_TRUE(ui.okna.last().endsWith(QStringLiteral(" NE MOREM KREIRATI!")));
 }
 
+// Rows per commit: DURIDIR.INI's COMMIT_VSAKIH, overruled by --commit-vsakih wherever it
+// stands among the parameters; a bad value is said, never taken.
+TEST_F(Nastavitve, CommitVsakih) {
+    for (const auto& [vrednost, pricakovano, sporocil] :
+         {std::tuple{"", 1, 0}, std::tuple{"COMMIT_VSAKIH=500\n", 500, 0},
+          std::tuple{"COMMIT_VSAKIH=0\n", 1, 1}, std::tuple{"COMMIT_VSAKIH=x\n", 1, 1}}) {
+        ini(QStringLiteral("[KVS]\n") + QLatin1String(vrednost));
+        ui.okna.clear();
+        kvs->p_commitVsakihUkaz = 0;
+        preberiNastavitve(*kvs);
+        EXPECT_EQ(kvs->currCommitVsakih, pricakovano) << vrednost;
+        EXPECT_EQ(ui.okna.size(), sporocil) << vrednost;
+        kvs->p_commitVsakihUkaz = 7;
+        preberiNastavitve(*kvs);
+        EXPECT_EQ(kvs->currCommitVsakih, 7);
+    }
+    struct {
+        QStringList vhod, ostane;
+        int n;
+        bool ok;
+    } primeri[] = {
+        {{"--batch", "--commit-vsakih", "1000", "@u.txt"}, {"--batch", "@u.txt"}, 1000, true},
+        {{"--commit-vsakih=20", "@u.txt"}, {"@u.txt"}, 20, true},
+        {{"@u.txt", "NULL"}, {"@u.txt", "NULL"}, 0, true},
+        {{"--batch", "--commit-vsakih"}, {}, 0, false},
+        {{"--commit-vsakih", "-3", "@u.txt"}, {}, 0, false},
+        {{"--commit-vsakih=deset"}, {}, 0, false},
+    };
+    for (auto& p : primeri) {
+        QStringList par = p.vhod;
+        int n = -1;
+        QString napaka;
+        EXPECT_EQ(izlusciCommitVsakih(par, n, napaka), p.ok) << p.vhod.join(u' ').toStdString();
+        if (!p.ok) {
+            EXPECT_TRUE(napaka.startsWith(QStringLiteral("--commit-vsakih: ")));
+            continue;
+        }
+        EXPECT_EQ(par, p.ostane);
+        EXPECT_EQ(n, p.n);
+    }
+}
+
 TEST(FileDirName, ObaLocila) {
     struct {
         const char* pot;

@@ -56,6 +56,14 @@ TEST_F(Paketno, IzhodniStatusi) {
     // unusable parameters
     EXPECT_EQ(kvsBatch({}).koda, 2);
     EXPECT_EQ(kvsBatch({QStringLiteral("@ni_datoteke.txt")}).koda, 2);
+    r = kvsBatch(
+        {QStringLiteral("--commit-vsakih"), QStringLiteral("0"), QStringLiteral("@dobro.txt")});
+    EXPECT_EQ(r.koda, 2);
+    EXPECT_TRUE(r.napake.contains(QStringLiteral("--commit-vsakih"))) << r.napake;
+    EXPECT_EQ(kvsBatch({QStringLiteral("--commit-vsakih"), QStringLiteral("100"),
+                        QStringLiteral("@dobro.txt")})
+                  .koda,
+              0);
 }
 
 TEST_F(Paketno, EnUkazSShranjenimGeslom) {

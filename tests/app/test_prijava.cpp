@@ -83,9 +83,12 @@ TEST_F(Prijava, VecInstalacij) {
         const char* vsebina;
         bool rezultat;
     } primeri[] = {
-        {"prod=true\n", true},   {"PROD=FALSE\nprod=true\n", false}, // the first matching line
-                                                                     // decides
-        {"PRODX=TRUE\n", false}, {"DRUGA=TRUE\r\nprod=ja, TRUE\r\n", true}, {"", false},
+        {"prod=true\n", true},
+        {"PROD=FALSE\nprod=true\n", false}, // the first matching line
+                                            // decides
+        {"PRODX=TRUE\n", false},
+        {"DRUGA=TRUE\r\nprod=ja, TRUE\r\n", true},
+        {"", false},
     };
     for (const auto& p : primeri) {
         datoteka(QStringLiteral("vecInstalacij"), QString::fromLatin1(p.vsebina));

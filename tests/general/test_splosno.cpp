@@ -311,6 +311,42 @@ TEST_F(Splosno, PrenosVTekuNeZacneDrugega) {
     EXPECT_FALSE(kvs->tabOsSplosno.edOsvZapisov.isEmpty());
 }
 
+// Commits in groups: a failed row is undone alone, counted and asked about as with a commit per
+// row, and the rows before it are committed before the operator is asked; the end commits the
+// rest.
+TEST_F(Splosno, PotrjevanjeVSkupinah) {
+    izvedi(QStringLiteral("create table homa.kg (kod varchar2(4), opis varchar2(20))"));
+    izvedi(QStringLiteral("create table homa2.kg (kod varchar2(4), opis varchar2(20) not null)"));
+    izvedi(QStringLiteral("insert into homa.kg values ('A','a'),('B',null),('C','c'),('D','d')"));
+    seja->commit();
+    datoteka(QStringLiteral("prenos/KG.str"),
+             QStringLiteral("TABELA=HOMA.KG\r\nKLJUC=KOD VARCHAR2\r\nSTRUKTURA\r\n"
+                            "KOD,,VARCHAR2,4,,,,\r\nOPIS,U,VARCHAR2,20,,,,\r\n"));
+    prijavi(QStringLiteral("HOMA"));
+    kvs->pAutomatika = true;
+    pripravi("KG");
+    kvs->pAutomatika = false;
+    prijavi(QStringLiteral("HOMA2"));
+    kvs->currCommitVsakih = 1000;
+    QString obVprasanju;
+    ui.obSporocilu = [&] {
+        if (obVprasanju.isEmpty())
+            obVprasanju = ena(QStringLiteral("select count(*) from homa2.kg")); // another session
+    };
+    ui.odgovori = {gumb::rDa, gumb::rNe}; // go on after the error; no result viewer at the end
+    osvezi("KG");
+    EXPECT_EQ(obVprasanju, QStringLiteral("1"));
+    EXPECT_TRUE(ui.sporocila.value(0).startsWith(QStringLiteral("NAPAKA \r\nKOD (B) ")));
+    EXPECT_EQ(stevci(), (QStringList{QStringLiteral("4"), QStringLiteral("4"), QString(),
+                                     QStringLiteral("3"), QString(), QStringLiteral("1")}));
+    EXPECT_EQ(
+        vsebina(QStringLiteral("homa2.kg"), QStringLiteral("kod,opis"), QStringLiteral("kod")),
+        QStringLiteral("A|a\nC|c\nD|d"));
+    EXPECT_EQ(
+        ena(QStringLiteral("select napakekvs from zevo_util.zevo_kvs where vrstakvs='HOMA2.KG'")),
+        QStringLiteral("D"));
+}
+
 TEST_F(Splosno, ProzilciVReplikacijiVednoSpetVklopljeni) {
     pripraviVse();
     prijavi(QStringLiteral("HOMA2"));
