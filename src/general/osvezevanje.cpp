@@ -14,6 +14,8 @@
 
 #include <QDate>
 
+#include <optional>
+
 namespace {
 
 enum { Zapisov, Novih, Razlicnih, Dodanih, Popravljenih, Napak };
@@ -62,269 +64,335 @@ QVariant nastaviVrednost(TKVS& kvs, const tipKolone& k, bool dopolni, const QStr
         n > 0 ? kvs.taDBF.GetFieldType(n) : xbfChar, dopolni, [&] { return kljucDolgega; });
 }
 
-void osveziSplosno(TKVS& kvs) {
-    TabOsSplosno& s = kvs.tabOsSplosno;
-    uraStart(kvs);
-    QStringList napacniTipi; // shown where the statements are built
-    const TNacrt n = nacrtOsvezevanja(
-        strukturaKonteksta(kvs),
-        [&](const QString& ime) { return IsFieldCheckedForUpdate(kvs, ime); },
-        [&](const QString& m) { napacniTipi << m; });
-    TPrenosVTeku tece(kvs);
-    TXBase& dbf = kvs.taDBF;
+namespace {
 
-    // 2. master translations (taDBF1…taDBF4); closed however the run ends
-    TXBase* masterTabele[] = {&kvs.taDBF1, &kvs.taDBF2, &kvs.taDBF3, &kvs.taDBF4};
-    std::vector<std::unique_ptr<TPrevodMastra>> mastri;
-    struct TZapriMastre {
-        std::vector<std::unique_ptr<TPrevodMastra>>& m;
-        ~TZapriMastre() {
-            for (auto& x : m)
-                x->zapri();
-        }
-    } zapriMastre{mastri};
-    for (int i : n.mastri) {
-        mastri.push_back(std::make_unique<TPrevodMastra>(
-            kvs, *masterTabele[mastri.size()], n.stolpci[static_cast<size_t>(i)].k, n.predpona));
-        if (!mastri.back()->odpri()) return;
+// One run of the general refresh: its plan, masters, statements and the row in hand.
+class TOsvezevanjeSplosno {
+public:
+    explicit TOsvezevanjeSplosno(TKVS& kvs)
+        : fKvs(kvs), s(kvs.tabOsSplosno), dbf(kvs.taDBF), quInsert(&kvs.osOracle),
+          quUpdate(&kvs.osOracle), quDyn(&kvs.osOracle) {}
+    ~TOsvezevanjeSplosno() {
+        for (auto& m : fMastri)
+            m->zapri();
     }
+    void izvedi();
 
+private:
+    TKVS& fKvs;
+    TabOsSplosno& s;
+    TXBase& dbf;
+    std::optional<TNacrt> fN;
+    QStringList fNapacniTipi; // shown where the statements are built
+    std::vector<std::unique_ptr<TPrevodMastra>> fMastri;
+    std::optional<TRezultat> fRez;
+    std::optional<TTek> fTek;
+    std::optional<TStevilcenje> fStevilcenje;
+    std::optional<TVrsticaDBF> fVrstica;
+    std::optional<TObstojeceVrstice> fObstojece;
+    // the statements of this run
+    TPoizvedba quInsert, quUpdate, quDyn;
+    int fStPopravi = 0;
+    // the row in hand
+    std::vector<QString> fKljuc, fPrevedeno, fStaro;
+    std::vector<int> fStaroIndeks; // the existence query's columns, found at its first opening
+    QStringList fVrednostiKljucev;
+    bool fKljuciPrebrani = false;
+
+    const TNacrt& n() const { return *fN; }
+    void omogociGumbe() {
+        s.btOsSplosnoEnabled = true;
+        s.btOsvPrekiniEnabled = false;
+    }
+    bool pripravi();
+    void vrstica();
+    bool obstaja();
+    QStringList razlike();
+    void vstavi();
+    void popravi();
+    void zakljuci();
+    QString kljucDolgega(const tipKolone& k);
+    QVariant vrednost(int i, bool dopolni);
+    QString vrsticaKljuca(QLatin1StringView predpona) const;
+    QString opisKljuca() const;
+    std::function<void(TPoizvedba&)> zapisiMemo(const QStringList& memo);
+};
+
+// Steps 2 to 6 up to the first row; false when the run ends before it (after its message).
+bool TOsvezevanjeSplosno::pripravi() {
+    fN.emplace(nacrtOsvezevanja(
+        strukturaKonteksta(fKvs),
+        [&](const QString& ime) { return IsFieldCheckedForUpdate(fKvs, ime); },
+        [&](const QString& m) { fNapacniTipi << m; }));
+    // 2. master translations (taDBF1…taDBF4)
+    TXBase* masterTabele[] = {&fKvs.taDBF1, &fKvs.taDBF2, &fKvs.taDBF3, &fKvs.taDBF4};
+    for (int i : n().mastri) {
+        fMastri.push_back(std::make_unique<TPrevodMastra>(fKvs, *masterTabele[fMastri.size()],
+                                                          n().stolpci[static_cast<size_t>(i)].k,
+                                                          n().predpona));
+        if (!fMastri.back()->odpri()) return false;
+    }
     // 3.
     s.btOsSplosnoEnabled = false;
     s.btOsvPrekiniEnabled = true;
-    auto omogociGumbe = [&] {
-        s.btOsSplosnoEnabled = true;
-        s.btOsvPrekiniEnabled = false;
-    };
-    TRezultat rez(kvs.currSaveDir + QStringLiteral("rezultati/") + n.imeTabele +
-                  QStringLiteral(".rez"));
-    rez.vrstica(QStringLiteral("TABELA :") + n.tabela);
-    TTek tek(kvs,
-             {&s.edOsvZapisov, &s.edOsvNovih, &s.edOsvRazlicnih, &s.edOsvDodanih,
-              &s.edOsvPopravljenih, &s.edOsvNapak},
-             Napak);
-    tek.pocistiStevce();
-    // the statements of this run
-    TPoizvedba quInsert(&kvs.osOracle), quUpdate(&kvs.osOracle), quDyn(&kvs.osOracle);
-
+    fRez.emplace(fKvs.currSaveDir + QStringLiteral("rezultati/") + n().imeTabele +
+                 QStringLiteral(".rez"));
+    fRez->vrstica(QStringLiteral("TABELA :") + n().tabela);
+    fTek.emplace(fKvs,
+                 std::vector<QString*>{&s.edOsvZapisov, &s.edOsvNovih, &s.edOsvRazlicnih,
+                                       &s.edOsvDodanih, &s.edOsvPopravljenih, &s.edOsvNapak},
+                 Napak);
+    fTek->pocistiStevce();
     // 4. auto numbering
-    if (!n.napakaStevilcenja.isEmpty()) {
-        kvs.ui.sporociloOkno(n.napakaStevilcenja);
-        return omogociGumbe();
+    if (!n().napakaStevilcenja.isEmpty()) {
+        fKvs.ui.sporociloOkno(n().napakaStevilcenja);
+        omogociGumbe();
+        return false;
     }
-    TStevilcenje stevilcenje(kvs, n);
-    if (!stevilcenje.zacni()) return omogociGumbe();
-
+    fStevilcenje.emplace(fKvs, n());
+    if (!fStevilcenje->zacni()) {
+        omogociGumbe();
+        return false;
+    }
     // 5. statements
-    for (const QString& m : napacniTipi)
-        kvs.ui.sporociloOkno(m);
-    n.insert.pripravi(quInsert);
-    if (n.imaUpdate()) n.update.pripravi(quUpdate);
-    n.obstoj.pripravi(quDyn);
-
-    // 6. the rows
+    for (const QString& m : fNapacniTipi)
+        fKvs.ui.sporociloOkno(m);
+    n().insert.pripravi(quInsert);
+    if (n().imaUpdate()) n().update.pripravi(quUpdate);
+    n().obstoj.pripravi(quDyn);
+    // 6. the DBF, and the reads in bulk: the masters' keys, the table's keys and compared columns
     QString pot = lokalnaPot(s.edOsvFile);
     pot.chop(4);
     dbf.Close();
     dbf.setFilename(pot);
     dbf.Open();
-    TVrsticaDBF vrstica(dbf, n);
-    const int stPopravi = dbf.GetFieldNumberFromName(QStringLiteral("POPRAVI"));
-    // reads in bulk: the masters' keys and the table's keys with the compared columns
-    for (auto& m : mastri)
+    fVrstica.emplace(dbf, n());
+    fStPopravi = dbf.GetFieldNumberFromName(QStringLiteral("POPRAVI"));
+    for (auto& m : fMastri)
         m->preberiVnaprej(dbf.RecordCount());
-    TObstojeceVrstice obstojece(n);
-    obstojece.preberi(kvs, dbf.RecordCount());
+    fObstojece.emplace(n());
+    fObstojece->preberi(fKvs, dbf.RecordCount());
+    fKljuc.resize(n().kljuci.size());
+    fPrevedeno.resize(n().stolpci.size());
+    return true;
+}
 
-    const size_t nKljucev = n.kljuci.size();
-    std::vector<QString> kljuc(nKljucev), prevedeno(n.stolpci.size()), staro;
-    std::vector<int> staroIndeks; // the existence query's columns, found at its first opening
-    // the long-text key, only for the columns that need one
-    QStringList vrednostiKljucev;
-    bool kljuciPrebrani = false;
-    auto kljucDolgega = [&](const tipKolone& k) {
-        if (!kljuciPrebrani) {
-            vrednostiKljucev.clear();
-            for (const TKljucNacrta& kl : n.kljuci)
-                vrednostiKljucev << (kl.stolpec >= 0 ? vrstica.besedilo(kl.stolpec)
-                                                     : dbf.GetFieldByName(kl.ime));
-            kljuciPrebrani = true;
-        }
-        return kljucDolgegaBesedila(n.tabelaZapisana, k.imePolja, vrednostiKljucev, dbf.Recno());
-    };
-    // a column's value as its variable takes it: translated, or from the DBF text
-    auto vrednost = [&](int i, bool dopolni) -> QVariant {
-        const TStolpecNacrta& c = n.stolpci[static_cast<size_t>(i)];
-        if (c.master >= 0) {
-            const QString& p = prevedeno[static_cast<size_t>(i)];
-            return p.isEmpty() ? QVariant() : QVariant(p);
-        }
-        return vrednostIzBesedila(kvs, c.vrsta, vrstica.besedilo(i), vrstica.vrsta(i), dopolni,
-                                  [&] { return kljucDolgega(c.k); });
-    };
-    // a result line: the prefix and the key text (each key: a space, its name, two spaces, its
-    // value); the key described for the error question
-    auto vrsticaKljuca = [&](QLatin1StringView predpona) {
-        QString r = predpona;
-        for (size_t j = 0; j < nKljucev; ++j)
-            r += u' ' + n.kljuci[j].ime + QLatin1StringView("  ") + kljuc[j];
-        return r;
-    };
-    auto opisKljuca = [&] {
-        QString r;
-        for (size_t j = 0; j < nKljucev; ++j)
-            r += n.kljuci[j].ime + QStringLiteral(" (") + kljuc[j] + QStringLiteral(") ");
-        return r;
-    };
-    auto zapisiMemo = [&](const QStringList& memo) {
-        return [&, memo](TPoizvedba& q) {
-            for (const QString& m : memo)
-                q.lokator(m).pisi(vrednost(n.indeksStolpca(m), false).toString());
-        };
-    };
-    const auto memoIns = zapisiMemo(n.insert.memo), memoUpd = zapisiMemo(n.update.memo);
+void TOsvezevanjeSplosno::izvedi() {
+    uraStart(fKvs);
+    TPrenosVTeku tece(fKvs);
+    if (!pripravi()) return;
+    for (dbf.GotoBOF(); !dbf.Eof() && fTek->vrstica(Zapisov); dbf.GotoNext())
+        vrstica();
+    fTek->koncajVrstice();
+    zakljuci();
+}
 
-    for (dbf.GotoBOF(); !dbf.Eof() && tek.vrstica(Zapisov); dbf.GotoNext()) {
-        vrstica.nova();
-        kljuciPrebrani = false;
-        const bool uveljavi =
-            stPopravi > 0 && dbf.GetFieldByNumber(stPopravi) == QLatin1String("*");
-        bool napaka = false;
-        for (size_t m = 0; m < mastri.size(); ++m) {
-            const int i = n.mastri[m];
-            prevedeno[static_cast<size_t>(i)] = mastri[m]->prevedi(vrstica.besedilo(i), napaka);
-        }
-        for (size_t j = 0; j < nKljucev; ++j) {
-            const TKljucNacrta& kl = n.kljuci[j];
-            if (kl.stolpec >= 0 && n.stolpci[static_cast<size_t>(kl.stolpec)].master >= 0)
-                kljuc[j] = prevedeno[static_cast<size_t>(kl.stolpec)];
-            else
-                kljuc[j] = kljucIzBesedila(kl.stolpec >= 0 ? vrstica.besedilo(kl.stolpec)
-                                                           : dbf.GetFieldByName(kl.ime),
-                                           kl.dopolniDo);
-        }
-        if (napaka) continue; // a master row that cannot be found: skipped, not an error
-
-        // 7. found from the bulk read, or asked
-        bool nov = nKljucev == 0;
-        if (!nov) {
-            auto odg = obstojece.aktivno() ? obstojece.poisci(kljuc, staro)
-                                           : TObstojeceVrstice::TOdgovor::Vprasaj;
-            if (odg == TObstojeceVrstice::TOdgovor::Vprasaj) {
-                for (size_t j = 0; j < nKljucev; ++j)
-                    quDyn.nastavi(static_cast<int>(j), kljuc[j]);
-                quDyn.odpri();
-                nov = quDyn.eof();
-                if (!nov) {
-                    if (staroIndeks.empty())
-                        for (int i : n.primerjani)
-                            staroIndeks.push_back(
-                                quDyn.indeksPolja(n.stolpci[static_cast<size_t>(i)].k.imePolja));
-                    staro.clear();
-                    for (size_t p = 0; p < n.primerjani.size(); ++p)
-                        staro.push_back(
-                            staroIndeks[p] >= 0
-                                ? quDyn.tekst(staroIndeks[p])
-                                : quDyn
-                                      .polje(n.stolpci[static_cast<size_t>(n.primerjani[p])]
-                                                 .k.imePolja)
-                                      .tekst());
-                }
-                quDyn.zapri();
-            } else {
-                nov = odg == TObstojeceVrstice::TOdgovor::Ni;
-            }
-        }
-        // 8. a new row
-        if (nov) {
-            tek.vrstaVrstice(TVrstaVrstice::Nova);
-            ++tek.stevec(Novih);
-            if (nKljucev > 0) rez.vrstica(vrsticaKljuca(QLatin1StringView("NOVO: ")));
-            if (s.cbSamoPregled || !uveljavi) continue;
-            if (!stevilcenje.pred()) {
-                kvs.pKonec = true;
-                break;
-            }
-            for (size_t i = 0; i < n.stolpci.size(); ++i) {
-                const TStolpecNacrta& c = n.stolpci[i];
-                if (c.vInsertu || c.master >= 0)
-                    quInsert.nastavi(c.k.imePolja, vrednost(static_cast<int>(i), false));
-            }
-            stevilcenje.nastavi(quInsert);
-            if (tek.zapisi(quInsert, Dodanih, opisKljuca, memoIns)) stevilcenje.porabljena();
-            obstojece.zapisano(kljuc);
-            continue;
-        }
-        // 9. an existing row: the compared columns
-        QStringList razlike;
-        for (size_t p = 0; p < n.primerjani.size(); ++p) {
-            const int i = n.primerjani[p];
-            const TStolpecNacrta& c = n.stolpci[static_cast<size_t>(i)];
-            const QString& st = staro[p];
-            QString novo;
-            bool enako;
-            if (c.vrsta.datum) {
-                novo = vrstica.besedilo(i);
-                while (novo.endsWith(u' '))
-                    novo.chop(1);
-                enako = st.left(novo.size()) == novo && (novo.isEmpty() == st.isEmpty());
-            } else if (c.master >= 0) {
-                novo = prevedeno[static_cast<size_t>(i)];
-                enako = st == novo;
-            } else {
-                const QString& v = vrstica.besedilo(i);
-                // only a marker needs the store (and its key)
-                novo = jeOznakaDolgega(v, vrstica.vrsta(i))
-                           ? PreberiLongText(kvs, kljucDolgega(c.k), v, vrstica.vrsta(i))
-                           : v;
-                enako = st == novo;
-            }
-            if (!enako)
-                razlike << QString(13, u' ') + c.k.imePolja + QStringLiteral("  staro:") + st +
-                               QStringLiteral("  novo:") + novo;
-        }
-        if (razlike.isEmpty()) {
-            tek.vrstaVrstice(TVrstaVrstice::Enaka);
-            continue;
-        }
-        tek.vrstaVrstice(TVrstaVrstice::Spremenjena);
-        ++tek.stevec(Razlicnih);
-        rez.vrstica(vrsticaKljuca(QLatin1StringView("POPR: ")));
-        for (const QString& r : razlike)
-            rez.vrstica(r);
-        if (s.cbSamoPregled || !uveljavi || !n.imaUpdate()) continue;
-        for (int i : n.nastavljeni)
-            if (!n.stolpci[static_cast<size_t>(i)].vrsta.memo)
-                quUpdate.nastavi(n.stolpci[static_cast<size_t>(i)].k.imePolja, vrednost(i, false));
-        // the keys: a master key by its translated value, any other from the DBF, padded
-        for (const TKljucNacrta& kl : n.kljuci)
-            if (kl.stolpec >= 0) quUpdate.nastavi(kl.ime, vrednost(kl.stolpec, true));
-        tek.zapisi(quUpdate, Popravljenih, opisKljuca, memoUpd);
-        obstojece.zapisano(kljuc);
+// One DBF row: translated, looked up, inserted or compared and updated.
+void TOsvezevanjeSplosno::vrstica() {
+    fVrstica->nova();
+    fKljuciPrebrani = false;
+    bool napaka = false;
+    for (size_t m = 0; m < fMastri.size(); ++m) {
+        const int i = n().mastri[m];
+        fPrevedeno[static_cast<size_t>(i)] = fMastri[m]->prevedi(fVrstica->besedilo(i), napaka);
     }
-    tek.koncajVrstice();
-    // 7.
-    tek.potrdi();
+    for (size_t j = 0; j < fKljuc.size(); ++j) {
+        const TKljucNacrta& kl = n().kljuci[j];
+        if (kl.stolpec >= 0 && n().stolpci[static_cast<size_t>(kl.stolpec)].master >= 0)
+            fKljuc[j] = fPrevedeno[static_cast<size_t>(kl.stolpec)];
+        else
+            fKljuc[j] = kljucIzBesedila(kl.stolpec >= 0 ? fVrstica->besedilo(kl.stolpec)
+                                                        : dbf.GetFieldByName(kl.ime),
+                                        kl.dopolniDo);
+    }
+    if (napaka) return; // a master row that cannot be found: skipped, not an error
+    const bool uveljavi = fStPopravi > 0 && dbf.GetFieldByNumber(fStPopravi) == QLatin1String("*");
+    // 8. a new row
+    if (!obstaja()) {
+        fTek->vrstaVrstice(TVrstaVrstice::Nova);
+        ++fTek->stevec(Novih);
+        if (!fKljuc.empty()) fRez->vrstica(vrsticaKljuca(QLatin1StringView("NOVO: ")));
+        if (!s.cbSamoPregled && uveljavi) vstavi();
+        return;
+    }
+    // 9. an existing row: the compared columns
+    const QStringList r = razlike();
+    if (r.isEmpty()) {
+        fTek->vrstaVrstice(TVrstaVrstice::Enaka);
+        return;
+    }
+    fTek->vrstaVrstice(TVrstaVrstice::Spremenjena);
+    ++fTek->stevec(Razlicnih);
+    fRez->vrstica(vrsticaKljuca(QLatin1StringView("POPR: ")));
+    for (const QString& v : r)
+        fRez->vrstica(v);
+    if (!s.cbSamoPregled && uveljavi && n().imaUpdate()) popravi();
+}
+
+// 7. Whether the row's key is in the table, from the bulk read or asked; fStaro: its compared
+// columns' texts.
+bool TOsvezevanjeSplosno::obstaja() {
+    if (fKljuc.empty()) return false;
+    using TOdgovor = TObstojeceVrstice::TOdgovor;
+    const TOdgovor odg =
+        fObstojece->aktivno() ? fObstojece->poisci(fKljuc, fStaro) : TOdgovor::Vprasaj;
+    if (odg != TOdgovor::Vprasaj) return odg == TOdgovor::Najdena;
+    for (size_t j = 0; j < fKljuc.size(); ++j)
+        quDyn.nastavi(static_cast<int>(j), fKljuc[j]);
+    quDyn.odpri();
+    const bool najdena = !quDyn.eof();
+    if (najdena) {
+        if (fStaroIndeks.empty())
+            for (int i : n().primerjani)
+                fStaroIndeks.push_back(
+                    quDyn.indeksPolja(n().stolpci[static_cast<size_t>(i)].k.imePolja));
+        fStaro.clear();
+        for (size_t p = 0; p < n().primerjani.size(); ++p)
+            fStaro.push_back(
+                fStaroIndeks[p] >= 0
+                    ? quDyn.tekst(fStaroIndeks[p])
+                    : quDyn.polje(n().stolpci[static_cast<size_t>(n().primerjani[p])].k.imePolja)
+                          .tekst());
+    }
+    quDyn.zapri();
+    return najdena;
+}
+
+// The result lines of the compared columns that differ.
+QStringList TOsvezevanjeSplosno::razlike() {
+    QStringList r;
+    for (size_t p = 0; p < n().primerjani.size(); ++p) {
+        const int i = n().primerjani[p];
+        const TStolpecNacrta& c = n().stolpci[static_cast<size_t>(i)];
+        const QString& st = fStaro[p];
+        QString novo;
+        bool enako;
+        if (c.vrsta.datum) {
+            novo = fVrstica->besedilo(i);
+            while (novo.endsWith(u' '))
+                novo.chop(1);
+            enako = st.left(novo.size()) == novo && (novo.isEmpty() == st.isEmpty());
+        } else if (c.master >= 0) {
+            novo = fPrevedeno[static_cast<size_t>(i)];
+            enako = st == novo;
+        } else {
+            const QString& v = fVrstica->besedilo(i);
+            // only a marker needs the store (and its key)
+            novo = jeOznakaDolgega(v, fVrstica->vrsta(i))
+                       ? PreberiLongText(fKvs, kljucDolgega(c.k), v, fVrstica->vrsta(i))
+                       : v;
+            enako = st == novo;
+        }
+        if (!enako)
+            r << QString(13, u' ') + c.k.imePolja + QStringLiteral("  staro:") + st +
+                     QStringLiteral("  novo:") + novo;
+    }
+    return r;
+}
+
+void TOsvezevanjeSplosno::vstavi() {
+    if (!fStevilcenje->pred()) {
+        fKvs.pKonec = true;
+        return;
+    }
+    for (size_t i = 0; i < n().stolpci.size(); ++i) {
+        const TStolpecNacrta& c = n().stolpci[i];
+        if (c.vInsertu || c.master >= 0)
+            quInsert.nastavi(c.k.imePolja, vrednost(static_cast<int>(i), false));
+    }
+    fStevilcenje->nastavi(quInsert);
+    if (fTek->zapisi(
+            quInsert, Dodanih, [this] { return opisKljuca(); }, zapisiMemo(n().insert.memo)))
+        fStevilcenje->porabljena();
+    fObstojece->zapisano(fKljuc);
+}
+
+void TOsvezevanjeSplosno::popravi() {
+    for (int i : n().nastavljeni)
+        if (!n().stolpci[static_cast<size_t>(i)].vrsta.memo)
+            quUpdate.nastavi(n().stolpci[static_cast<size_t>(i)].k.imePolja, vrednost(i, false));
+    // the keys: a master key by its translated value, any other from the DBF, padded
+    for (const TKljucNacrta& kl : n().kljuci)
+        if (kl.stolpec >= 0) quUpdate.nastavi(kl.ime, vrednost(kl.stolpec, true));
+    fTek->zapisi(
+        quUpdate, Popravljenih, [this] { return opisKljuca(); }, zapisiMemo(n().update.memo));
+    fObstojece->zapisano(fKljuc);
+}
+
+// Steps 7 to 10.
+void TOsvezevanjeSplosno::zakljuci() {
+    fTek->potrdi();
     dbf.Close();
-    tek.osveziStevce();
-    const bool kajZapisano = rez.vrstic() > 1;
-    const QString potRezultata = rez.pot();
-    rez.zapri();
-    // 8., 9. and 10.
+    fTek->osveziStevce();
     TTek::TZakljucek z;
-    z.kajZapisano = kajZapisano;
-    z.potRezultata = potRezultata;
+    z.kajZapisano = fRez->vrstic() > 1;
+    z.potRezultata = fRez->pot();
+    fRez->zapri();
     z.vprasanje = (s.cbSamoPregled ? QStringLiteral("Konec preverjanja tabele ")
                                    : QStringLiteral("Konec osveževanja tabele ")) +
-                  n.tabela + QStringLiteral(".       PREGLED?");
-    z.obvestilo = QStringLiteral("Konec osveževanja ") + n.tabela;
+                  n().tabela + QStringLiteral(".       PREGLED?");
+    z.obvestilo = QStringLiteral("Konec osveževanja ") + n().tabela;
     z.dnevnik = QStringList{QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")) +
-                            QStringLiteral("  REFRESH:") + u' ' + kvs.currUser +
-                            QStringLiteral("  ") + n.tabela.toUpper() + QStringLiteral("  INS:") +
-                            QString::number(tek.stevec(Dodanih)) + QStringLiteral("  UPD:") +
-                            QString::number(tek.stevec(Popravljenih)) + QStringLiteral("  ERR:") +
-                            QString::number(tek.stevec(Napak))};
+                            QStringLiteral("  REFRESH:") + u' ' + fKvs.currUser +
+                            QStringLiteral("  ") + n().tabela.toUpper() + QStringLiteral("  INS:") +
+                            QString::number(fTek->stevec(Dodanih)) + QStringLiteral("  UPD:") +
+                            QString::number(fTek->stevec(Popravljenih)) + QStringLiteral("  ERR:") +
+                            QString::number(fTek->stevec(Napak))};
     omogociGumbe();
-    z.vrstaRegistra = n.tabela;
-    tek.zakljuci(z);
+    z.vrstaRegistra = n().tabela;
+    fTek->zakljuci(z);
+}
+
+// The long-text key of a column, only for the columns that need one.
+QString TOsvezevanjeSplosno::kljucDolgega(const tipKolone& k) {
+    if (!fKljuciPrebrani) {
+        fVrednostiKljucev.clear();
+        for (const TKljucNacrta& kl : n().kljuci)
+            fVrednostiKljucev << (kl.stolpec >= 0 ? fVrstica->besedilo(kl.stolpec)
+                                                  : dbf.GetFieldByName(kl.ime));
+        fKljuciPrebrani = true;
+    }
+    return kljucDolgegaBesedila(n().tabelaZapisana, k.imePolja, fVrednostiKljucev, dbf.Recno());
+}
+
+// A column's value as its variable takes it: translated, or from the DBF text.
+QVariant TOsvezevanjeSplosno::vrednost(int i, bool dopolni) {
+    const TStolpecNacrta& c = n().stolpci[static_cast<size_t>(i)];
+    if (c.master >= 0) {
+        const QString& p = fPrevedeno[static_cast<size_t>(i)];
+        return p.isEmpty() ? QVariant() : QVariant(p);
+    }
+    return vrednostIzBesedila(fKvs, c.vrsta, fVrstica->besedilo(i), fVrstica->vrsta(i), dopolni,
+                              [&] { return kljucDolgega(c.k); });
+}
+
+// A result line: the prefix and the key text (each key: a space, its name, two spaces, its value).
+QString TOsvezevanjeSplosno::vrsticaKljuca(QLatin1StringView predpona) const {
+    QString r = predpona;
+    for (size_t j = 0; j < fKljuc.size(); ++j)
+        r += u' ' + n().kljuci[j].ime + QLatin1StringView("  ") + fKljuc[j];
+    return r;
+}
+
+// The key as the error question describes it.
+QString TOsvezevanjeSplosno::opisKljuca() const {
+    QString r;
+    for (size_t j = 0; j < fKljuc.size(); ++j)
+        r += n().kljuci[j].ime + QStringLiteral(" (") + fKljuc[j] + QStringLiteral(") ");
+    return r;
+}
+
+// MEMO columns' texts through their locators, after the write that set them to empty_clob().
+std::function<void(TPoizvedba&)> TOsvezevanjeSplosno::zapisiMemo(const QStringList& memo) {
+    if (memo.isEmpty()) return {};
+    return [this, memo](TPoizvedba& q) {
+        for (const QString& m : memo)
+            q.lokator(m).pisi(vrednost(n().indeksStolpca(m), false).toString());
+    };
+}
+
+} // namespace
+
+void osveziSplosno(TKVS& kvs) {
+    TOsvezevanjeSplosno(kvs).izvedi();
 }
