@@ -1,0 +1,48 @@
+#pragma once
+// The main window's pages: one builder per page, each returning its widget.
+
+#include "kontekst.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+// Binders between widgets and page-model members: an edit goes into the model, and every copy
+// from the model (izModela) brings the model into the widget. It lives only while the pages are
+// built: what the widgets keep is copied out of it.
+class TVezi {
+public:
+    using TIzvedi = std::function<bool(const std::function<void()>&)>;
+    TVezi(QObject* lastnik, std::vector<std::function<void()>>& izModela, TIzvedi izvedi)
+        : fLastnik(lastnik), fIzModela(izModela), fIzvedi(std::move(izvedi)) {}
+
+    QLineEdit* urejanje(QLineEdit* e, QString& polje, bool samoBranje = false);
+    QCheckBox* kljukica(QCheckBox* c, bool& polje);
+    // A button whose handler runs as every handler of the window does (errors in the error box).
+    QPushButton* gumb(QWidget* p, const QString& napis, const QString& ime,
+                      std::function<void()> f);
+    template <class W> W* imenovan(W* w, const char* ime) {
+        w->setObjectName(QLatin1String(ime));
+        return w;
+    }
+    void obModelu(std::function<void()> f) { fIzModela.push_back(std::move(f)); }
+    QObject* lastnik() const { return fLastnik; }
+
+private:
+    QObject* fLastnik;
+    std::vector<std::function<void()>>& fIzModela;
+    TIzvedi fIzvedi;
+};
+
+QWidget* zgradiNastavitve(TVezi& v, TKVS& k);
+QWidget* zgradiPomoc();
+QWidget* zgradiPripravoSplosno(TVezi& v, TKVS& k);
+QWidget* zgradiOsvezevanjeSplosno(TVezi& v, TKVS& k);
+QWidget* zgradiDruzino();
