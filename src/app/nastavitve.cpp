@@ -136,6 +136,7 @@ void ShraniNastavitev(TKVS& kvs) {
 }
 
 void btNShraniClick(TKVS& kvs) {
+    if (kvs.p_prenosTece) return; // the running transfer keeps its directories
     if (!preveriDirektorije(kvs)) return;
     const TabNastavi& t = kvs.tabNastavi;
     kvs.currSaveDir = t.edNPot;

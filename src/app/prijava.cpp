@@ -28,6 +28,7 @@ QStringList seznamAliasov() {
 }
 
 void prijava(TKVS& kvs) {
+    if (kvs.p_prenosTece) return; // a new login would close the running transfer's session
     kvs.fmConnectOn = std::make_unique<TfmConnectOn>();
     TfmConnectOn& dlg = *kvs.fmConnectOn;
     if (!kvs.currMoreInstall) {

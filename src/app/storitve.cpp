@@ -196,6 +196,7 @@ void preklopiTrigerje(TKVS& kvs, const QString& lastnik, const QString& tabela,
 }
 
 void mmActivateLargeRBClick(TKVS& kvs) {
+    if (kvs.p_prenosTece) return; // it commits on the running transfer's session
     const QString stanje =
         kvs.mmActivateLargeRBChecked ? QStringLiteral("OFFLINE") : QStringLiteral("ONLINE");
     TPoizvedba& q = kvs.quTemporary;

@@ -180,6 +180,12 @@ void TfmKVS::showEvent(QShowEvent* e) {
 }
 
 void TfmKVS::closeEvent(QCloseEvent* e) {
+    // during a transfer the window stays: the run is asked to stop, and closes after it
+    if (fKvs->p_prenosTece) {
+        fKvs->pKonec = true;
+        e->ignore();
+        return;
+    }
     // the long-text store is written once, when the window goes
     izvedi([&] { fKvs->FormDestroy(); });
     e->accept();

@@ -3,6 +3,7 @@
 #include "../app/pomoc_app.h"
 #include "dolgobesedilo.h"
 #include "osvezevanje.h"
+#include "prijava.h"
 #include "priprava.h"
 #include "splosno.h"
 #include "storitve.h"
@@ -290,9 +291,13 @@ TEST_F(Splosno, PrenosVTekuNeZacneDrugega) {
         spGetStr(*kvs);
         sbOsvGetStr(*kvs);
         osveziSplosnoAvtomatsko(*kvs, QStringLiteral("KA010RES"));
+        prijava(*kvs); // a new login would close the session the run writes on
+        mmActivateLargeRBClick(*kvs);
     };
     osvezi("KG000SS0");
     EXPECT_GT(klicev, 0);
+    EXPECT_EQ(ui.prijavnihDialogov, 0);
+    EXPECT_TRUE(kvs->osOracle.odprta());
     EXPECT_FALSE(kvs->p_prenosTece);
     TXBase t;
     t.setFilename(pot(QStringLiteral("prenos/KG000SS0.DBF")));
