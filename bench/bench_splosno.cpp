@@ -1,18 +1,20 @@
-// The general transfer on a 100,000-row table with two master columns (masters of 100,000 rows
-// each), on embedded installations, beside two baselines written directly in C++:
+// The general transfer on a table with two master columns, on embedded installations, beside
+// baselines written directly in C++ that do the same work:
 //   preparation — read the table with the sqlite3 API, write the DBF with shapelib through iconv;
-//   refresh     — the plain per-row loop on the sqlite3 API (look up by key, insert or update,
-//                 commit each; WAL, synchronous NORMAL).
-// Each phase runs in a child process, so its memory peak (above what the child starts with) is
-// its own.
+//   refresh     — read the DBF with shapelib through iconv, look up each master code and each
+//                 key per row, compare the same five columns, number new rows, write the result
+//                 lines, insert or update and commit per row (WAL, synchronous NORMAL).
+// Every measured phase runs in a fresh process on a fresh copy of one set-up, so its wall time,
+// CPU time and peak resident memory are its own; the fastest of KVS_BENCH_PONOVITEV runs counts.
 //
-//   build/bench/bench_splosno   (KVS_BENCH_VRSTIC: rows, 100,000; KVS_BENCH_DIR: scratch;
-//                                KVS_BENCH_PONOVITEV: runs per phase, 3 — the fastest counts;
-//                                KVS_BENCH_NIT=1 with KVS_BENCH_SAMO=osvezevanje: the CPU of the
-//                                refresh's own thread, beside its reading-ahead thread;
-//                                KVS_BENCH_DRUGIC=1: a second refresh, every row equal)
-// It also runs the refresh with masters of 10,000 rows to show that the translation does not
-// grow with the master's size.
+//   build/bench/bench_splosno          the report (KVS_BENCH_VRSTIC rows, 100,000;
+//                                      KVS_BENCH_DIR scratch; KVS_BENCH_PONOVITEV runs, 3;
+//                                      KVS_BENCH_ZAKASNITEV_VRSTIC rows of the delayed runs,
+//                                      100,000; KVS_BENCH_BREZ_ZAKASNITVE=1 leaves them out)
+//   build/bench/bench_splosno pomnilnik  peak memory of a refresh of KVS_BENCH_VRSTIC rows
+//                                      with masters of 100,000 and 10,000 rows
+//   build/bench/bench_splosno faza PHASE DIR   one phase on a prepared directory (for a profiler;
+//                                      the report runs its phases so)
 #include "dolgobesedilo.h"
 #include "kontekst.h"
 #include "osvezevanje.h"
@@ -23,6 +25,7 @@
 #include "struktura.h"
 #include "vgrajeno.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -40,63 +43,25 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 namespace {
 
-int vrstic() {
-    const char* s = std::getenv("KVS_BENCH_VRSTIC");
-    return s ? std::atoi(s) : 100000;
+int okoljeInt(const char* ime, int privzeto) {
+    const char* s = std::getenv(ime);
+    return s && std::atoi(s) > 0 ? std::atoi(s) : privzeto;
 }
 
 const char* geslo = "bench";
 
-struct TRezultat {
-    double sekund = 0;
-    double uporabniski = 0, sistemski = 0; // the phase's CPU time in user and kernel mode
-    long maxRssKb = 0; // the phase's own peak: the child's peak less what it started with
+// The rows of the target beside the source's: which are missing and which differ.
+struct TProfil {
+    int manjka;  // every manjka-th row is missing in the target
+    int razlika; // every razlika-th row (of the others) differs
 };
-
-// Resident memory now, in kB.
-long rssKb() {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& v : f.readAll().split('\n'))
-        if (v.startsWith("VmRSS:")) return v.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-
-// Runs a phase in a child: its time and its own memory peak.
-TRezultat vOtroku(const std::function<double()>& faza) {
-    int cev[2];
-    if (pipe(cev) != 0) std::abort();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(cev[0]);
-        TRezultat r;
-        const long zacetek = rssKb(); // what the child shares with the set-up
-        rusage u0{};
-        getrusage(RUSAGE_SELF, &u0);
-        r.sekund = faza();
-        rusage u{};
-        getrusage(RUSAGE_SELF, &u);
-        r.maxRssKb = u.ru_maxrss - zacetek;
-        auto s = [](const timeval& a, const timeval& b) {
-            return double(b.tv_sec - a.tv_sec) + double(b.tv_usec - a.tv_usec) / 1e6;
-        };
-        r.uporabniski = s(u0.ru_utime, u.ru_utime);
-        r.sistemski = s(u0.ru_stime, u.ru_stime);
-        if (write(cev[1], &r, sizeof r) != sizeof r) _exit(1);
-        _exit(0);
-    }
-    close(cev[1]);
-    TRezultat r;
-    if (read(cev[0], &r, sizeof r) != sizeof r) r.sekund = -1;
-    close(cev[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return r;
-}
+constexpr TProfil polovica{2, 2}; // half new, a quarter changed, a quarter equal
+constexpr TProfil malo{100, 10};  // 1% new, 10% changed
 
 std::unique_ptr<TSeja> seja(const QString& imenik, const QString& upor) {
     auto s = std::make_unique<TSeja>();
@@ -117,9 +82,8 @@ QString koda(const char* p, int i) {
     return QStringLiteral("%1%2").arg(QLatin1String(p)).arg(i, 7, 10, QLatin1Char('0'));
 }
 
-// Source (HOMA) and target (HOMA2): the target's masters carry other ids for the same codes; of
-// the detail rows a half is missing, a quarter equal and a quarter different.
-void pripraviNamestitev(const QString& imenik, int n, int mastrov) {
+// Source (HOMA) and target (HOMA2): the target's masters carry other ids for the same codes.
+void pripraviNamestitev(const QString& imenik, int n, int mastrov, TProfil profil) {
     for (const char* u : {"HOMA", "HOMA2"})
         vgrajeno::ustvariUporabnika(imenik, QLatin1String(u), QString::fromLatin1(geslo));
     auto s = seja(imenik, QStringLiteral("HOMA"));
@@ -155,10 +119,8 @@ void pripraviNamestitev(const QString& imenik, int n, int mastrov) {
     m.sqlNastavi(QStringLiteral("insert into homa.t values (:id, :code, :opis, :kol, :id1, :id2, "
                                 "to_date(:datum,'DD.MM.YYYY HH24:MI:SS'))"));
     m.izbrisiSpremenljivke();
-    m.deklariraj(QStringLiteral("id"), TTipSpremenljivke::Celo);
-    m.deklariraj(QStringLiteral("kol"), TTipSpremenljivke::Celo);
-    m.deklariraj(QStringLiteral("id1"), TTipSpremenljivke::Celo);
-    m.deklariraj(QStringLiteral("id2"), TTipSpremenljivke::Celo);
+    for (const char* v : {"id", "kol", "id1", "id2"})
+        m.deklariraj(QLatin1String(v), TTipSpremenljivke::Celo);
     TPoizvedba c(s.get());
     c.sqlNastavi(QStringLiteral("insert into homa2.t values (:id, :code, :opis, :kol, :id1, :id2, "
                                 "to_date(:datum,'DD.MM.YYYY HH24:MI:SS'))"));
@@ -172,10 +134,11 @@ void pripraviNamestitev(const QString& imenik, int n, int mastrov) {
                                   .arg(i % 60, 2, 10, QLatin1Char('0'));
         for (TPoizvedba* q : {&m, &c}) {
             const bool cilj = q == &c;
-            if (cilj && i % 2 == 0) continue; // missing in the target
+            if (cilj && i % profil.manjka == 0) continue; // missing in the target
+            const bool drugacna = (i / profil.manjka) % profil.razlika == 0;
             q->nastavi(QStringLiteral("id"), cilj ? i + 5000000 : i);
             q->nastavi(QStringLiteral("code"), koda("T", i));
-            q->nastavi(QStringLiteral("opis"), cilj && i % 4 == 1 ? QStringLiteral("staro") : opis);
+            q->nastavi(QStringLiteral("opis"), cilj && drugacna ? QStringLiteral("staro") : opis);
             q->nastavi(QStringLiteral("kol"), i % 100);
             q->nastavi(QStringLiteral("id1"), cilj ? a + 1000000 : a);
             q->nastavi(QStringLiteral("id2"), cilj ? b + 1000000 : b);
@@ -192,16 +155,29 @@ void pisi(const QString& pot, const QString& besedilo) {
     f.write(besedilo.toLatin1());
 }
 
+void prijava(TKVS& kvs, const QString& imenik, const QString& prenos, const QString& upor) {
+    kvs.osOracle.uporabnik = upor;
+    kvs.osOracle.geslo = QString::fromLatin1(geslo);
+    kvs.osOracle.baza = imenik;
+    kvs.osOracle.odpri();
+    kvs.currUser = upor;
+    // as in an installation whose main schema is the user's: homa.getSequence numbers the
+    // target's table
+    kvs.currUserAsHoma = upor;
+    kvs.currSaveDir = prenos;
+    kvs.pAutomatika = true;
+    kvs.currDirLog = prenos;
+}
+
+// A set-up: the installation and the transfer files, the table's DBF prepared.
 struct TOkolje {
     QTemporaryDir mapa{qEnvironmentVariable("KVS_BENCH_DIR", QDir::tempPath()) +
                        QStringLiteral("/kvs-bench-splosno-XXXXXX")};
     QString imenik = mapa.path() + QStringLiteral("/baza");
     QString prenos = mapa.path() + QStringLiteral("/prenos/");
-    int n;
-    // A fresh copy of another set-up (its installation and transfer files): each measured run
-    // starts from the same state without building it again.
+    // A fresh copy of another set-up: each measured run starts from the same state.
     struct TKopija {};
-    TOkolje(const TOkolje& vir, TKopija) : n(vir.n) {
+    TOkolje(const TOkolje& vir, TKopija) {
         QDirIterator it(vir.mapa.path(), QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
@@ -212,9 +188,9 @@ struct TOkolje {
         }
         QDir().mkpath(prenos);
     }
-    explicit TOkolje(int vrst, int mastrov) : n(vrst) {
+    TOkolje(int n, int mastrov, TProfil profil) {
         QDir().mkpath(prenos);
-        pripraviNamestitev(imenik, n, mastrov);
+        pripraviNamestitev(imenik, n, mastrov, profil);
         pisi(prenos + QStringLiteral("M1.str"),
              QStringLiteral("TABELA=M1\r\nKLJUC=CODE1 "
                             "VARCHAR2\r\nSTRUKTURA\r\nID1,,INTEGER,10,0,,,\r\nCODE1,,VARCHAR2,15,,,"
@@ -229,89 +205,106 @@ struct TOkolje {
                  "homa.getSequence('T');end;\r\nSTRUKTURA\r\n"
                  "ID,,INTEGER,10,0,,,\r\nCODE,,VARCHAR2,15,,,,\r\nOPIS,U,VARCHAR2,100,,,,\r\nKOL,U,"
                  "INTEGER,10,0,,,\r\n"
-                 "ID1,U,INTEGER,10,0,,%1\r\nID2,U,INTEGER,10,0,,%2\r\nDATUM,U,DATE,7,,,,\r\n")
-                 .arg(qEnvironmentVariableIsSet("KVS_BENCH_BREZ_MASTROV")
-                          ? QString(",")
-                          : QStringLiteral("CODE1,M1"),
-                      qEnvironmentVariableIsSet("KVS_BENCH_BREZ_MASTROV")
-                          ? QString(",")
-                          : QStringLiteral("CODE2,M2")));
-        // the masters' DBFs are prepared once, outside the measurements
+                 "ID1,U,INTEGER,10,0,,CODE1,M1\r\nID2,U,INTEGER,10,0,,CODE2,M2\r\nDATUM,U,DATE,7,,,,"
+                 "\r\n"));
         TUIStoritvePaketno ui;
         TKVS kvs(ui);
-        prijava(kvs, QStringLiteral("HOMA"));
+        prijava(kvs, imenik, prenos, QStringLiteral("HOMA"));
         for (const char* t : {"M1", "M2", "T"}) {
             naloziStrukturoPriprave(kvs, prenos + QLatin1String(t) + QStringLiteral(".str"));
             ustvariDBFStrukture(kvs, prenos + QLatin1String(t) + QStringLiteral(".DBF"));
-            if (QLatin1String(t) != QLatin1String("T")) pripraviSplosno(kvs);
+            pripraviSplosno(kvs);
         }
-    }
-    void prijava(TKVS& kvs, const QString& upor) const {
-        kvs.osOracle.uporabnik = upor;
-        kvs.osOracle.geslo = QString::fromLatin1(geslo);
-        kvs.osOracle.baza = imenik;
-        kvs.osOracle.odpri();
-        kvs.currUser = upor;
-        // as in an installation whose main schema is the user's: homa.getSequence numbers the
-        // target's table
-        kvs.currUserAsHoma = upor;
-        kvs.currSaveDir = prenos;
-        kvs.pAutomatika = true;
-        kvs.currDirLog = prenos;
+        SaveFileStringList(kvs);
     }
 };
 
-double priprava(const TOkolje& o) {
+// ----------------------------------------------------------------------------- the phases
+
+struct TRezultat {
+    double sekund = -1;
+    double uporabniski = 0, sistemski = 0;
+    long maxRssKb = 0; // the process's peak
+    TKrogiTeka krogi;
+};
+
+// The measured part of a phase: wall and CPU time from zacni() to koncaj().
+class TMerilo {
+public:
+    void zacni() {
+        getrusage(RUSAGE_SELF, &fU0);
+        fT.start();
+    }
+    double koncaj(TRezultat& r) const {
+        r.sekund = fT.nsecsElapsed() / 1e9;
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        auto s = [](const timeval& a, const timeval& b) {
+            return double(b.tv_sec - a.tv_sec) + double(b.tv_usec - a.tv_usec) / 1e6;
+        };
+        r.uporabniski = s(fU0.ru_utime, u.ru_utime);
+        r.sistemski = s(fU0.ru_stime, u.ru_stime);
+        return r.sekund;
+    }
+
+private:
+    QElapsedTimer fT;
+    rusage fU0{};
+};
+
+
+// How a phase runs: in a fresh process, its options through the environment.
+struct TMoznosti {
+    bool poVrsticah = false; // the refresh reads row by row
+    int commitVsakih = 1;
+    bool drugic = false;     // measured: a second run, every row already equal
+    double zakasnitevMs = 0; // per round trip
+};
+
+void priprava(const QString& mapa, TRezultat& r) {
+    const QString imenik = mapa + QStringLiteral("/baza"), prenos = mapa + QStringLiteral("/prenos/");
     TUIStoritvePaketno ui;
     TKVS kvs(ui);
-    o.prijava(kvs, QStringLiteral("HOMA"));
-    naloziStrukturoPriprave(kvs, o.prenos + QStringLiteral("T.str"));
-    QElapsedTimer t;
-    t.start();
+    prijava(kvs, imenik, prenos, QStringLiteral("HOMA"));
+    naloziStrukturoPriprave(kvs, prenos + QStringLiteral("T.str"));
+    TMerilo m;
+    m.zacni();
     pripraviSplosno(kvs);
     SaveFileStringList(kvs);
-    return t.nsecsElapsed() / 1e9;
+    m.koncaj(r);
 }
 
-double osvezevanje(const TOkolje& o) {
+void osvezevanje(const QString& mapa, const TMoznosti& m, TRezultat& r) {
+    const QString imenik = mapa + QStringLiteral("/baza"), prenos = mapa + QStringLiteral("/prenos/");
     TUIStoritvePaketno ui;
     TKVS kvs(ui);
-    o.prijava(kvs, QStringLiteral("HOMA2"));
-    kvs.tabOsSplosno.edOsvFile = o.prenos + QStringLiteral("T.str");
+    prijava(kvs, imenik, prenos, QStringLiteral("HOMA2"));
+    kvs.p_branjePoVrsticah = m.poVrsticah;
+    kvs.currCommitVsakih = m.commitVsakih;
+    kvs.tabOsSplosno.edOsvFile = prenos + QStringLiteral("T.str");
     preberiStrukturo(kvs);
-    // KVS_BENCH_DRUGIC=1: the refresh measured is a second one, every row already equal
-    if (qEnvironmentVariableIsSet("KVS_BENCH_DRUGIC")) btOsSplosnoClick(kvs);
-    QElapsedTimer t;
-    rusage u0{}, u1{};
-    getrusage(RUSAGE_THREAD, &u0);
-    t.start();
+    if (m.drugic) btOsSplosnoClick(kvs);
+    kvs.osOracle.setZakasnitev(static_cast<qint64>(m.zakasnitevMs * 1000));
+    TMerilo merilo;
+    merilo.zacni();
     btOsSplosnoClick(kvs);
-    const double s = t.nsecsElapsed() / 1e9;
-    getrusage(RUSAGE_THREAD, &u1);
-    if (qEnvironmentVariableIsSet("KVS_BENCH_NIT"))
-        std::fprintf(stderr, "main thread: %.2f s user, %.2f s sys, %ld vol %ld invol cs\n",
-                     double(u1.ru_utime.tv_sec - u0.ru_utime.tv_sec) +
-                         double(u1.ru_utime.tv_usec - u0.ru_utime.tv_usec) / 1e6,
-                     double(u1.ru_stime.tv_sec - u0.ru_stime.tv_sec) +
-                         double(u1.ru_stime.tv_usec - u0.ru_stime.tv_usec) / 1e6,
-                     u1.ru_nvcsw - u0.ru_nvcsw, u1.ru_nivcsw - u0.ru_nivcsw);
-    if (kvs.tabOsSplosno.edOsvNapak.size())
-        std::fprintf(stderr, "napake pri osveževanju: %s\n",
-                     qPrintable(kvs.tabOsSplosno.edOsvNapak));
-    return s;
+    merilo.koncaj(r);
+    r.krogi = kvs.p_krogiTeka;
+    if (!kvs.tabOsSplosno.edOsvNapak.isEmpty())
+        std::fprintf(stderr, "napake pri osveževanju: %s\n", qPrintable(kvs.tabOsSplosno.edOsvNapak));
 }
 
 // Baseline: read with sqlite3, write the DBF with shapelib, text through iconv.
-double osnovaPriprava(const TOkolje& o) {
-    QElapsedTimer t;
-    t.start();
+void osnovaPriprava(const QString& mapa, TRezultat& r) {
+    const std::string imenik = (mapa + QStringLiteral("/baza/")).toStdString();
+    const std::string prenos = (mapa + QStringLiteral("/prenos/")).toStdString();
+    TMerilo merilo;
+    merilo.zacni();
     sqlite3* db = nullptr;
-    sqlite3_open_v2(QDir(o.imenik).filePath(QStringLiteral("HOMA.db")).toUtf8().constData(), &db,
-                    SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2((imenik + "HOMA.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, "select id, code, opis, kol, id1, id2, datum from t", -1, &st, nullptr);
-    const std::string pot = (o.prenos + QStringLiteral("osnova_t.dbf")).toStdString();
-    DBFHandle h = DBFCreateEx(pot.c_str(), "LDID/201");
+    DBFHandle h = DBFCreateEx((prenos + "osnova_t.dbf").c_str(), "LDID/201");
     const char* imena[] = {"POPRAVI", "ID", "CODE", "OPIS", "KOL", "ID1", "ID2", "DATUM"};
     const int sirine[] = {1, 10, 15, 100, 10, 10, 10, 19};
     for (int i = 0; i < 8; ++i)
@@ -340,163 +333,355 @@ double osnovaPriprava(const TOkolje& o) {
     DBFClose(h);
     sqlite3_finalize(st);
     sqlite3_close(db);
-    return t.nsecsElapsed() / 1e9;
+    merilo.koncaj(r);
 }
 
-// Baseline: look up by key, insert or update, commit each.
-double osnovaOsvezevanje(const TOkolje& o) {
-    // the rows as the DBF holds them, read beforehand (not measured)
-    struct V {
-        std::string code, opis;
-        long long kol, id1, id2;
-        std::string datum;
-    };
-    std::vector<V> vrstice;
-    {
+// A DBF's text fields through shapelib and iconv, trailing blanks cut.
+class TBralecDBF {
+public:
+    explicit TBralecDBF(const std::string& pot)
+        : fH(DBFOpen(pot.c_str(), "rb")), fCd(iconv_open("UTF-8", "CP1250")) {}
+    ~TBralecDBF() {
+        DBFClose(fH);
+        iconv_close(fCd);
+    }
+    int zapisov() const { return DBFGetRecordCount(fH); }
+    int polje(const char* ime) const { return DBFGetFieldIndex(fH, ime); }
+    std::string beri(int zapis, int polje) {
+        const char* v = DBFReadStringAttribute(fH, zapis, polje);
+        std::string vhod = v ? v : "";
+        while (!vhod.empty() && vhod.back() == ' ')
+            vhod.pop_back();
+        char izhod[1024];
+        char* p = vhod.data();
+        char* o = izhod;
+        size_t vl = vhod.size(), il = sizeof izhod;
+        iconv(fCd, &p, &vl, &o, &il);
+        return std::string(izhod, static_cast<size_t>(o - izhod));
+    }
+
+private:
+    DBFHandle fH;
+    iconv_t fCd;
+};
+
+// Baseline: the refresh's work as a hand-written loop on the sqlite3 API.
+void osnovaOsvezevanje(const QString& mapa, const TMoznosti& m, TRezultat& r) {
+    const std::string imenik = (mapa + QStringLiteral("/baza/")).toStdString();
+    const std::string prenos = (mapa + QStringLiteral("/prenos/")).toStdString();
+    auto tek = [&] {
         sqlite3* db = nullptr;
-        sqlite3_open_v2(QDir(o.imenik).filePath(QStringLiteral("HOMA.db")).toUtf8().constData(),
-                        &db, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "select code, opis, kol, id1+1000000, id2+1000000, datum from t", -1,
-                           &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW)
-            vrstice.push_back({reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
-                               reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
-                               sqlite3_column_int64(st, 2), sqlite3_column_int64(st, 3),
-                               sqlite3_column_int64(st, 4),
-                               reinterpret_cast<const char*>(sqlite3_column_text(st, 5))});
-        sqlite3_finalize(st);
-        sqlite3_close(db);
-    }
-    QElapsedTimer t;
-    t.start();
-    sqlite3* db = nullptr;
-    sqlite3_open(QDir(o.imenik).filePath(QStringLiteral("HOMA2.db")).toUtf8().constData(), &db);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr,
-                 nullptr);
-    sqlite3_stmt *isci, *vstavi, *popravi, *zacni, *potrdi, *naslednji;
-    sqlite3_prepare_v2(db, "select opis, kol, id1, id2, datum from t where code=?1", -1, &isci,
-                       nullptr);
-    sqlite3_prepare_v2(db, "insert into t values (?1, ?2, ?3, ?4, ?5, ?6, ?7)", -1, &vstavi,
-                       nullptr);
-    sqlite3_prepare_v2(db, "update t set opis=?1, kol=?2, id1=?3, id2=?4, datum=?5 where code=?6",
-                       -1, &popravi, nullptr);
-    sqlite3_prepare_v2(db, "begin immediate", -1, &zacni, nullptr);
-    sqlite3_prepare_v2(db, "commit", -1, &potrdi, nullptr);
-    sqlite3_prepare_v2(db, "select max(id) from t", -1, &naslednji, nullptr);
-    sqlite3_step(naslednji);
-    long long id = sqlite3_column_int64(naslednji, 0);
-    sqlite3_reset(naslednji);
-    auto korak = [](sqlite3_stmt* s) {
-        sqlite3_step(s);
-        sqlite3_reset(s);
-    };
-    for (const V& v : vrstice) {
-        sqlite3_bind_text(isci, 1, v.code.c_str(), -1, SQLITE_STATIC);
-        const bool najden = sqlite3_step(isci) == SQLITE_ROW;
-        const bool enak = najden &&
-                          v.opis == reinterpret_cast<const char*>(sqlite3_column_text(isci, 0)) &&
-                          sqlite3_column_int64(isci, 1) == v.kol;
-        sqlite3_reset(isci);
-        if (enak) continue;
-        korak(zacni);
-        if (!najden) {
-            sqlite3_bind_int64(vstavi, 1, ++id);
-            sqlite3_bind_text(vstavi, 2, v.code.c_str(), -1, SQLITE_STATIC);
-            sqlite3_bind_text(vstavi, 3, v.opis.c_str(), -1, SQLITE_STATIC);
-            sqlite3_bind_int64(vstavi, 4, v.kol);
-            sqlite3_bind_int64(vstavi, 5, v.id1);
-            sqlite3_bind_int64(vstavi, 6, v.id2);
-            sqlite3_bind_text(vstavi, 7, v.datum.c_str(), -1, SQLITE_STATIC);
-            korak(vstavi);
-        } else {
-            sqlite3_bind_text(popravi, 1, v.opis.c_str(), -1, SQLITE_STATIC);
-            sqlite3_bind_int64(popravi, 2, v.kol);
-            sqlite3_bind_int64(popravi, 3, v.id1);
-            sqlite3_bind_int64(popravi, 4, v.id2);
-            sqlite3_bind_text(popravi, 5, v.datum.c_str(), -1, SQLITE_STATIC);
-            sqlite3_bind_text(popravi, 6, v.code.c_str(), -1, SQLITE_STATIC);
-            korak(popravi);
+        sqlite3_open((imenik + "HOMA2.db").c_str(), &db);
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr,
+                     nullptr);
+        // the masters' DBFs: source id → code (the refresh's DBF index)
+        std::unordered_map<std::string, std::string> mastri[2];
+        for (int k = 0; k < 2; ++k) {
+            TBralecDBF d(prenos + (k == 0 ? "M1.DBF" : "M2.DBF"));
+            const int id = d.polje(k == 0 ? "ID1" : "ID2"), code = d.polje(k == 0 ? "CODE1" : "CODE2");
+            for (int z = 0; z < d.zapisov(); ++z)
+                mastri[k].emplace(d.beri(z, id), d.beri(z, code));
         }
-        korak(potrdi);
+        sqlite3_stmt *isci, *vstavi, *popravi, *zacni, *potrdi, *najvecji, *m1, *m2;
+        sqlite3_prepare_v2(db, "select opis, kol, id1, id2, datum from t where code=?1", -1, &isci,
+                           nullptr);
+        sqlite3_prepare_v2(db, "insert into t values (?1, ?2, ?3, ?4, ?5, ?6, ?7)", -1, &vstavi,
+                           nullptr);
+        sqlite3_prepare_v2(db,
+                           "update t set opis=?1, kol=?2, id1=?3, id2=?4, datum=?5 where code=?6",
+                           -1, &popravi, nullptr);
+        sqlite3_prepare_v2(db, "begin immediate", -1, &zacni, nullptr);
+        sqlite3_prepare_v2(db, "commit", -1, &potrdi, nullptr);
+        sqlite3_prepare_v2(db, "select max(id) from t", -1, &najvecji, nullptr);
+        sqlite3_prepare_v2(db, "select id1 from m1 where code1=?1", -1, &m1, nullptr);
+        sqlite3_prepare_v2(db, "select id2 from m2 where code2=?1", -1, &m2, nullptr);
+        auto korak = [](sqlite3_stmt* s) {
+            sqlite3_step(s);
+            sqlite3_reset(s);
+        };
+        auto besedilo = [](sqlite3_stmt* s, int i) {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+            return std::string(p ? p : "");
+        };
+        FILE* rez = std::fopen((prenos + "rezultati/osnova.rez").c_str(), "wb");
+        iconv_t cd = iconv_open("CP1250", "UTF-8");
+        auto vrstica = [&](std::string v) {
+            v += "\r\n";
+            char izhod[1024];
+            char* p = v.data();
+            char* o = izhod;
+            size_t vl = v.size(), il = sizeof izhod;
+            iconv(cd, &p, &vl, &o, &il);
+            std::fwrite(izhod, 1, static_cast<size_t>(o - izhod), rez);
+        };
+        vrstica("TABELA :T");
+        TBralecDBF d(prenos + "T.DBF");
+        const int fPopravi = d.polje("POPRAVI"), fCode = d.polje("CODE"), fOpis = d.polje("OPIS"),
+                  fKol = d.polje("KOL"), fId1 = d.polje("ID1"), fId2 = d.polje("ID2"),
+                  fDatum = d.polje("DATUM");
+        long long zadnji = 0;
+        int vGrupi = 0;
+        for (int z = 0; z < d.zapisov(); ++z) {
+            if (d.beri(z, fPopravi) != "*") continue;
+            const std::string code = d.beri(z, fCode), opis = d.beri(z, fOpis),
+                              kol = d.beri(z, fKol), datum = d.beri(z, fDatum);
+            // the masters: source id → code → the target's id
+            std::string ids[2];
+            bool manjka = false;
+            for (int k = 0; k < 2 && !manjka; ++k) {
+                const auto i = mastri[k].find(d.beri(z, k == 0 ? fId1 : fId2));
+                sqlite3_stmt* q = k == 0 ? m1 : m2;
+                manjka = i == mastri[k].end();
+                if (manjka) break;
+                sqlite3_bind_text(q, 1, i->second.c_str(), -1, SQLITE_STATIC);
+                manjka = sqlite3_step(q) != SQLITE_ROW;
+                if (!manjka) ids[k] = besedilo(q, 0);
+                sqlite3_reset(q);
+            }
+            if (manjka) continue;
+            // the date as the database keeps it
+            const std::string iso = datum.size() >= 10 ? datum.substr(6, 4) + "-" +
+                                                             datum.substr(3, 2) + "-" +
+                                                             datum.substr(0, 2) + datum.substr(10)
+                                                       : datum;
+            sqlite3_bind_text(isci, 1, code.c_str(), -1, SQLITE_STATIC);
+            const bool najden = sqlite3_step(isci) == SQLITE_ROW;
+            std::string razlike;
+            if (najden) {
+                const std::string staro[] = {besedilo(isci, 0), besedilo(isci, 1),
+                                             besedilo(isci, 2), besedilo(isci, 3),
+                                             besedilo(isci, 4)};
+                const std::string novo[] = {opis, kol, ids[0], ids[1], iso};
+                const char* imena[] = {"OPIS", "KOL", "ID1", "ID2", "DATUM"};
+                for (int i = 0; i < 5; ++i)
+                    if (staro[i] != novo[i])
+                        razlike += std::string(13, ' ') + imena[i] + "  staro:" + staro[i] +
+                                   "  novo:" + novo[i] + "\n";
+            }
+            sqlite3_reset(isci);
+            if (najden && razlike.empty()) continue;
+            if (!najden) {
+                vrstica("NOVO:  CODE  " + code);
+            } else {
+                vrstica("POPR:  CODE  " + code);
+                for (size_t od = 0, do_; (do_ = razlike.find('\n', od)) != std::string::npos;
+                     od = do_ + 1)
+                    vrstica(razlike.substr(od, do_ - od));
+            }
+            if (vGrupi == 0) korak(zacni);
+            if (!najden) {
+                sqlite3_step(najvecji); // the number: above the table's highest id
+                zadnji = std::max(zadnji, sqlite3_column_int64(najvecji, 0)) + 1;
+                sqlite3_reset(najvecji);
+                sqlite3_bind_int64(vstavi, 1, zadnji);
+                sqlite3_bind_text(vstavi, 2, code.c_str(), -1, SQLITE_STATIC);
+                sqlite3_bind_text(vstavi, 3, opis.c_str(), -1, SQLITE_STATIC);
+                sqlite3_bind_int64(vstavi, 4, std::atoll(kol.c_str()));
+                sqlite3_bind_int64(vstavi, 5, std::atoll(ids[0].c_str()));
+                sqlite3_bind_int64(vstavi, 6, std::atoll(ids[1].c_str()));
+                sqlite3_bind_text(vstavi, 7, iso.c_str(), -1, SQLITE_STATIC);
+                korak(vstavi);
+            } else {
+                sqlite3_bind_text(popravi, 1, opis.c_str(), -1, SQLITE_STATIC);
+                sqlite3_bind_int64(popravi, 2, std::atoll(kol.c_str()));
+                sqlite3_bind_int64(popravi, 3, std::atoll(ids[0].c_str()));
+                sqlite3_bind_int64(popravi, 4, std::atoll(ids[1].c_str()));
+                sqlite3_bind_text(popravi, 5, iso.c_str(), -1, SQLITE_STATIC);
+                sqlite3_bind_text(popravi, 6, code.c_str(), -1, SQLITE_STATIC);
+                korak(popravi);
+            }
+            if (++vGrupi >= m.commitVsakih) {
+                korak(potrdi);
+                vGrupi = 0;
+            }
+        }
+        if (vGrupi > 0) korak(potrdi);
+        std::fclose(rez);
+        iconv_close(cd);
+        for (sqlite3_stmt* s : {isci, vstavi, popravi, zacni, potrdi, najvecji, m1, m2})
+            sqlite3_finalize(s);
+        sqlite3_close(db);
+    };
+    QDir().mkpath(mapa + QStringLiteral("/prenos/rezultati"));
+    if (m.drugic) tek();
+    TMerilo merilo;
+    merilo.zacni();
+    tek();
+    merilo.koncaj(r);
+}
+
+// ----------------------------------------------------------------------------- measuring
+
+// `bench_splosno faza PHASE DIR`: one phase in this process; the figures on standard output.
+int fazaVProcesu(const QString& faza, const QString& mapa) {
+    TMoznosti m;
+    m.poVrsticah = qEnvironmentVariableIsSet("KVS_BENCH_POVRSTICAH");
+    m.commitVsakih = okoljeInt("KVS_BENCH_COMMIT", 1);
+    m.drugic = qEnvironmentVariableIsSet("KVS_BENCH_DRUGIC");
+    m.zakasnitevMs = qEnvironmentVariable("KVS_BENCH_ZAKASNITEV_MS").toDouble();
+    TRezultat r;
+    if (faza == QLatin1String("priprava"))
+        priprava(mapa, r);
+    else if (faza == QLatin1String("osnova-priprava"))
+        osnovaPriprava(mapa, r);
+    else if (faza == QLatin1String("osvezevanje"))
+        osvezevanje(mapa, m, r);
+    else if (faza == QLatin1String("osnova"))
+        osnovaOsvezevanje(mapa, m, r);
+    else
+        return 2;
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    r.maxRssKb = u.ru_maxrss;
+    std::fwrite(&r, sizeof r, 1, stdout);
+    return 0;
+}
+
+// Runs a phase in a fresh process of this program (its memory and CPU are its own).
+TRezultat vProcesu(const QString& faza, const QString& mapa, const TMoznosti& m) {
+    int cev[2];
+    if (pipe(cev) != 0) std::abort();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(cev[1], 1);
+        close(cev[0]);
+        if (m.poVrsticah) setenv("KVS_BENCH_POVRSTICAH", "1", 1);
+        if (m.drugic) setenv("KVS_BENCH_DRUGIC", "1", 1);
+        setenv("KVS_BENCH_COMMIT", std::to_string(m.commitVsakih).c_str(), 1);
+        setenv("KVS_BENCH_ZAKASNITEV_MS", std::to_string(m.zakasnitevMs).c_str(), 1);
+        const std::string f = faza.toStdString(), d = mapa.toStdString();
+        execl("/proc/self/exe", "bench_splosno", "faza", f.c_str(), d.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
     }
-    for (sqlite3_stmt* s : {isci, vstavi, popravi, zacni, potrdi, naslednji})
-        sqlite3_finalize(s);
-    sqlite3_close(db);
-    return t.nsecsElapsed() / 1e9;
+    close(cev[1]);
+    TRezultat r;
+    if (read(cev[0], &r, sizeof r) != sizeof r) r.sekund = -1;
+    close(cev[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return r;
+}
+
+int ponovitev() {
+    return okoljeInt("KVS_BENCH_PONOVITEV", 3);
+}
+
+// The fastest of the runs, each on a fresh copy; the peak memory is the highest seen.
+TRezultat najboljsi(const TOkolje& vzorec, const QString& faza, const TMoznosti& m,
+                    int krat = ponovitev()) {
+    TRezultat best;
+    for (int r = 0; r < krat; ++r) {
+        const TOkolje o(vzorec, TOkolje::TKopija{});
+        ::sync(); // the copy reaches the disk before, not during, the measured phase
+        const TRezultat x = vProcesu(faza, o.mapa.path(), m);
+        const long rss = std::max(best.maxRssKb, x.maxRssKb);
+        if (best.sekund < 0 || (x.sekund >= 0 && x.sekund < best.sekund)) best = x;
+        best.maxRssKb = rss;
+    }
+    return best;
 }
 
 void izpisi(const char* ime, int n, const TRezultat& r) {
-    std::printf("%-44s %8.3f s %10.0f vrstic/s %8.1f MB  (CPU %.2f s user, %.2f s sys)\n", ime,
-                r.sekund, n / r.sekund, r.maxRssKb / 1024.0, r.uporabniski, r.sistemski);
+    std::printf("%-46s %8.3f s %9.0f vrstic/s  CPU %6.2f s (%.2f user + %.2f sys)  %7.1f MB\n",
+                ime, r.sekund, n / r.sekund, r.uporabniski + r.sistemski, r.uporabniski,
+                r.sistemski, r.maxRssKb / 1024.0);
+}
+
+void razmerje(const char* ime, const TRezultat& a, const TRezultat& b) {
+    std::printf("%-46s wall %.2fx   CPU %.2fx\n", ime, a.sekund / b.sekund,
+                (a.uporabniski + a.sistemski) / (b.uporabniski + b.sistemski));
+}
+
+void krogi(const TKrogiTeka& k) {
+    const char* vrste[] = {"skipped", "unchanged", "changed", "new"};
+    std::printf("  round trips per DBF row:");
+    for (size_t i = 0; i < 4; ++i)
+        if (k.vrstic[i])
+            std::printf("  %s %.3f (%llu rows)", vrste[i], double(k.krogov[i]) / double(k.vrstic[i]),
+                        static_cast<unsigned long long>(k.vrstic[i]));
+    std::printf("\n  before the rows %llu, after them %llu\n",
+                static_cast<unsigned long long>(k.zacetni), static_cast<unsigned long long>(k.koncni));
 }
 
 } // namespace
 
-int main() {
-    const int n = vrstic();
-    // KVS_BENCH_SAMO=priprava|osvezevanje|osnova (the refresh's baseline) runs that phase alone, in
-    // this process (for a profiler)
-    const QString samo = qEnvironmentVariable("KVS_BENCH_SAMO");
-    if (!samo.isEmpty()) {
-        TOkolje o(n, n);
-        if (samo != QLatin1String("priprava")) priprava(o);
-        ::sync();
-        // KVS_BENCH_PERF_CTL: perf's control fifo (perf record -D -1 --control fifo:…), so the
-        // profile holds the measured phase only
-        if (const QByteArray ctl = qgetenv("KVS_BENCH_PERF_CTL"); !ctl.isEmpty()) {
-            QFile f(QString::fromLocal8Bit(ctl));
-            if (f.open(QIODevice::WriteOnly)) f.write("enable\n");
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    if (argc == 4 && QLatin1String(argv[1]) == QLatin1String("faza"))
+        return fazaVProcesu(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    const int n = okoljeInt("KVS_BENCH_VRSTIC", 100000);
+    if (argc == 2 && QLatin1String(argv[1]) == QLatin1String("pomnilnik")) {
+        std::printf("refresh of %d rows, two master columns: peak resident memory\n", n);
+        for (int mastrov : {100000, 10000}) {
+            TOkolje o(n, mastrov, polovica);
+            const TRezultat r = najboljsi(o, QStringLiteral("osvezevanje"), {}, 1);
+            std::printf("masters of %6d rows: ", mastrov);
+            izpisi("refresh (kvs)", n, r);
         }
-        const double s = samo == QLatin1String("priprava") ? priprava(o)
-                         : samo == QLatin1String("osnova") ? osnovaOsvezevanje(o)
-                                                           : osvezevanje(o);
-        std::printf("%s: %.3f s, %.0f vrstic/s\n", qPrintable(samo), s, n / s);
         return 0;
     }
-    // KVS_BENCH_PONOVITEV: runs of each phase (3); a phase and its baseline take turns, each on a
-    // fresh copy of the same set-up, and the fastest run of each counts (the machine is shared)
-    const int ponovitev = std::max(1, qEnvironmentVariableIntValue("KVS_BENCH_PONOVITEV") > 0
-                                          ? qEnvironmentVariableIntValue("KVS_BENCH_PONOVITEV")
-                                          : 3);
-    std::printf("general transfer, %d rows, two master columns; fastest of %d runs each\n", n,
-                ponovitev);
-    using TFaza = std::function<double(const TOkolje&)>;
-    auto najboljsi = [&](const TOkolje& vzorec, const std::vector<TFaza>& faze) {
-        std::vector<TRezultat> best(faze.size());
-        for (int r = 0; r < ponovitev; ++r)
-            for (size_t i = 0; i < faze.size(); ++i) {
-                const TOkolje o(vzorec, TOkolje::TKopija{});
-                ::sync(); // the copy reaches the disk before, not during, the measured phase
-                const TRezultat x = vOtroku([&] { return faze[i](o); });
-                if (r == 0 || x.sekund < best[i].sekund) {
-                    const long rss = std::max(best[i].maxRssKb, x.maxRssKb);
-                    best[i] = x;
-                    best[i].maxRssKb = rss;
-                } else {
-                    best[i].maxRssKb = std::max(best[i].maxRssKb, x.maxRssKb);
-                }
-            }
-        return best;
-    };
-    for (int mastrov : {n, std::max(1, n / 10)}) {
-        std::printf("-- masters of %d rows\n", mastrov);
-        TOkolje vzorec(n, mastrov);
-        // a direction and its baseline, and how their times per row compare
-        auto par = [&](const char* smer, const TFaza& kvs, const char* osnova, const TFaza& f) {
-            const auto r = najboljsi(vzorec, {kvs, f});
-            izpisi((std::string(smer) + " (kvs)").c_str(), n, r[0]);
-            izpisi((std::string(smer) + " baseline (" + osnova + ")").c_str(), n, r[1]);
-            std::printf("%-44s %8.2fx\n", (std::string(smer) + " / baseline, time per row").c_str(),
-                        r[0].sekund / r[1].sekund);
-        };
-        if (mastrov == n) par("preparation", priprava, "sqlite3 + shapelib", osnovaPriprava);
-        priprava(vzorec); // the refresh reads the table the preparation writes
-        if (mastrov == n) {
-            par("refresh", osvezevanje, "sqlite3 per-row loop", osnovaOsvezevanje);
-        } else {
-            izpisi("refresh (kvs)", n, najboljsi(vzorec, {osvezevanje})[0]);
-        }
+    std::printf("general transfer, %d rows, two master columns (masters of %d rows); fastest of %d "
+                "runs, each in a fresh process on a fresh copy\n",
+                n, n, ponovitev());
+    TOkolje vzorec(n, n, polovica);
+    const TRezultat pr = najboljsi(vzorec, QStringLiteral("priprava"), {});
+    const TRezultat prO = najboljsi(vzorec, QStringLiteral("osnova-priprava"), {});
+    izpisi("preparation (kvs)", n, pr);
+    izpisi("preparation baseline (sqlite3 + shapelib)", n, prO);
+    razmerje("preparation / baseline", pr, prO);
+
+    std::printf("-- refresh: half new, a quarter changed, a quarter equal\n");
+    const TRezultat os = najboljsi(vzorec, QStringLiteral("osvezevanje"), {});
+    const TRezultat osO = najboljsi(vzorec, QStringLiteral("osnova"), {});
+    izpisi("refresh (kvs)", n, os);
+    krogi(os.krogi);
+    izpisi("refresh baseline (sqlite3 per-row loop)", n, osO);
+    razmerje("refresh / baseline", os, osO);
+
+    std::printf("-- a second refresh (every row equal)\n");
+    TMoznosti drugic;
+    drugic.drugic = true;
+    const TRezultat os2 = najboljsi(vzorec, QStringLiteral("osvezevanje"), drugic);
+    const TRezultat os2O = najboljsi(vzorec, QStringLiteral("osnova"), drugic);
+    izpisi("second refresh (kvs)", n, os2);
+    krogi(os2.krogi);
+    izpisi("second refresh baseline", n, os2O);
+    razmerje("second refresh / baseline", os2, os2O);
+
+    std::printf("-- commits every 1,000 rows\n");
+    TMoznosti skupine;
+    skupine.commitVsakih = 1000;
+    const TRezultat osS = najboljsi(vzorec, QStringLiteral("osvezevanje"), skupine);
+    const TRezultat osSO = najboljsi(vzorec, QStringLiteral("osnova"), skupine);
+    izpisi("refresh (kvs), commit every 1,000", n, osS);
+    krogi(osS.krogi);
+    izpisi("baseline, commit every 1,000", n, osSO);
+    razmerje("commit every 1,000 / commit per row (kvs)", osS, os);
+    razmerje("commit every 1,000: kvs / baseline", osS, osSO);
+
+    std::printf("-- masters of %d rows\n", std::max(1, n / 10));
+    {
+        TOkolje malih(n, std::max(1, n / 10), polovica);
+        izpisi("refresh (kvs)", n, najboljsi(malih, QStringLiteral("osvezevanje"), {}));
+    }
+
+    if (!qEnvironmentVariableIsSet("KVS_BENCH_BREZ_ZAKASNITVE")) {
+        const int z = okoljeInt("KVS_BENCH_ZAKASNITEV_VRSTIC", 100000);
+        std::printf("-- 1 ms per round trip (an Oracle across a link), %d rows: 10%% changed, "
+                    "1%% new; one run each\n",
+                    z);
+        TOkolje dalec(z, z, malo);
+        TMoznosti m;
+        m.zakasnitevMs = 1;
+        const TRezultat v = najboljsi(dalec, QStringLiteral("osvezevanje"), m, 1);
+        izpisi("refresh, reads in bulk", z, v);
+        krogi(v.krogi);
+        m.poVrsticah = true;
+        const TRezultat p = najboljsi(dalec, QStringLiteral("osvezevanje"), m, 1);
+        izpisi("refresh, reads row by row", z, p);
+        krogi(p.krogi);
+        std::printf("%-46s %.1fx faster\n", "bulk against row by row", p.sekund / v.sekund);
     }
     return 0;
 }

@@ -731,6 +731,9 @@ void TVgrajenoZaledje::odpriShemo(const QString& uporabnikVhod, const QString* g
     pripraviEnega("BEGIN", &fBegin);
     pripraviEnega("COMMIT", &fCommit);
     pripraviEnega("ROLLBACK", &fRollback);
+    pripraviEnega("SAVEPOINT KVS_VRSTICA", &fPostaviTocko);
+    pripraviEnega("RELEASE KVS_VRSTICA", &fSprostiTocko);
+    pripraviEnega("ROLLBACK TO KVS_VRSTICA", &fNazajNaTocko);
 }
 
 // The data dictionary, read from the engine's own catalogue with the Oracle types the tables
@@ -790,7 +793,9 @@ void TVgrajenoZaledje::odjava() {
     if (!fDb) return;
     for (TVgrajenStavek* s : std::set<TVgrajenStavek*>(fOdprti))
         s->zapri();
-    for (sqlite3_stmt** s : {&fBegin, &fCommit, &fRollback}) {
+    fTocka = false;
+    for (sqlite3_stmt** s :
+         {&fBegin, &fCommit, &fRollback, &fPostaviTocko, &fSprostiTocko, &fNazajNaTocko}) {
         sqlite3_finalize(*s);
         *s = nullptr;
     }
@@ -838,6 +843,7 @@ void TVgrajenoZaledje::potrdiZaDdl() {
 
 void TVgrajenoZaledje::commit() {
     if (!fDb) throw EBazaNapaka(QStringLiteral("ORA-03114: not connected to ORACLE"));
+    fTocka = false;
     if (sqlite3_get_autocommit(fDb)) return;
     sqlite3_reset(fCommit);
     if (sqlite3_step(fCommit) != SQLITE_DONE) {
@@ -849,6 +855,7 @@ void TVgrajenoZaledje::commit() {
 
 void TVgrajenoZaledje::rollback() {
     if (!fDb) throw EBazaNapaka(QStringLiteral("ORA-03114: not connected to ORACLE"));
+    fTocka = false;
     if (sqlite3_get_autocommit(fDb)) return;
     // Open datasets keep their rows, as Oracle's fetched rows outlive a rollback.
     for (TVgrajenStavek* s : std::set<TVgrajenStavek*>(fOdprti))
@@ -867,16 +874,29 @@ void TVgrajenoZaledje::rollback() {
 void TVgrajenoZaledje::tocka() {
     if (!fDb) throw EBazaNapaka(QStringLiteral("ORA-03114: not connected to ORACLE"));
     zacniTransakcijo();
-    izvediSurovo(QStringLiteral("SAVEPOINT KVS_VRSTICA"));
+    // as on Oracle, a savepoint of the same name replaces the earlier one (the engine would
+    // stack them)
+    if (fTocka) korakInterno(fSprostiTocko, "RELEASE KVS_VRSTICA");
+    korakInterno(fPostaviTocko, "SAVEPOINT KVS_VRSTICA");
+    fTocka = true;
+}
+
+void TVgrajenoZaledje::korakInterno(sqlite3_stmt* st, const char* sql) {
+    sqlite3_reset(st);
+    if (sqlite3_step(st) != SQLITE_DONE) {
+        sqlite3_reset(st);
+        napaka(QString::fromLatin1(sql));
+    }
+    sqlite3_reset(st);
 }
 
 void TVgrajenoZaledje::nazajNaTocko() {
     if (!fDb) throw EBazaNapaka(QStringLiteral("ORA-03114: not connected to ORACLE"));
-    if (sqlite3_get_autocommit(fDb))
+    if (sqlite3_get_autocommit(fDb) || !fTocka)
         throw EBazaNapaka(QStringLiteral("ORA-01086: savepoint 'KVS_VRSTICA' never established"));
     for (TVgrajenStavek* s : std::set<TVgrajenStavek*>(fOdprti))
         s->predpomni();
-    izvediSurovo(QStringLiteral("ROLLBACK TO KVS_VRSTICA"));
+    korakInterno(fNazajNaTocko, "ROLLBACK TO KVS_VRSTICA");
     fStevci.clear();
 }
 

@@ -75,6 +75,11 @@ private:
     sqlite3_stmt* fBegin = nullptr;
     sqlite3_stmt* fCommit = nullptr;
     sqlite3_stmt* fRollback = nullptr;
+    sqlite3_stmt* fPostaviTocko = nullptr;
+    sqlite3_stmt* fSprostiTocko = nullptr;
+    sqlite3_stmt* fNazajNaTocko = nullptr;
+    bool fTocka = false; // a savepoint is set in the open transaction
+    void korakInterno(sqlite3_stmt* st, const char* sql);
 };
 
 // Installations on disk.
