@@ -26,10 +26,10 @@ namespace {
 
 const QStringList kPolja = {"SIFRA=C10",  "OPIS=C20",    "DOLGOOPIS=C255", "OPOMBA=C60",
                             "AKTIVEN=C1", "VELJAOD=C10", "SPREMEMBA=C19"};
-const char* const kImena[] = {"SIFRA",  "OPIS",        "DOLGOOPIS",  "OPOMBA",
+const char* const kImena[] = {"SIFRA",   "OPIS",    "DOLGOOPIS", "OPOMBA",
                               "AKTIVEN", "VELJAOD", "SPREMEMBA"};
 const int kSirine[] = {10, 20, 255, 60, 1, 10, 19};
-const QString kImenaQ[] = {"SIFRA",  "OPIS",        "DOLGOOPIS",  "OPOMBA",
+const QString kImenaQ[] = {"SIFRA",   "OPIS",    "DOLGOOPIS", "OPOMBA",
                            "AKTIVEN", "VELJAOD", "SPREMEMBA"};
 constexpr int kVzorcev = 997; // distinct rows the values cycle through
 
@@ -50,8 +50,8 @@ struct Vzorci {
     std::vector<std::array<std::string, 7>> u;
     Vzorci() {
         std::mt19937 rng(7);
-        const QString besede[] = {"šifra", "čebula", "žaba", "zdravilo", "pregled", "ambulanta",
-                                  "Ljubljana", "ČŠŽ", "storitev", "obračun"};
+        const QString besede[] = {"šifra",     "čebula",    "žaba", "zdravilo", "pregled",
+                                  "ambulanta", "Ljubljana", "ČŠŽ",  "storitev", "obračun"};
         for (int i = 0; i < kVzorcev; ++i) {
             std::array<QString, 7> r;
             r[0] = QString::number(100000 + i);
@@ -109,8 +109,7 @@ void BM_TXBase_Pisanje(benchmark::State& state) {
 void BM_TXBase_Branje(benchmark::State& state) {
     const int n = zapisov();
     const QString ime = mapa() + QStringLiteral("/TX.DBF");
-    if (!QFile::exists(ime))
-        napolniTX(ime, n);
+    if (!QFile::exists(ime)) napolniTX(ime, n);
     int recLen = 0;
     std::size_t vsota = 0;
     for (auto _ : state) {
@@ -183,8 +182,7 @@ void BM_Shapelib_Pisanje(benchmark::State& state) {
 void BM_Shapelib_Branje(benchmark::State& state) {
     const int n = zapisov();
     const QByteArray ime = (mapa() + QStringLiteral("/SHP.DBF")).toLocal8Bit();
-    if (!QFile::exists(QString::fromLocal8Bit(ime)))
-        napolniShp(ime, n);
+    if (!QFile::exists(QString::fromLocal8Bit(ime))) napolniShp(ime, n);
     Pretvornik vUtf("UTF-8", "WINDOWS-1250");
     const int recLen = dolzinaZapisa();
     std::size_t vsota = 0;
@@ -235,8 +233,8 @@ void BM_TXBase_Seek(benchmark::State& state) {
             najdenih += t.Seek(k, true) > 0;
     if (najdenih != std::int64_t(state.iterations()) * 100000)
         state.SkipWithError("a key was not found");
-    state.counters["seek/s"] = benchmark::Counter(double(state.iterations()) * 100000,
-                                                  benchmark::Counter::kIsRate);
+    state.counters["seek/s"] =
+        benchmark::Counter(double(state.iterations()) * 100000, benchmark::Counter::kIsRate);
     t.Close();
     QFile::remove(ime);
 }

@@ -13,8 +13,12 @@
 //                                      100,000; KVS_BENCH_BREZ_ZAKASNITVE=1 leaves them out)
 //   build/bench/bench_splosno pomnilnik  peak memory of a refresh of KVS_BENCH_VRSTIC rows
 //                                      with masters of 100,000 and 10,000 rows
-//   build/bench/bench_splosno faza PHASE DIR   one phase on a prepared directory (for a profiler;
-//                                      the report runs its phases so)
+//   build/bench/bench_splosno pripravi   a set-up of KVS_BENCH_VRSTIC rows, kept; its path
+//   build/bench/bench_splosno faza PHASE DIR   one phase (priprava, osnova-priprava, osvezevanje,
+//                                      osnova) on a copy of such a set-up, for a profiler; the
+//                                      report runs its phases so (KVS_BENCH_DRUGIC,
+//                                      KVS_BENCH_POVRSTICAH, KVS_BENCH_COMMIT,
+//                                      KVS_BENCH_ZAKASNITEV_MS: its options)
 #include "dolgobesedilo.h"
 #include "kontekst.h"
 #include "osvezevanje.h"
@@ -199,14 +203,15 @@ struct TOkolje {
              QStringLiteral("TABELA=M2\r\nKLJUC=CODE2 "
                             "VARCHAR2\r\nSTRUKTURA\r\nID2,,INTEGER,10,0,,,\r\nCODE2,,VARCHAR2,15,,,"
                             ",\r\nNAME2,U,VARCHAR2,60,,,,\r\n"));
-        pisi(prenos + QStringLiteral("T.str"),
-             QStringLiteral(
-                 "TABELA=T\r\nKLJUC=CODE VARCHAR2\r\nAUTO=ID begin:naslednji:=   "
-                 "homa.getSequence('T');end;\r\nSTRUKTURA\r\n"
-                 "ID,,INTEGER,10,0,,,\r\nCODE,,VARCHAR2,15,,,,\r\nOPIS,U,VARCHAR2,100,,,,\r\nKOL,U,"
-                 "INTEGER,10,0,,,\r\n"
-                 "ID1,U,INTEGER,10,0,,CODE1,M1\r\nID2,U,INTEGER,10,0,,CODE2,M2\r\nDATUM,U,DATE,7,,,,"
-                 "\r\n"));
+        pisi(
+            prenos + QStringLiteral("T.str"),
+            QStringLiteral(
+                "TABELA=T\r\nKLJUC=CODE VARCHAR2\r\nAUTO=ID begin:naslednji:=   "
+                "homa.getSequence('T');end;\r\nSTRUKTURA\r\n"
+                "ID,,INTEGER,10,0,,,\r\nCODE,,VARCHAR2,15,,,,\r\nOPIS,U,VARCHAR2,100,,,,\r\nKOL,U,"
+                "INTEGER,10,0,,,\r\n"
+                "ID1,U,INTEGER,10,0,,CODE1,M1\r\nID2,U,INTEGER,10,0,,CODE2,M2\r\nDATUM,U,DATE,7,,,,"
+                "\r\n"));
         TUIStoritvePaketno ui;
         TKVS kvs(ui);
         prijava(kvs, imenik, prenos, QStringLiteral("HOMA"));
@@ -252,7 +257,6 @@ private:
     rusage fU0{};
 };
 
-
 // How a phase runs: in a fresh process, its options through the environment.
 struct TMoznosti {
     bool poVrsticah = false; // the refresh reads row by row
@@ -262,7 +266,8 @@ struct TMoznosti {
 };
 
 void priprava(const QString& mapa, TRezultat& r) {
-    const QString imenik = mapa + QStringLiteral("/baza"), prenos = mapa + QStringLiteral("/prenos/");
+    const QString imenik = mapa + QStringLiteral("/baza"),
+                  prenos = mapa + QStringLiteral("/prenos/");
     TUIStoritvePaketno ui;
     TKVS kvs(ui);
     prijava(kvs, imenik, prenos, QStringLiteral("HOMA"));
@@ -275,7 +280,8 @@ void priprava(const QString& mapa, TRezultat& r) {
 }
 
 void osvezevanje(const QString& mapa, const TMoznosti& m, TRezultat& r) {
-    const QString imenik = mapa + QStringLiteral("/baza"), prenos = mapa + QStringLiteral("/prenos/");
+    const QString imenik = mapa + QStringLiteral("/baza"),
+                  prenos = mapa + QStringLiteral("/prenos/");
     TUIStoritvePaketno ui;
     TKVS kvs(ui);
     prijava(kvs, imenik, prenos, QStringLiteral("HOMA2"));
@@ -291,7 +297,8 @@ void osvezevanje(const QString& mapa, const TMoznosti& m, TRezultat& r) {
     merilo.koncaj(r);
     r.krogi = kvs.p_krogiTeka;
     if (!kvs.tabOsSplosno.edOsvNapak.isEmpty())
-        std::fprintf(stderr, "napake pri osveževanju: %s\n", qPrintable(kvs.tabOsSplosno.edOsvNapak));
+        std::fprintf(stderr, "napake pri osveževanju: %s\n",
+                     qPrintable(kvs.tabOsSplosno.edOsvNapak));
 }
 
 // Baseline: read with sqlite3, write the DBF with shapelib, text through iconv.
@@ -378,7 +385,8 @@ void osnovaOsvezevanje(const QString& mapa, const TMoznosti& m, TRezultat& r) {
         std::unordered_map<std::string, std::string> mastri[2];
         for (int k = 0; k < 2; ++k) {
             TBralecDBF d(prenos + (k == 0 ? "M1.DBF" : "M2.DBF"));
-            const int id = d.polje(k == 0 ? "ID1" : "ID2"), code = d.polje(k == 0 ? "CODE1" : "CODE2");
+            const int id = d.polje(k == 0 ? "ID1" : "ID2"),
+                      code = d.polje(k == 0 ? "CODE1" : "CODE2");
             for (int z = 0; z < d.zapisov(); ++z)
                 mastri[k].emplace(d.beri(z, id), d.beri(z, code));
         }
@@ -440,10 +448,10 @@ void osnovaOsvezevanje(const QString& mapa, const TMoznosti& m, TRezultat& r) {
             }
             if (manjka) continue;
             // the date as the database keeps it
-            const std::string iso = datum.size() >= 10 ? datum.substr(6, 4) + "-" +
-                                                             datum.substr(3, 2) + "-" +
-                                                             datum.substr(0, 2) + datum.substr(10)
-                                                       : datum;
+            const std::string iso = datum.size() >= 10
+                                        ? datum.substr(6, 4) + "-" + datum.substr(3, 2) + "-" +
+                                              datum.substr(0, 2) + datum.substr(10)
+                                        : datum;
             sqlite3_bind_text(isci, 1, code.c_str(), -1, SQLITE_STATIC);
             const bool najden = sqlite3_step(isci) == SQLITE_ROW;
             std::string razlike;
@@ -583,9 +591,9 @@ TRezultat najboljsi(const TOkolje& vzorec, const QString& faza, const TMoznosti&
 }
 
 void izpisi(const char* ime, int n, const TRezultat& r) {
-    std::printf("%-46s %8.3f s %9.0f vrstic/s  CPU %6.2f s (%.2f user + %.2f sys)  %7.1f MB\n",
-                ime, r.sekund, n / r.sekund, r.uporabniski + r.sistemski, r.uporabniski,
-                r.sistemski, r.maxRssKb / 1024.0);
+    std::printf("%-46s %8.3f s %9.0f vrstic/s  CPU %6.2f s (%.2f user + %.2f sys)  %7.1f MB\n", ime,
+                r.sekund, n / r.sekund, r.uporabniski + r.sistemski, r.uporabniski, r.sistemski,
+                r.maxRssKb / 1024.0);
 }
 
 void razmerje(const char* ime, const TRezultat& a, const TRezultat& b) {
@@ -598,10 +606,12 @@ void krogi(const TKrogiTeka& k) {
     std::printf("  round trips per DBF row:");
     for (size_t i = 0; i < 4; ++i)
         if (k.vrstic[i])
-            std::printf("  %s %.3f (%llu rows)", vrste[i], double(k.krogov[i]) / double(k.vrstic[i]),
+            std::printf("  %s %.3f (%llu rows)", vrste[i],
+                        double(k.krogov[i]) / double(k.vrstic[i]),
                         static_cast<unsigned long long>(k.vrstic[i]));
     std::printf("\n  before the rows %llu, after them %llu\n",
-                static_cast<unsigned long long>(k.zacetni), static_cast<unsigned long long>(k.koncni));
+                static_cast<unsigned long long>(k.zacetni),
+                static_cast<unsigned long long>(k.koncni));
 }
 
 } // namespace
@@ -611,6 +621,12 @@ int main(int argc, char* argv[]) {
     if (argc == 4 && QLatin1String(argv[1]) == QLatin1String("faza"))
         return fazaVProcesu(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     const int n = okoljeInt("KVS_BENCH_VRSTIC", 100000);
+    if (argc == 2 && QLatin1String(argv[1]) == QLatin1String("pripravi")) {
+        TOkolje o(n, n, polovica);
+        o.mapa.setAutoRemove(false);
+        std::printf("%s\n", qPrintable(o.mapa.path()));
+        return 0;
+    }
     if (argc == 2 && QLatin1String(argv[1]) == QLatin1String("pomnilnik")) {
         std::printf("refresh of %d rows, two master columns: peak resident memory\n", n);
         for (int mastrov : {100000, 10000}) {

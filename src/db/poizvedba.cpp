@@ -212,6 +212,12 @@ QString TPoizvedba::tekst(int indeks) const {
     return fStavek->besedilo(indeks);
 }
 
+int TPoizvedba::vrstaPolja(int indeks) const {
+    if (!fOdprta || !fStavek || indeks < 0 || indeks >= fStavek->stolpcev())
+        throw EBazaNapaka(QStringLiteral("Field %1 not found").arg(indeks), sqlBesedilo());
+    return fStavek->vrsta(indeks);
+}
+
 int TPoizvedba::steviloPolj() const {
     return fStavek ? fStavek->stolpcev() : 0;
 }

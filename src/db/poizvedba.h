@@ -79,7 +79,8 @@ public:
     // For loops over many rows: the field's position once, then the field by position.
     int indeksPolja(const QString& ime) const; // -1 when there is none
     TPolje polje(int indeks) const;
-    QString tekst(int indeks) const; // polje(indeks).tekst() without the field object
+    QString tekst(int indeks) const;  // polje(indeks).tekst() without the field object
+    int vrstaPolja(int indeks) const; // the value's QMetaType id, 0 for null
     int steviloPolj() const;
     QString imePolja(int i) const;
     void izbrisiVrstico(); // current row of a `select … for update`

@@ -231,6 +231,26 @@ public:
         return celica(i);
     }
 
+    int vrsta(int i) const override {
+        if (!fNaVrstici || i < 0 || i >= fStolpcev) return 0;
+        if (fPredpomnjeno) return fPred[fVrsticaPred][static_cast<size_t>(i)].typeId();
+        switch (sqlite3_column_type(fSt, i)) {
+        case SQLITE_NULL:
+            return 0;
+        case SQLITE_INTEGER:
+            return QMetaType::LongLong;
+        case SQLITE_FLOAT:
+            return QMetaType::Double;
+        case SQLITE_TEXT: {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(fSt, i));
+            if (jeDatumskaCelica(i, p, sqlite3_column_bytes(fSt, i))) return QMetaType::QDateTime;
+            return QMetaType::QString;
+        }
+        default:
+            return celica(i).typeId();
+        }
+    }
+
     // The client's text straight from the engine's value (as besediloVrednosti of vrednost).
     QString besedilo(int i) const override {
         if (!fNaVrstici || i < 0 || i >= fStolpcev) return {};

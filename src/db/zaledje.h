@@ -87,6 +87,8 @@ public:
     virtual int stolpcev() const = 0;
     virtual QString imeStolpca(int i) const = 0; // upper case
     virtual QVariant vrednost(int i) const = 0;  // null, qint64, double, QString, QDateTime
+    // The kind of the value (a QMetaType id; 0 for null) without building it.
+    virtual int vrsta(int i) const { return vrednost(i).typeId(); }
     // The value as the client's text (besediloVrednosti); a back end may make it more directly.
     virtual QString besedilo(int i) const { return besediloVrednosti(vrednost(i)); }
     virtual void zapri() = 0;

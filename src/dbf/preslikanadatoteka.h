@@ -36,6 +36,10 @@ public:
     bool pisi(std::uint64_t odmik, const void* kaj, std::uint64_t n);
     // Direct view of bytes that are inside the file, or null.
     const char* pogled(std::uint64_t odmik, std::uint64_t n) const;
+    // A table walked or filled from start to end: the pages well behind this offset leave the
+    // process's memory (the file keeps them; a later access maps them again), so that resident
+    // memory does not grow with the table.
+    void opustiPred(std::uint64_t odmik);
     // Sets the logical and the real size (used to cut a table).
     bool skrajsaj(std::uint64_t nova);
 
@@ -50,5 +54,6 @@ private:
     std::uint64_t fVelikost = 0;   // logical size
     std::uint64_t fNaDisku = 0;    // real size, reserved tail included
     std::uint64_t fIzvorna = 0;    // size at opening: never trimmed below it
+    std::uint64_t fOpusceno = 0;   // pages below this were let go (opustiPred)
     QString fNapaka;
 };

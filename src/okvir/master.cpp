@@ -30,16 +30,14 @@ void TPrevodMastra::preberiVnaprej(qint64 vrsticDBF) {
     q.sqlNastavi(QStringLiteral("select ") + fK.imePolja + QStringLiteral(" SIFRA, ") + fK.mKolona +
                  QStringLiteral(" KODA from ") + fTabela);
     q.odpri();
-    fKode.reserve(n);
+    fKode.rezerviraj(static_cast<std::size_t>(n));
     for (; !q.eof(); q.naslednja()) {
-        const TPolje koda = q.polje(1);
         // only keys whose text equals the database's own comparison: texts and whole numbers
         // (a number bound as text is compared as the number it spells, and a whole number's
         // text is the one spelling the client gives). Others are asked row by row.
-        const int t = koda.vrednost().typeId();
-        if (koda.jeNull() || (t != QMetaType::QString && t != QMetaType::LongLong)) continue;
-        const QString k = koda.tekst();
-        if (!fKode.contains(k)) fKode.insert(k, q.tekst(0)); // the look-up reads the first
+        const int t = q.vrstaPolja(1);
+        if (t != QMetaType::QString && t != QMetaType::LongLong) continue;
+        fKode.dodaj(q.tekst(1), q.tekst(0)); // the look-up reads the first
     }
     q.zapri();
     fVnaprej = true;
@@ -53,21 +51,19 @@ QString TPrevodMastra::prevedi(const QString& v, bool& napaka) {
     }
     const QString koda =
         fPoljeKljuca > 0 ? fDbf.GetFieldByNumber(fPoljeKljuca) : fDbf.GetFieldByName(fK.mKolona);
-    if (fVnaprej) {
-        const auto i = fKode.constFind(koda);
-        if (i != fKode.constEnd()) {
-            if (i.value().isEmpty()) napaka = true;
-            return i.value();
-        }
+    QString r;
+    if (fVnaprej && fKode.najdi(koda, r)) {
+        if (r.isEmpty()) napaka = true;
+        return r;
     }
     quSeq.nastavi(0, koda);
     quSeq.odpri();
-    const QString r = quSeq.eof() ? QString() : quSeq.tekst(0);
+    r = quSeq.eof() ? QString() : quSeq.tekst(0);
     quSeq.zapri();
     if (r.isEmpty())
         napaka = true;
     else if (fVnaprej)
-        fKode.insert(koda, r); // came since the bulk read: the next rows need not ask
+        fKode.dodaj(koda, r); // came since the bulk read: the next rows need not ask
     return r;
 }
 

@@ -5,6 +5,7 @@
 
 #include "kontekst.h"
 #include "poizvedba.h"
+#include "slovar.h"
 
 #include <QHash>
 #include <QString>
@@ -35,6 +36,6 @@ private:
     QString fTabela;  // the master table with the owner's prefix
     TPoizvedba quSeq; // the look-up: "select <column> SIFRA from <master> where <key> =:KODA"
     int fPoljeKljuca = 0;
-    QHash<QString, QString> fKode; // the master's key → the target's id (text as the client shows)
+    TSlovarBesedil fKode; // the master's key → the target's id (text as the client shows)
     bool fVnaprej = false;
 };

@@ -116,9 +116,8 @@ bool TObstojeceVrstice::preberi(TKVS& kvs, qint64 vrsticDBF) {
         bool ujemljiv = true; // a key that can equal a bound value at all
         for (size_t j = 0; j < nKljucev && ujemljiv; ++j) {
             const TKljucNacrta& k = fN.kljuci[j];
-            const TPolje p = q.polje(static_cast<int>(j));
-            const int t = p.vrednost().typeId();
-            if (p.jeNull()) {
+            const int t = q.vrstaPolja(static_cast<int>(j));
+            if (t == 0) {
                 ujemljiv = false;
             } else if (k.datum || k.niz) {
                 // a text bound to a column that is not text is compared by conversion: not here
@@ -129,7 +128,7 @@ bool TObstojeceVrstice::preberi(TKVS& kvs, qint64 vrsticDBF) {
                     q.zapri();
                     return false;
                 }
-                QString v = p.tekst();
+                QString v = q.tekst(static_cast<int>(j));
                 const qsizetype n = koncniPresledki(v);
                 if (n > 0xffff) {
                     ujemljiv = false; // never equal to a bound value: the query would say so
@@ -139,9 +138,9 @@ bool TObstojeceVrstice::preberi(TKVS& kvs, qint64 vrsticDBF) {
                 v.chop(n);
                 dodajDel(kljuc, v);
             } else if (t == QMetaType::LongLong) {
-                dodajDel(kljuc, p.tekst());
+                dodajDel(kljuc, q.tekst(static_cast<int>(j)));
             } else if (t == QMetaType::Double) {
-                const double d = p.vrednost().toDouble();
+                const double d = q.polje(static_cast<int>(j)).vrednost().toDouble();
                 // a fraction never equals a bound integer
                 if (d != std::floor(d) || std::abs(d) > 9.0e15)
                     ujemljiv = false;

@@ -121,3 +121,43 @@ TEST_F(PisanjeTest, FailedMemoWriteRaisesAndLeavesTheFieldAlone) {
 }
 
 } // namespace
+
+namespace {
+
+// A table larger than the window that a walk keeps resident: pages let go behind the cursor lose
+// nothing, written ones included (the memory it saves is measured in bench_splosno).
+TEST_F(PisanjeTest, LongWalksKeepEveryRecordAndLittleMemory) {
+    const QStringList polja = {"SIFRA=C10", "OPIS=C200"};
+    const int n = 120000; // about 25 MB
+    {
+        TXBase t;
+        ASSERT_TRUE(t.DBFCreate(pot("V.DBF"), polja));
+        t.setFilename(pot("V.DBF"));
+        t.Open();
+        for (int i = 1; i <= n; ++i) {
+            t.AppendBlank();
+            t.PutFieldByName("SIFRA", QString::number(i));
+            t.PutFieldByName("OPIS", opis(i));
+            t.Post();
+        }
+        // a walk that rewrites every seventh record, after its page was let go
+        for (t.GotoBOF(); !t.Eof(); t.GotoNext()) {
+            if (t.Recno() % 7 == 0) {
+                t.PutFieldByName("OPIS", opis(-static_cast<int>(t.Recno())));
+                t.Post();
+            }
+        }
+        t.Close();
+    }
+    TXBase t;
+    t.setFilename(pot("V.DBF"));
+    t.Open();
+    ASSERT_EQ(t.RecordCount(), static_cast<std::uint32_t>(n));
+    for (t.GotoBOF(); !t.Eof(); t.GotoNext()) {
+        const int i = static_cast<int>(t.Recno());
+        ASSERT_EQ(t.GetFieldByName("SIFRA"), QString::number(i));
+        ASSERT_EQ(t.GetFieldByName("OPIS"), opis(i % 7 == 0 ? -i : i));
+    }
+}
+
+} // namespace
