@@ -218,6 +218,12 @@ int TPoizvedba::vrstaPolja(int indeks) const {
     return fStavek->vrsta(indeks);
 }
 
+void TPoizvedba::dodajBesediloUtf8(int indeks, QByteArray& cilj) const {
+    if (!fOdprta || !fStavek || indeks < 0 || indeks >= fStavek->stolpcev())
+        throw EBazaNapaka(QStringLiteral("Field %1 not found").arg(indeks), sqlBesedilo());
+    fStavek->besediloUtf8(indeks, cilj);
+}
+
 int TPoizvedba::steviloPolj() const {
     return fStavek ? fStavek->stolpcev() : 0;
 }

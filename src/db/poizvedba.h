@@ -81,6 +81,7 @@ public:
     TPolje polje(int indeks) const;
     QString tekst(int indeks) const;  // polje(indeks).tekst() without the field object
     int vrstaPolja(int indeks) const; // the value's QMetaType id, 0 for null
+    void dodajBesediloUtf8(int indeks, QByteArray& cilj) const; // tekst() in UTF-8, appended
     int steviloPolj() const;
     QString imePolja(int i) const;
     void izbrisiVrstico(); // current row of a `select … for update`

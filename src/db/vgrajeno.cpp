@@ -251,6 +251,30 @@ public:
         }
     }
 
+    void besediloUtf8(int i, QByteArray& cilj) const override {
+        if (!fNaVrstici || i < 0 || i >= fStolpcev) return;
+        if (fPredpomnjeno || sqlite3_column_type(fSt, i) != SQLITE_TEXT) {
+            const int t = fPredpomnjeno ? 0 : sqlite3_column_type(fSt, i);
+            if (t == SQLITE_INTEGER) {
+                char b[24];
+                const auto k = std::to_chars(b, b + sizeof b, sqlite3_column_int64(fSt, i));
+                cilj.append(b, k.ptr - b);
+            } else if (t != SQLITE_NULL) {
+                cilj += besedilo(i).toUtf8();
+            }
+            return;
+        }
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(fSt, i));
+        const int n = sqlite3_column_bytes(fSt, i);
+        if (!jeDatumskaCelica(i, p, n)) {
+            cilj.append(p, n);
+            return;
+        }
+        // YYYY-MM-DD HH:MM:SS as DD.MM.YYYY, with the time unless it is midnight
+        cilj.append(p + 8, 2).append('.').append(p + 5, 2).append('.').append(p, 4);
+        if (std::string_view(p + 11, 8) != "00:00:00") cilj.append(' ').append(p + 11, 8);
+    }
+
     // The client's text straight from the engine's value (as besediloVrednosti of vrednost).
     QString besedilo(int i) const override {
         if (!fNaVrstici || i < 0 || i >= fStolpcev) return {};

@@ -89,6 +89,8 @@ public:
     virtual QVariant vrednost(int i) const = 0;  // null, qint64, double, QString, QDateTime
     // The kind of the value (a QMetaType id; 0 for null) without building it.
     virtual int vrsta(int i) const { return vrednost(i).typeId(); }
+    // The client's text appended in UTF-8 (for reads in bulk that keep it so).
+    virtual void besediloUtf8(int i, QByteArray& cilj) const { cilj += besedilo(i).toUtf8(); }
     // The value as the client's text (besediloVrednosti); a back end may make it more directly.
     virtual QString besedilo(int i) const { return besediloVrednosti(vrednost(i)); }
     virtual void zapri() = 0;

@@ -22,11 +22,14 @@ qsizetype koncniPresledki(const QString& v) {
     return n;
 }
 
-void dodajDel(QByteArray& b, const QString& v) {
-    const QByteArray u = v.toUtf8();
+void dodajDelUtf8(QByteArray& b, const QByteArray& u) {
     const auto n = static_cast<std::uint32_t>(u.size());
     b.append(reinterpret_cast<const char*>(&n), sizeof n);
     b.append(u);
+}
+
+void dodajDel(QByteArray& b, const QString& v) {
+    dodajDelUtf8(b, v.toUtf8());
 }
 
 // A DATE key's text as to_date(…,'DD.MM.YYYY HH24:MI:SS') reads it, in to_char's full form; empty
@@ -108,7 +111,7 @@ bool TObstojeceVrstice::preberi(TKVS& kvs, qint64 vrsticDBF) {
     fPodatki.reserve(static_cast<size_t>(n) * 64);
     fZapisi.reserve(static_cast<size_t>(n));
     fIndeks.assign(std::max<size_t>(1024, std::bit_ceil(static_cast<size_t>(n) * 2)), 0);
-    QByteArray kljuc, stolpci;
+    QByteArray kljuc, stolpci, vmesni;
     std::vector<std::uint16_t> presledki(nKljucev);
     for (; !q.eof(); q.naslednja()) {
         kljuc.clear();
@@ -128,17 +131,22 @@ bool TObstojeceVrstice::preberi(TKVS& kvs, qint64 vrsticDBF) {
                     q.zapri();
                     return false;
                 }
-                QString v = q.tekst(static_cast<int>(j));
-                const qsizetype n = koncniPresledki(v);
+                vmesni.clear();
+                q.dodajBesediloUtf8(static_cast<int>(j), vmesni);
+                qsizetype n = 0;
+                while (n < vmesni.size() && vmesni[vmesni.size() - 1 - n] == ' ')
+                    ++n;
                 if (n > 0xffff) {
                     ujemljiv = false; // never equal to a bound value: the query would say so
                     continue;
                 }
                 presledki[j] = static_cast<std::uint16_t>(n);
-                v.chop(n);
-                dodajDel(kljuc, v);
+                vmesni.chop(n);
+                dodajDelUtf8(kljuc, vmesni);
             } else if (t == QMetaType::LongLong) {
-                dodajDel(kljuc, q.tekst(static_cast<int>(j)));
+                vmesni.clear();
+                q.dodajBesediloUtf8(static_cast<int>(j), vmesni);
+                dodajDelUtf8(kljuc, vmesni);
             } else if (t == QMetaType::Double) {
                 const double d = q.polje(static_cast<int>(j)).vrednost().toDouble();
                 // a fraction never equals a bound integer
@@ -163,8 +171,11 @@ bool TObstojeceVrstice::preberi(TKVS& kvs, qint64 vrsticDBF) {
         fPodatki.insert(fPodatki.end(), kljuc.begin(), kljuc.end());
         dodajPresledke(presledki);
         stolpci.clear();
-        for (int i = 0; i < nStolpcev; ++i)
-            dodajDel(stolpci, q.tekst(static_cast<int>(nKljucev) + i));
+        for (int i = 0; i < nStolpcev; ++i) {
+            vmesni.clear();
+            q.dodajBesediloUtf8(static_cast<int>(nKljucev) + i, vmesni);
+            dodajDelUtf8(stolpci, vmesni);
+        }
         fPodatki.insert(fPodatki.end(), stolpci.begin(), stolpci.end());
         vstavi(kljuc, zapis);
         if (static_cast<qint64>(fZapisi.size()) > kvs.p_najvecVrsticVPomnilniku) {
