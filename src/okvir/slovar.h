@@ -1,7 +1,8 @@
 #pragma once
 // A compact map of texts to texts for large read-once tables (a master's keys to its ids): the
-// texts in one block, an open-addressed index beside them, about 12 bytes per entry beside the
-// texts themselves (a QHash of QStrings takes some 150).
+// texts in one block and an open-addressed index of (hash, place) beside them, so that a look-up
+// touches two places in memory; about 16 bytes per entry beside the texts themselves (a QHash of
+// QStrings takes some 150).
 
 #include <QString>
 #include <QStringView>
@@ -16,13 +17,16 @@ public:
     void dodaj(QStringView kljuc, QStringView vrednost);
     // The value, or false when the key is not there.
     bool najdi(QStringView kljuc, QString& vrednost) const;
-    std::size_t velikost() const { return fZapisi.size(); }
+    std::size_t velikost() const { return fVnosov; }
 
 private:
-    std::vector<char16_t> fBesedila;      // each entry: key length, value length, key, value
-    std::vector<std::uint32_t> fZapisi;   // each entry's offset
-    std::vector<std::uint32_t> fIndeks;   // entry + 1, 0 empty
-    std::vector<std::uint32_t> fZgoscene; // each slot's hash, to compare texts only on a match
-    std::int64_t poisci(QStringView kljuc, std::size_t h) const;
+    struct TReza {
+        std::uint32_t zgoscena = 0;
+        std::uint32_t mesto = 0; // the entry's offset in fBesedila + 1; 0: empty
+    };
+    std::vector<char16_t> fBesedila; // each entry: key length, value length (two units each), texts
+    std::vector<TReza> fIndeks;
+    std::size_t fVnosov = 0;
+    const char16_t* poisci(QStringView kljuc, std::size_t h) const;
     void povecaj(std::size_t reze); // the index rebuilt with this many slots (a power of two)
 };

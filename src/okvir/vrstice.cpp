@@ -109,7 +109,6 @@ bool TObstojeceVrstice::preberi(TKVS& kvs, qint64 vrsticDBF) {
     const size_t nKljucev = fN.kljuci.size();
     const int nStolpcev = q.steviloPolj() - static_cast<int>(nKljucev);
     fPodatki.reserve(static_cast<size_t>(n) * 64);
-    fZapisi.reserve(static_cast<size_t>(n));
     fIndeks.assign(std::max<size_t>(1024, std::bit_ceil(static_cast<size_t>(n) * 2)), 0);
     QByteArray kljuc, stolpci, vmesni;
     std::vector<std::uint16_t> presledki(nKljucev);
@@ -125,9 +124,9 @@ bool TObstojeceVrstice::preberi(TKVS& kvs, qint64 vrsticDBF) {
             } else if (k.datum || k.niz) {
                 // a text bound to a column that is not text is compared by conversion: not here
                 if (t != QMetaType::QString) {
-                    fPodatki.clear();
-                    fZapisi.clear();
-                    fIndeks.clear();
+                    fPodatki = {};
+                    fIndeks = {};
+                    fVrstic = 0;
                     q.zapri();
                     return false;
                 }
@@ -155,21 +154,17 @@ bool TObstojeceVrstice::preberi(TKVS& kvs, qint64 vrsticDBF) {
                 else
                     dodajDel(kljuc, QString::number(static_cast<qint64>(d)));
             } else { // text compared with an integer: by conversion, not here
-                fPodatki.clear();
-                fZapisi.clear();
-                fIndeks.clear();
+                fPodatki = {};
+                fIndeks = {};
+                fVrstic = 0;
                 q.zapri();
                 return false;
             }
         }
         if (!ujemljiv) continue;
-        if (najdi(kljuc) >= 0) continue; // the query would read the first; keep the first
-        const std::uint64_t zapis = fPodatki.size();
-        const auto dk = static_cast<std::uint32_t>(kljuc.size());
-        fPodatki.insert(fPodatki.end(), reinterpret_cast<const char*>(&dk),
-                        reinterpret_cast<const char*>(&dk) + sizeof dk);
-        fPodatki.insert(fPodatki.end(), kljuc.begin(), kljuc.end());
-        dodajPresledke(presledki);
+        const std::size_t h = qHash(QByteArrayView(kljuc));
+        if (najdi(kljuc, h) >= 0) continue; // the query would read the first; keep the first
+        const std::uint64_t odmik = zacniZapis(kljuc, presledki, 0);
         stolpci.clear();
         for (int i = 0; i < nStolpcev; ++i) {
             vmesni.clear();
@@ -177,61 +172,95 @@ bool TObstojeceVrstice::preberi(TKVS& kvs, qint64 vrsticDBF) {
             dodajDelUtf8(stolpci, vmesni);
         }
         fPodatki.insert(fPodatki.end(), stolpci.begin(), stolpci.end());
-        vstavi(kljuc, zapis);
-        if (static_cast<qint64>(fZapisi.size()) > kvs.p_najvecVrsticVPomnilniku) {
+        koncajZapis(odmik);
+        vstavi(h, odmik);
+        if (static_cast<qint64>(fVrstic) > kvs.p_najvecVrsticVPomnilniku) {
             // grew past the budget while it was read: every row asks the database
             fPodatki = {};
-            fZapisi = {};
-            fStaro = {};
             fIndeks = {};
+            fVrstic = 0;
             q.zapri();
             return false;
         }
     }
     q.zapri();
-    fStaro.assign(fZapisi.size(), 0);
     fAktivno = true;
     return true;
 }
 
-qint64 TObstojeceVrstice::najdi(const QByteArray& kljuc) const {
+// A slot: the record's offset + 1 above 24 bits of the key's hash (other bits than those that
+// choose the slot), so that a look-up reads the slot and, on a likely match, the record alone.
+namespace {
+constexpr std::uint64_t slot(std::uint64_t odmik, std::size_t h) {
+    return ((odmik + 1) << 24) | ((h >> 32) & 0xffffff);
+}
+} // namespace
+
+std::int64_t TObstojeceVrstice::najdi(QByteArrayView kljuc, std::size_t h) const {
     if (fIndeks.empty()) return -1;
     const size_t maska = fIndeks.size() - 1;
-    for (size_t i = qHash(kljuc) & maska;; i = (i + 1) & maska) {
-        const std::uint32_t z = fIndeks[i];
-        if (z == 0) return -1;
-        const std::uint64_t odmik = fZapisi[z - 1];
+    const std::uint64_t drobec = (h >> 32) & 0xffffff;
+    for (size_t i = h & maska;; i = (i + 1) & maska) {
+        const std::uint64_t r = fIndeks[i];
+        if (r == 0) return -1;
+        if ((r & 0xffffff) != drobec) continue;
+        const std::uint64_t odmik = (r >> 24) - 1;
+        const char* p = fPodatki.data() + odmik + glava;
         std::uint32_t dk;
-        std::memcpy(&dk, fPodatki.data() + odmik, sizeof dk);
+        std::memcpy(&dk, p, sizeof dk);
         if (dk == static_cast<std::uint32_t>(kljuc.size()) &&
-            std::memcmp(fPodatki.data() + odmik + sizeof dk, kljuc.constData(), dk) == 0)
-            return z - 1;
+            std::memcmp(p + sizeof dk, kljuc.data(), dk) == 0)
+            return static_cast<std::int64_t>(odmik);
     }
 }
 
-void TObstojeceVrstice::vstavi(const QByteArray& kljuc, std::uint64_t zapis) {
-    if ((fZapisi.size() + 1) * 2 > fIndeks.size()) povecajIndeks();
-    fZapisi.push_back(zapis);
+void TObstojeceVrstice::vstavi(std::size_t h, std::uint64_t odmik) {
+    if ((fVrstic + 1) * 2 > fIndeks.size())
+        povecajIndeks(std::max<size_t>(1024, fIndeks.size() * 2));
+    ++fVrstic;
     const size_t maska = fIndeks.size() - 1;
-    size_t i = qHash(kljuc) & maska;
+    size_t i = h & maska;
     while (fIndeks[i] != 0)
         i = (i + 1) & maska;
-    fIndeks[i] = static_cast<std::uint32_t>(fZapisi.size());
+    fIndeks[i] = slot(odmik, h);
 }
 
-void TObstojeceVrstice::povecajIndeks() {
-    std::vector<std::uint32_t> nov(std::max<size_t>(1024, fIndeks.size() * 2), 0);
+void TObstojeceVrstice::povecajIndeks(std::size_t reze) {
+    std::vector<std::uint64_t> nov(reze, 0);
     const size_t maska = nov.size() - 1;
-    for (size_t z = 0; z < fZapisi.size(); ++z) {
+    for (const std::uint64_t r : fIndeks) {
+        if (r == 0) continue;
+        const char* p = fPodatki.data() + (r >> 24) - 1 + glava;
         std::uint32_t dk;
-        std::memcpy(&dk, fPodatki.data() + fZapisi[z], sizeof dk);
-        const QByteArrayView k(fPodatki.data() + fZapisi[z] + sizeof dk, dk);
-        size_t i = qHash(k) & maska;
+        std::memcpy(&dk, p, sizeof dk);
+        size_t i = qHash(QByteArrayView(p + sizeof dk, dk)) & maska;
         while (nov[i] != 0)
             i = (i + 1) & maska;
-        nov[i] = static_cast<std::uint32_t>(z + 1);
+        nov[i] = r;
     }
     fIndeks.swap(nov);
+}
+
+// A record: its length after the first four bytes, the written mark, the key, its blanks, the
+// columns.
+std::uint64_t TObstojeceVrstice::zacniZapis(const QByteArray& kljuc,
+                                            const std::vector<std::uint16_t>& presledki,
+                                            std::uint8_t staro) {
+    const std::uint64_t odmik = fPodatki.size();
+    const char g[5] = {0, 0, 0, 0, static_cast<char>(staro)};
+    fPodatki.insert(fPodatki.end(), g, g + sizeof g);
+    const auto dk = static_cast<std::uint32_t>(kljuc.size());
+    fPodatki.insert(fPodatki.end(), reinterpret_cast<const char*>(&dk),
+                    reinterpret_cast<const char*>(&dk) + sizeof dk);
+    fPodatki.insert(fPodatki.end(), kljuc.begin(), kljuc.end());
+    const char* b = reinterpret_cast<const char*>(presledki.data());
+    fPodatki.insert(fPodatki.end(), b, b + presledki.size() * sizeof(std::uint16_t));
+    return odmik;
+}
+
+void TObstojeceVrstice::koncajZapis(std::uint64_t odmik) {
+    const auto d = static_cast<std::uint32_t>(fPodatki.size() - odmik - 4);
+    std::memcpy(fPodatki.data() + odmik, &d, sizeof d);
 }
 
 TObstojeceVrstice::TOdgovor TObstojeceVrstice::poisci(const std::vector<QString>& kljuc,
@@ -244,14 +273,14 @@ TObstojeceVrstice::TOdgovor TObstojeceVrstice::poisci(const std::vector<QString>
     // Texts are found without their trailing blanks: no comparison the database may use (exact,
     // or blank-padded for CHAR) finds a row the hash misses. A hit is certain only with the
     // same trailing blanks as well; otherwise the database decides.
-    const qint64 z = najdi(b);
+    const std::int64_t z = najdi(b, qHash(QByteArrayView(b)));
     if (z < 0) return TOdgovor::Ni;
-    if (fStaro[static_cast<size_t>(z)]) return TOdgovor::Vprasaj;
-    const char* p = fPodatki.data() + fZapisi[static_cast<size_t>(z)];
-    const char* konec = static_cast<size_t>(z) + 1 < fZapisi.size()
-                            ? fPodatki.data() + fZapisi[static_cast<size_t>(z) + 1]
-                            : fPodatki.data() + fPodatki.size();
+    const char* p = fPodatki.data() + z;
     std::uint32_t d;
+    std::memcpy(&d, p, sizeof d);
+    const char* konec = p + 4 + d;
+    if (p[4]) return TOdgovor::Vprasaj; // written by the run
+    p += glava;
     std::memcpy(&d, p, sizeof d);
     p += sizeof d + d;
     if (std::memcmp(p, presledki.data(), presledki.size() * sizeof(std::uint16_t)) != 0)
@@ -267,28 +296,19 @@ TObstojeceVrstice::TOdgovor TObstojeceVrstice::poisci(const std::vector<QString>
     return TOdgovor::Najdena;
 }
 
-void TObstojeceVrstice::dodajPresledke(const std::vector<std::uint16_t>& presledki) {
-    const char* p = reinterpret_cast<const char*>(presledki.data());
-    fPodatki.insert(fPodatki.end(), p, p + presledki.size() * sizeof(std::uint16_t));
-}
-
 void TObstojeceVrstice::zapisano(const std::vector<QString>& kljuc) {
     QByteArray b;
     std::vector<std::uint16_t> presledki;
     bool prazen = false;
     if (!kljucIzVezave(kljuc, b, presledki, prazen)) return; // asked anyway
-    const qint64 z = najdi(b);
+    const std::size_t h = qHash(QByteArrayView(b));
+    const std::int64_t z = najdi(b, h);
     if (z >= 0) {
-        fStaro[static_cast<size_t>(z)] = 1;
+        fPodatki[static_cast<size_t>(z) + 4] = 1;
         return;
     }
     // a new key: a record without columns, to be asked
-    const std::uint64_t zapis = fPodatki.size();
-    const auto dk = static_cast<std::uint32_t>(b.size());
-    fPodatki.insert(fPodatki.end(), reinterpret_cast<const char*>(&dk),
-                    reinterpret_cast<const char*>(&dk) + sizeof dk);
-    fPodatki.insert(fPodatki.end(), b.begin(), b.end());
-    dodajPresledke(presledki);
-    vstavi(b, zapis);
-    fStaro.push_back(1);
+    const std::uint64_t odmik = zacniZapis(b, presledki, 1);
+    koncajZapis(odmik);
+    vstavi(h, odmik);
 }

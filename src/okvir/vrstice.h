@@ -2,9 +2,10 @@
 // The target table's rows read in bulk: every row's key and compared columns in one query at the
 // start of a refresh, so that a row that is unchanged costs no statement and a changed or new row
 // costs only its writes. Kept compactly (one block of UTF-8 text and an open-addressed index):
-// about 20 bytes per row beside the values' own text.
+// about 30 bytes per row beside the values' own text.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <cstdint>
@@ -29,20 +30,24 @@ public:
     TOdgovor poisci(const std::vector<QString>& kljuc, std::vector<QString>& stolpci) const;
     // The run wrote this key: its next rows ask the database.
     void zapisano(const std::vector<QString>& kljuc);
-    qint64 vrstic() const { return static_cast<qint64>(fZapisi.size()); }
+    qint64 vrstic() const { return static_cast<qint64>(fVrstic); }
 
 private:
+    static constexpr std::size_t glava = 5; // a record's length and written mark
     const TNacrt& fN;
     bool fAktivno = false;
-    std::vector<char> fPodatki;         // records: key bytes, then each column (length + UTF-8)
-    std::vector<std::uint64_t> fZapisi; // each record's offset
-    std::vector<std::uint8_t> fStaro;   // 1: written by the run, ask again
-    std::vector<std::uint32_t> fIndeks; // open addressing: record + 1, 0 empty
+    // records: length, written mark, the key's bytes (texts without trailing blanks), each key's
+    // trailing blanks, then each column (length + UTF-8)
+    std::vector<char> fPodatki;
+    std::vector<std::uint64_t> fIndeks; // open addressing: (record offset + 1) << 24 | hash bits
+    std::size_t fVrstic = 0;
     // The key's bytes, or false when it is to be asked (or, with prazen, cannot match at all).
     bool kljucIzVezave(const std::vector<QString>& kljuc, QByteArray& b,
                        std::vector<std::uint16_t>& presledki, bool& prazen) const;
-    void dodajPresledke(const std::vector<std::uint16_t>& presledki);
-    qint64 najdi(const QByteArray& kljuc) const; // record, or -1
-    void vstavi(const QByteArray& kljuc, std::uint64_t zapis);
-    void povecajIndeks();
+    std::int64_t najdi(QByteArrayView kljuc, std::size_t h) const; // record offset, or -1
+    void vstavi(std::size_t h, std::uint64_t odmik);
+    void povecajIndeks(std::size_t reze);
+    std::uint64_t zacniZapis(const QByteArray& kljuc, const std::vector<std::uint16_t>& presledki,
+                             std::uint8_t staro);
+    void koncajZapis(std::uint64_t odmik);
 };
