@@ -55,9 +55,16 @@ std::size_t TIndeksPolja::poisci(std::string_view k, std::uint64_t h) const {
     }
 }
 
-void TIndeksPolja::povecaj() {
+void TIndeksPolja::rezerviraj(std::size_t n) {
+    std::size_t reze = 16;
+    while (reze < n * 2)
+        reze *= 2;
+    if (reze > fRezi.size()) povecaj(reze);
+}
+
+void TIndeksPolja::povecaj(std::size_t reze) {
     std::vector<Rez, TAlokator<Rez>> stari = std::move(fRezi);
-    fRezi.assign(std::max<std::size_t>(16, stari.size() * 2), Rez{});
+    fRezi.assign(std::max<std::size_t>(16, reze ? reze : stari.size() * 2), Rez{});
     const std::size_t maska = fRezi.size() - 1;
     for (const Rez& r : stari) {
         if (r.prvi == 0) continue;

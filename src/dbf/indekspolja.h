@@ -16,6 +16,8 @@ public:
     explicit TIndeksPolja(Vrednost vrednost) : fVrednost(std::move(vrednost)) {}
 
     void pocisti();
+    // Room for this many values, so that a build does not grow the table step by step.
+    void rezerviraj(std::size_t n);
     // Adds a record under the value it now has (records are mostly added in order).
     void dodaj(std::uint32_t zapis, std::string_view kljuc);
     // Removes a record from the value it had; call while the record still holds it.
@@ -31,7 +33,7 @@ private:
     };
     static std::uint64_t zgosti(std::string_view k);
     std::size_t poisci(std::string_view k, std::uint64_t h) const; // slot or the empty one
-    void povecaj();
+    void povecaj(std::size_t reze = 0);                            // 0: twice the slots
     void izprazniRez(std::size_t i);
 
     // Lookups land at random in the table; a large one goes on huge pages where the system

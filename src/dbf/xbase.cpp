@@ -1015,6 +1015,7 @@ void TXBase::zgradiIndeks() {
     zavrziIndeks();
     fIndeksPolje = poljePoImenu(FSearchField, false);
     const std::uint32_t n = Header.NumRecords;
+    fIndeks.rezerviraj(n);
     std::uint32_t r = 1;
     for (; r <= n; ++r) {
         const char* z = DBFile.pogled(odmikZapisa(r), Header.RecordLen);

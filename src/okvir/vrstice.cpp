@@ -57,7 +57,7 @@ TObstojeceVrstice::TObstojeceVrstice(const TNacrt& nacrt) : fN(nacrt) {}
 
 bool TObstojeceVrstice::kljucIzVezave(const std::vector<QString>& kljuc, QByteArray& b,
                                       std::vector<std::uint16_t>& presledki, bool& prazen) const {
-    b.clear();
+    b.resize(0);
     presledki.assign(fN.kljuci.size(), 0);
     prazen = false;
     for (size_t j = 0; j < fN.kljuci.size(); ++j) {
@@ -113,7 +113,7 @@ bool TObstojeceVrstice::preberi(TKVS& kvs, qint64 vrsticDBF) {
     QByteArray kljuc, stolpci, vmesni;
     std::vector<std::uint16_t> presledki(nKljucev);
     for (; !q.eof(); q.naslednja()) {
-        kljuc.clear();
+        kljuc.resize(0);
         std::fill(presledki.begin(), presledki.end(), 0);
         bool ujemljiv = true; // a key that can equal a bound value at all
         for (size_t j = 0; j < nKljucev && ujemljiv; ++j) {
@@ -130,7 +130,7 @@ bool TObstojeceVrstice::preberi(TKVS& kvs, qint64 vrsticDBF) {
                     q.zapri();
                     return false;
                 }
-                vmesni.clear();
+                vmesni.resize(0);
                 q.dodajBesediloUtf8(static_cast<int>(j), vmesni);
                 qsizetype n = 0;
                 while (n < vmesni.size() && vmesni[vmesni.size() - 1 - n] == ' ')
@@ -143,7 +143,7 @@ bool TObstojeceVrstice::preberi(TKVS& kvs, qint64 vrsticDBF) {
                 vmesni.chop(n);
                 dodajDelUtf8(kljuc, vmesni);
             } else if (t == QMetaType::LongLong) {
-                vmesni.clear();
+                vmesni.resize(0);
                 q.dodajBesediloUtf8(static_cast<int>(j), vmesni);
                 dodajDelUtf8(kljuc, vmesni);
             } else if (t == QMetaType::Double) {
@@ -165,9 +165,9 @@ bool TObstojeceVrstice::preberi(TKVS& kvs, qint64 vrsticDBF) {
         const std::size_t h = qHash(QByteArrayView(kljuc));
         if (najdi(kljuc, h) >= 0) continue; // the query would read the first; keep the first
         const std::uint64_t odmik = zacniZapis(kljuc, presledki, 0);
-        stolpci.clear();
+        stolpci.resize(0);
         for (int i = 0; i < nStolpcev; ++i) {
-            vmesni.clear();
+            vmesni.resize(0);
             q.dodajBesediloUtf8(static_cast<int>(nKljucev) + i, vmesni);
             dodajDelUtf8(stolpci, vmesni);
         }
@@ -286,7 +286,7 @@ TObstojeceVrstice::TOdgovor TObstojeceVrstice::poisci(const std::vector<QString>
     if (std::memcmp(p, presledki.data(), presledki.size() * sizeof(std::uint16_t)) != 0)
         return TOdgovor::Vprasaj;
     p += presledki.size() * sizeof(std::uint16_t);
-    stolpci.clear();
+    stolpci.resize(0);
     while (p < konec) {
         std::memcpy(&d, p, sizeof d);
         p += sizeof d;
