@@ -108,9 +108,9 @@ bool TObstojeceVrstice::preberi(TKVS& kvs, qint64 vrsticDBF) {
     q.odpri();
     const size_t nKljucev = fN.kljuci.size();
     const int nStolpcev = q.steviloPolj() - static_cast<int>(nKljucev);
-    fPodatki.reserve(static_cast<size_t>(n) * 64);
+    fPodatki.reserve(static_cast<qsizetype>(n) * 64);
     fIndeks.assign(std::max<size_t>(1024, std::bit_ceil(static_cast<size_t>(n) * 2)), 0);
-    QByteArray kljuc, stolpci, vmesni;
+    QByteArray kljuc, vmesni;
     std::vector<std::uint16_t> presledki(nKljucev);
     for (; !q.eof(); q.naslednja()) {
         kljuc.resize(0);
@@ -165,13 +165,14 @@ bool TObstojeceVrstice::preberi(TKVS& kvs, qint64 vrsticDBF) {
         const std::size_t h = qHash(QByteArrayView(kljuc));
         if (najdi(kljuc, h) >= 0) continue; // the query would read the first; keep the first
         const std::uint64_t odmik = zacniZapis(kljuc, presledki, 0);
-        stolpci.resize(0);
+        // each column's text straight into the block, its length before it
         for (int i = 0; i < nStolpcev; ++i) {
-            vmesni.resize(0);
-            q.dodajBesediloUtf8(static_cast<int>(nKljucev) + i, vmesni);
-            dodajDelUtf8(stolpci, vmesni);
+            const qsizetype mesto = fPodatki.size();
+            fPodatki.append(4, '\0');
+            q.dodajBesediloUtf8(static_cast<int>(nKljucev) + i, fPodatki);
+            const auto d = static_cast<std::uint32_t>(fPodatki.size() - mesto - 4);
+            std::memcpy(fPodatki.data() + mesto, &d, sizeof d);
         }
-        fPodatki.insert(fPodatki.end(), stolpci.begin(), stolpci.end());
         koncajZapis(odmik);
         vstavi(h, odmik);
         if (static_cast<qint64>(fVrstic) > kvs.p_najvecVrsticVPomnilniku) {
@@ -248,13 +249,12 @@ std::uint64_t TObstojeceVrstice::zacniZapis(const QByteArray& kljuc,
                                             std::uint8_t staro) {
     const std::uint64_t odmik = fPodatki.size();
     const char g[5] = {0, 0, 0, 0, static_cast<char>(staro)};
-    fPodatki.insert(fPodatki.end(), g, g + sizeof g);
+    fPodatki.append(g, sizeof g);
     const auto dk = static_cast<std::uint32_t>(kljuc.size());
-    fPodatki.insert(fPodatki.end(), reinterpret_cast<const char*>(&dk),
-                    reinterpret_cast<const char*>(&dk) + sizeof dk);
-    fPodatki.insert(fPodatki.end(), kljuc.begin(), kljuc.end());
-    const char* b = reinterpret_cast<const char*>(presledki.data());
-    fPodatki.insert(fPodatki.end(), b, b + presledki.size() * sizeof(std::uint16_t));
+    fPodatki.append(reinterpret_cast<const char*>(&dk), sizeof dk);
+    fPodatki.append(kljuc);
+    fPodatki.append(reinterpret_cast<const char*>(presledki.data()),
+                    static_cast<qsizetype>(presledki.size() * sizeof(std::uint16_t)));
     return odmik;
 }
 
@@ -304,7 +304,7 @@ void TObstojeceVrstice::zapisano(const std::vector<QString>& kljuc) {
     const std::size_t h = qHash(QByteArrayView(b));
     const std::int64_t z = najdi(b, h);
     if (z >= 0) {
-        fPodatki[static_cast<size_t>(z) + 4] = 1;
+        fPodatki[static_cast<qsizetype>(z) + 4] = 1;
         return;
     }
     // a new key: a record without columns, to be asked

@@ -38,7 +38,7 @@ private:
     bool fAktivno = false;
     // records: length, written mark, the key's bytes (texts without trailing blanks), each key's
     // trailing blanks, then each column (length + UTF-8)
-    std::vector<char> fPodatki;
+    QByteArray fPodatki;
     std::vector<std::uint64_t> fIndeks; // open addressing: (record offset + 1) << 24 | hash bits
     std::size_t fVrstic = 0;
     // The key's bytes, or false when it is to be asked (or, with prazen, cannot match at all).
