@@ -15,8 +15,8 @@
 //                                      with masters of 100,000 and 10,000 rows
 //   build/bench/bench_splosno pripravi   a set-up of KVS_BENCH_VRSTIC rows, kept; its path
 //   build/bench/bench_splosno faza PHASE DIR   one phase (priprava, osnova-priprava, osvezevanje,
-//                                      osnova) on a copy of such a set-up, for a profiler; the
-//                                      report runs its phases so (KVS_BENCH_DRUGIC,
+//                                      osnova) on such a set-up, which it changes (copy it
+//                                      first), for a profiler; the report runs its phases so (KVS_BENCH_DRUGIC,
 //                                      KVS_BENCH_POVRSTICAH, KVS_BENCH_COMMIT,
 //                                      KVS_BENCH_ZAKASNITEV_MS: its options)
 #include "dolgobesedilo.h"
