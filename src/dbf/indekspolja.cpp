@@ -10,17 +10,21 @@ namespace {
 constexpr std::size_t velikaStran = 2u << 20;
 } // namespace
 
-template <class T> T* TIndeksPolja::TAlokator<T>::allocate(std::size_t n) {
+template <class T>
+T* TIndeksPolja::TAlokator<T>::allocate(std::size_t n) {
     const std::size_t bajtov = n * sizeof(T);
-    if (bajtov < velikaStran) return static_cast<T*>(::operator new(bajtov));
+    if (bajtov < velikaStran)
+        return static_cast<T*>(::operator new(bajtov));
     const std::size_t zaokrozeno = (bajtov + velikaStran - 1) / velikaStran * velikaStran;
     void* p = std::aligned_alloc(velikaStran, zaokrozeno);
-    if (!p) throw std::bad_alloc();
+    if (!p)
+        throw std::bad_alloc();
     madvise(p, zaokrozeno, MADV_HUGEPAGE); // a hint: without huge pages it works the same
     return static_cast<T*>(p);
 }
 
-template <class T> void TIndeksPolja::TAlokator<T>::deallocate(T* p, std::size_t n) {
+template <class T>
+void TIndeksPolja::TAlokator<T>::deallocate(T* p, std::size_t n) {
     if (n * sizeof(T) < velikaStran)
         ::operator delete(p);
     else
@@ -51,7 +55,8 @@ std::size_t TIndeksPolja::poisci(std::string_view k, std::uint64_t h) const {
     const std::size_t maska = fRezi.size() - 1;
     for (std::size_t i = h & maska;; i = (i + 1) & maska) {
         const Rez& r = fRezi[i];
-        if (r.prvi == 0 || (r.zgoscena == h && fVrednost(r.prvi) == k)) return i;
+        if (r.prvi == 0 || (r.zgoscena == h && fVrednost(r.prvi) == k))
+            return i;
     }
 }
 
@@ -59,7 +64,8 @@ void TIndeksPolja::rezerviraj(std::size_t n) {
     std::size_t reze = 16;
     while (reze < n * 2)
         reze *= 2;
-    if (reze > fRezi.size()) povecaj(reze);
+    if (reze > fRezi.size())
+        povecaj(reze);
 }
 
 void TIndeksPolja::povecaj(std::size_t reze) {
@@ -67,7 +73,8 @@ void TIndeksPolja::povecaj(std::size_t reze) {
     fRezi.assign(std::max<std::size_t>(16, reze ? reze : stari.size() * 2), Rez{});
     const std::size_t maska = fRezi.size() - 1;
     for (const Rez& r : stari) {
-        if (r.prvi == 0) continue;
+        if (r.prvi == 0)
+            continue;
         std::size_t i = r.zgoscena & maska;
         while (fRezi[i].prvi != 0)
             i = (i + 1) & maska;
@@ -76,7 +83,8 @@ void TIndeksPolja::povecaj(std::size_t reze) {
 }
 
 void TIndeksPolja::dodaj(std::uint32_t zapis, std::string_view kljuc) {
-    if ((fZasedenih + 1) * 2 > fRezi.size()) povecaj();
+    if ((fZasedenih + 1) * 2 > fRezi.size())
+        povecaj();
     const std::uint64_t h = zgosti(kljuc);
     Rez& r = fRezi[poisci(kljuc, h)];
     if (r.prvi == 0) {
@@ -122,17 +130,21 @@ void TIndeksPolja::izprazniRez(std::size_t i) {
 }
 
 void TIndeksPolja::odstrani(std::uint32_t zapis, std::string_view kljuc) {
-    if (fRezi.empty()) return;
+    if (fRezi.empty())
+        return;
     const std::size_t i = poisci(kljuc, zgosti(kljuc));
     Rez& r = fRezi[i];
-    if (r.prvi == 0) return;
+    if (r.prvi == 0)
+        return;
     if (r.vec == 0) {
-        if (r.prvi == zapis) izprazniRez(i);
+        if (r.prvi == zapis)
+            izprazniRez(i);
         return;
     }
     auto& seznam = fVec[r.vec - 1];
     const auto p = std::lower_bound(seznam.begin(), seznam.end(), zapis);
-    if (p == seznam.end() || *p != zapis) return;
+    if (p == seznam.end() || *p != zapis)
+        return;
     seznam.erase(p);
     r.prvi = seznam.front();
     if (seznam.size() == 1) {
@@ -144,11 +156,15 @@ void TIndeksPolja::odstrani(std::uint32_t zapis, std::string_view kljuc) {
 }
 
 std::uint32_t TIndeksPolja::najdi(std::string_view kljuc, std::uint32_t od) const {
-    if (fRezi.empty()) return 0;
+    if (fRezi.empty())
+        return 0;
     const Rez& r = fRezi[poisci(kljuc, zgosti(kljuc))];
-    if (r.prvi == 0) return 0;
-    if (r.prvi >= od) return r.prvi;
-    if (r.vec == 0) return 0;
+    if (r.prvi == 0)
+        return 0;
+    if (r.prvi >= od)
+        return r.prvi;
+    if (r.vec == 0)
+        return 0;
     const auto& seznam = fVec[r.vec - 1];
     const auto p = std::lower_bound(seznam.begin(), seznam.end(), od);
     return p == seznam.end() ? 0 : *p;

@@ -28,20 +28,22 @@ public:
 private:
     struct Rez {
         std::uint64_t zgoscena = 0;
-        std::uint32_t prvi = 0; // 0 = empty slot
-        std::uint32_t vec = 0;  // 1-based index into fVec when the value has more records
+        std::uint32_t prvi = 0;  // 0 = empty slot
+        std::uint32_t vec = 0;   // 1-based index into fVec when the value has more records
     };
     static std::uint64_t zgosti(std::string_view k);
     std::size_t poisci(std::string_view k, std::uint64_t h) const; // slot or the empty one
-    void povecaj(std::size_t reze = 0);                            // 0: twice the slots
+    void povecaj(std::size_t reze = 0); // 0: twice the slots
     void izprazniRez(std::size_t i);
 
     // Lookups land at random in the table; a large one goes on huge pages where the system
     // gives them, so that a lookup is not also a page-table walk.
-    template <class T> struct TAlokator {
+    template <class T>
+    struct TAlokator {
         using value_type = T;
         TAlokator() = default;
-        template <class U> TAlokator(const TAlokator<U>&) {}
+        template <class U>
+        TAlokator(const TAlokator<U>&) {}
         T* allocate(std::size_t n);
         void deallocate(T* p, std::size_t n);
         bool operator==(const TAlokator&) const { return true; }

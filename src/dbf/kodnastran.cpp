@@ -13,7 +13,8 @@ std::shared_ptr<const TKodnaStran> gPrivzeta;
 std::shared_ptr<const TKodnaStran> TKodnaStran::najdi(const QString& ime) {
     const QByteArray imeB = ime.toLatin1();
     QStringDecoder dec(imeB.constData());
-    if (!dec.isValid()) return nullptr;
+    if (!dec.isValid())
+        return nullptr;
     auto ks = std::shared_ptr<TKodnaStran>(new TKodnaStran);
     ks->fIme = ime;
     ks->fEnobajtna = true;
@@ -48,7 +49,8 @@ std::shared_ptr<const TKodnaStran> TKodnaStran::najdi(const QString& ime) {
 
 std::shared_ptr<const TKodnaStran> TKodnaStran::privzeta() {
     QMutexLocker lock(&gMutex);
-    if (!gPrivzeta) gPrivzeta = najdi(QStringLiteral("windows-1250"));
+    if (!gPrivzeta)
+        gPrivzeta = najdi(QStringLiteral("windows-1250"));
     if (!gPrivzeta) // a Qt built without ICU: Latin-1 still keeps the bytes intact
         gPrivzeta = najdi(QStringLiteral("ISO-8859-1"));
     return gPrivzeta;
@@ -56,7 +58,8 @@ std::shared_ptr<const TKodnaStran> TKodnaStran::privzeta() {
 
 bool TKodnaStran::nastaviPrivzeto(const QString& ime) {
     auto ks = najdi(ime);
-    if (!ks) return false;
+    if (!ks)
+        return false;
     QMutexLocker lock(&gMutex);
     gPrivzeta = std::move(ks);
     return true;
@@ -100,24 +103,29 @@ void TKodnaStran::kodirajV(const QChar* besedilo, qsizetype n, char* cilj) const
         cilj[i] = static_cast<char>(in[i]);
         visoki |= in[i];
     }
-    if (visoki < 0x80 && fAsciiIsti) return;
+    if (visoki < 0x80 && fAsciiIsti)
+        return;
     const auto& tabela = *fVBajt;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t z = in[i];
-        if (z < 0x80 && fAsciiIsti) continue;
+        if (z < 0x80 && fAsciiIsti)
+            continue;
         const unsigned char v = tabela[z];
         cilj[i] = (v != 0 || z == 0) ? static_cast<char>(v) : '?';
     }
 }
 
 bool TKodnaStran::zapisljivo(const QString& besedilo) const {
-    if (!fEnobajtna) return dekodiraj(kodiraj(besedilo)) == besedilo;
+    if (!fEnobajtna)
+        return dekodiraj(kodiraj(besedilo)) == besedilo;
     // a single-byte page: every character needs a byte of its own (the table holds the lowest)
     const auto* in = reinterpret_cast<const char16_t*>(besedilo.constData());
     for (qsizetype i = 0; i < besedilo.size(); ++i) {
         const char16_t z = in[i];
-        if ((z < 0x80 && fAsciiIsti) || z == 0) continue;
-        if ((*fVBajt)[z] == 0) return false;
+        if ((z < 0x80 && fAsciiIsti) || z == 0)
+            continue;
+        if ((*fVBajt)[z] == 0)
+            return false;
     }
     return true;
 }

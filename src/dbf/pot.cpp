@@ -5,14 +5,17 @@
 
 QString najdiDatoteko(const QString& pot) {
     QString p = pot;
-    if (QDir::separator() == QLatin1Char('/')) p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (QDir::separator() == QLatin1Char('/'))
+        p.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QFileInfo fi(p);
-    if (fi.exists() || p.isEmpty()) return p;
+    if (fi.exists() || p.isEmpty())
+        return p;
     const QDir dir = fi.dir();
     const QString ime = fi.fileName();
     const QStringList imena = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& kandidat : imena)
-        if (kandidat.compare(ime, Qt::CaseInsensitive) == 0) return dir.filePath(kandidat);
+        if (kandidat.compare(ime, Qt::CaseInsensitive) == 0)
+            return dir.filePath(kandidat);
     return p;
 }
 
@@ -20,6 +23,7 @@ QString potMemoZa(const QString& potDBF) {
     const QFileInfo fi(potDBF);
     QString ime = fi.fileName();
     const qsizetype pika = ime.indexOf(QLatin1Char('.'));
-    if (pika >= 0) ime.truncate(pika);
+    if (pika >= 0)
+        ime.truncate(pika);
     return potDBF.left(potDBF.size() - fi.fileName().size()) + ime + QStringLiteral(".DBT");
 }

@@ -16,14 +16,10 @@ const bool gSigxfszPrezrt = [] {
     return true;
 }();
 
-QString sistemska(int e) {
-    return QString::fromLocal8Bit(std::strerror(e));
-}
+QString sistemska(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
 } // namespace
 
-TPreslikanaDatoteka::~TPreslikanaDatoteka() {
-    zapri();
-}
+TPreslikanaDatoteka::~TPreslikanaDatoteka() { zapri(); }
 
 TPreslikanaDatoteka::Rezultat TPreslikanaDatoteka::odpri(const QString& pot) {
     (void)gSigxfszPrezrt;
@@ -83,21 +79,26 @@ bool TPreslikanaDatoteka::preslikaj(std::uint64_t dolzina) {
 
 void TPreslikanaDatoteka::opustiPred(std::uint64_t odmik) {
     constexpr std::uint64_t okno = 4u << 20;
-    if (!fMapa) return;
-    if (odmik < fOpusceno) fOpusceno = 0; // a new walk from the start
-    if (odmik < fOpusceno + 2 * okno) return;
+    if (!fMapa)
+        return;
+    if (odmik < fOpusceno)
+        fOpusceno = 0; // a new walk from the start
+    if (odmik < fOpusceno + 2 * okno)
+        return;
     static const auto stran = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
     // the first page holds the header, rewritten by every append: it stays
     const std::uint64_t od = std::max(fOpusceno / stran * stran, stran);
     const std::uint64_t doo = std::min(odmik - okno, fPreslikano) / stran * stran;
-    if (doo <= od) return;
+    if (doo <= od)
+        return;
     // shared file pages: the data stays in the page cache (written back when dirty)
     ::madvise(fMapa + od, doo - od, MADV_DONTNEED);
     fOpusceno = doo;
 }
 
 bool TPreslikanaDatoteka::zapri() {
-    if (fFd < 0) return true;
+    if (fFd < 0)
+        return true;
     bool ok = true;
     if (fMapa) {
         ok = ::munmap(fMapa, fPreslikano) == 0 && ok;
@@ -107,7 +108,8 @@ bool TPreslikanaDatoteka::zapri() {
     }
     // The reserved tail goes; bytes that were there before we opened the file stay.
     const std::uint64_t cilj = std::max(fVelikost, fIzvorna);
-    if (fPisljiva && fNaDisku > cilj) ok = ::ftruncate(fFd, static_cast<off_t>(cilj)) == 0 && ok;
+    if (fPisljiva && fNaDisku > cilj)
+        ok = ::ftruncate(fFd, static_cast<off_t>(cilj)) == 0 && ok;
     ok = ::close(fFd) == 0 && ok;
     fFd = -1;
     fVelikost = fNaDisku = fIzvorna = 0;
@@ -116,21 +118,24 @@ bool TPreslikanaDatoteka::zapri() {
 
 bool TPreslikanaDatoteka::beri(std::uint64_t odmik, void* kam, std::uint64_t n) const {
     const char* p = pogled(odmik, n);
-    if (!p) return false;
+    if (!p)
+        return false;
     std::memcpy(kam, p, n);
     return true;
 }
 
 const char* TPreslikanaDatoteka::pogled(std::uint64_t odmik, std::uint64_t n) const {
-    if (fFd < 0 || odmik > fVelikost || n > fVelikost - odmik) return nullptr;
+    if (fFd < 0 || odmik > fVelikost || n > fVelikost - odmik)
+        return nullptr;
     return n == 0 ? fMapa + 0 : fMapa + odmik;
 }
 
 bool TPreslikanaDatoteka::zagotovi(std::uint64_t konec) {
-    if (konec <= fNaDisku) return true;
+    if (konec <= fNaDisku)
+        return true;
     // Reserve ahead: an eighth of the file, at least 1 MiB, so appends stay memory copies.
-    std::uint64_t cilj =
-        std::max<std::uint64_t>(konec, fNaDisku + std::max<std::uint64_t>(1 << 20, fNaDisku / 8));
+    std::uint64_t cilj = std::max<std::uint64_t>(konec, fNaDisku + std::max<std::uint64_t>(
+                                                                        1 << 20, fNaDisku / 8));
     auto rezerviraj = [this](std::uint64_t do_) {
         const int r = ::posix_fallocate(fFd, static_cast<off_t>(fNaDisku),
                                         static_cast<off_t>(do_ - fNaDisku));
@@ -146,7 +151,8 @@ bool TPreslikanaDatoteka::zagotovi(std::uint64_t konec) {
     };
     if (!rezerviraj(cilj)) {
         cilj = konec; // near a limit: take only what this write needs
-        if (!rezerviraj(cilj)) return false;
+        if (!rezerviraj(cilj))
+            return false;
     }
     fNaDisku = cilj;
     return true;
@@ -158,18 +164,23 @@ bool TPreslikanaDatoteka::pisi(std::uint64_t odmik, const void* kaj, std::uint64
         return false;
     }
     const std::uint64_t konec = odmik + n;
-    if (konec < odmik) return false;
-    if (!zagotovi(konec)) return false;
-    if (konec > fPreslikano && !preslikaj(fNaDisku)) return false;
+    if (konec < odmik)
+        return false;
+    if (!zagotovi(konec))
+        return false;
+    if (konec > fPreslikano && !preslikaj(fNaDisku))
+        return false;
     std::memcpy(fMapa + odmik, kaj, n);
     fVelikost = std::max(fVelikost, konec);
     return true;
 }
 
 bool TPreslikanaDatoteka::skrajsaj(std::uint64_t nova) {
-    if (fFd < 0 || !fPisljiva) return false;
+    if (fFd < 0 || !fPisljiva)
+        return false;
     if (fMapa) {
-        if (::munmap(fMapa, fPreslikano) != 0) return false;
+        if (::munmap(fMapa, fPreslikano) != 0)
+            return false;
         fMapa = nullptr;
         fPreslikano = 0;
     }

@@ -44,92 +44,54 @@ std::uint32_t beri32(const char* b) {
 
 QString besediloNapake(int koda) {
     switch (koda) {
-    case 0:
-        return QStringLiteral("DBF FILE ALREADY OPEN ! ");
-    case 1:
-        return QStringLiteral("File Open : SetFileName not allowed ");
-    case 2:
-        return QStringLiteral("FillHeaderInfo  : SIZE   Read Field  # ");
-    case 3:
-        return QStringLiteral("ReadARecord     : OUT OF RANGE   Rec # ");
-    case 4:
-        return QStringLiteral("WriteARecord    : OUT OF RANGE   Rec # ");
-    case 5:
-        return QStringLiteral("GotoRecord      : OUT OF RANGE   Rec # ");
-    case 6:
-        return QStringLiteral("GetFieldName    : Bad FIELD number   # ");
-    case 7:
-        return QStringLiteral("GetFieldType    : Bad FIELD number   # ");
-    case 8:
-        return QStringLiteral("GetFieldSize    : Bad FIELD number   # ");
-    case 9:
-        return QStringLiteral("GetFieldDecimal : Bad FIELD number   # ");
-    case 10:
-        return QStringLiteral("Information for Debugging ! Field not found ");
-    case 11:
-        return QStringLiteral("UpdateMEMOData  : Bad FIELD number   # ");
-    case 12:
-        return QStringLiteral("GetFieldByNumber: Bad FIELD number   # ");
-    case 13:
-        return QStringLiteral("GetFieldByName  : FIELD NOT Found ");
-    case 14:
-        return QStringLiteral("UpdateFieldData : Bad FIELD number   # ");
-    case 15:
-        return QStringLiteral("PutFieldByNumber: Bad FIELD number   # ");
-    case 16:
-        return QStringLiteral("GetMEMOData     : READ FILE    field # ");
-    case 17:
-        return QStringLiteral("PutFieldByName  : FIELD NOT Found ");
-    case 20:
-        return QStringLiteral("DBF FILE CLOSED : New Close Impossible ! ");
-    case 21:
-        return QStringLiteral("DECIMAL POINT OUT OF GOOD POSITION  field # ");
-    case 50:
-        return QStringLiteral("DBase3 FILE NOT OPEN ");
-    case 51:
-        return QStringLiteral("FillHeaderInfo  : HEADER Read Fail   # ");
-    case 52:
-        return QStringLiteral("FillHeaderInfo  : BUFF   Read Field  # ");
-    case 53:
-        return QStringLiteral("ReadARecord     : READBUFFER  Record # ");
-    case 54:
-        return QStringLiteral("WriteARecord    : WRITE ERROR Record # ");
-    case 55:
-        return QStringLiteral("AppendBlank     : WRITE ERROR Record # ");
+    case 0: return QStringLiteral("DBF FILE ALREADY OPEN ! ");
+    case 1: return QStringLiteral("File Open : SetFileName not allowed ");
+    case 2: return QStringLiteral("FillHeaderInfo  : SIZE   Read Field  # ");
+    case 3: return QStringLiteral("ReadARecord     : OUT OF RANGE   Rec # ");
+    case 4: return QStringLiteral("WriteARecord    : OUT OF RANGE   Rec # ");
+    case 5: return QStringLiteral("GotoRecord      : OUT OF RANGE   Rec # ");
+    case 6: return QStringLiteral("GetFieldName    : Bad FIELD number   # ");
+    case 7: return QStringLiteral("GetFieldType    : Bad FIELD number   # ");
+    case 8: return QStringLiteral("GetFieldSize    : Bad FIELD number   # ");
+    case 9: return QStringLiteral("GetFieldDecimal : Bad FIELD number   # ");
+    case 10: return QStringLiteral("Information for Debugging ! Field not found ");
+    case 11: return QStringLiteral("UpdateMEMOData  : Bad FIELD number   # ");
+    case 12: return QStringLiteral("GetFieldByNumber: Bad FIELD number   # ");
+    case 13: return QStringLiteral("GetFieldByName  : FIELD NOT Found ");
+    case 14: return QStringLiteral("UpdateFieldData : Bad FIELD number   # ");
+    case 15: return QStringLiteral("PutFieldByNumber: Bad FIELD number   # ");
+    case 16: return QStringLiteral("GetMEMOData     : READ FILE    field # ");
+    case 17: return QStringLiteral("PutFieldByName  : FIELD NOT Found ");
+    case 20: return QStringLiteral("DBF FILE CLOSED : New Close Impossible ! ");
+    case 21: return QStringLiteral("DECIMAL POINT OUT OF GOOD POSITION  field # ");
+    case 50: return QStringLiteral("DBase3 FILE NOT OPEN ");
+    case 51: return QStringLiteral("FillHeaderInfo  : HEADER Read Fail   # ");
+    case 52: return QStringLiteral("FillHeaderInfo  : BUFF   Read Field  # ");
+    case 53: return QStringLiteral("ReadARecord     : READBUFFER  Record # ");
+    case 54: return QStringLiteral("WriteARecord    : WRITE ERROR Record # ");
+    case 55: return QStringLiteral("AppendBlank     : WRITE ERROR Record # ");
     // Checks of a header that does not describe the file it heads, and of the memo file.
-    case 56:
-        return QStringLiteral("FillHeaderInfo  : TOO MANY FIELDS    # ");
-    case 57:
-        return QStringLiteral("FillHeaderInfo  : BAD RECORD LENGTH  # ");
-    case 58:
-        return QStringLiteral("FillHeaderInfo  : BAD HEADER LENGTH  # ");
-    case 59:
-        return QStringLiteral("GetMEMOData     : BLOCK OUTSIDE DBT  # ");
-    case 60:
-        return QStringLiteral("DBF FILE NOT EXISTING ; OPEN impossible ");
-    case 61:
-        return QStringLiteral("OpenMemoFile    : DBT FILE NOT READABLE # ");
-    case 62:
-        return QStringLiteral("UpdateMEMOData  : NO DBT FILE  field # ");
-    case 63:
-        return QStringLiteral("UpdateMEMOData  : WRITE ERROR  block # ");
-    case 64:
-        return QStringLiteral("Close           : WRITE ERROR        # ");
-    case 65:
-        return QStringLiteral("Open            : CANNOT OPEN FILE   # ");
-    case 66:
-        return QStringLiteral("FillHeaderInfo  : BAD RECORD COUNT   # ");
-    case 99:
-        return QStringLiteral("COMPILING PROBLEM : SIZE OF Structures  ");
-    default:
-        return QStringLiteral("UNKNOWN ERROR ??  # ");
+    case 56: return QStringLiteral("FillHeaderInfo  : TOO MANY FIELDS    # ");
+    case 57: return QStringLiteral("FillHeaderInfo  : BAD RECORD LENGTH  # ");
+    case 58: return QStringLiteral("FillHeaderInfo  : BAD HEADER LENGTH  # ");
+    case 59: return QStringLiteral("GetMEMOData     : BLOCK OUTSIDE DBT  # ");
+    case 60: return QStringLiteral("DBF FILE NOT EXISTING ; OPEN impossible ");
+    case 61: return QStringLiteral("OpenMemoFile    : DBT FILE NOT READABLE # ");
+    case 62: return QStringLiteral("UpdateMEMOData  : NO DBT FILE  field # ");
+    case 63: return QStringLiteral("UpdateMEMOData  : WRITE ERROR  block # ");
+    case 64: return QStringLiteral("Close           : WRITE ERROR        # ");
+    case 65: return QStringLiteral("Open            : CANNOT OPEN FILE   # ");
+    case 66: return QStringLiteral("FillHeaderInfo  : BAD RECORD COUNT   # ");
+    case 99: return QStringLiteral("COMPILING PROBLEM : SIZE OF Structures  ");
+    default: return QStringLiteral("UNKNOWN ERROR ??  # ");
     }
 }
 
 // The program's name lookups upper-case only ASCII letters.
 QString velikeAscii(QString s) {
     for (QChar& c : s)
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) c = QChar(c.unicode() - 32);
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 32);
     return s;
 }
 
@@ -196,10 +158,10 @@ void TXBase::setDatumskaOblika(const QString& kratkaOblika, QChar locilo) {
     gDatumskiRed = (red == QLatin1Char('D') || red == QLatin1Char('M') || red == QLatin1Char('Y'))
                        ? red
                        : QLatin1Char('D');
-    gDatumskoLocilo =
-        (locilo == QLatin1Char('/') || locilo == QLatin1Char('-') || locilo == QLatin1Char('.'))
-            ? locilo
-            : QLatin1Char('/');
+    gDatumskoLocilo = (locilo == QLatin1Char('/') || locilo == QLatin1Char('-') ||
+                       locilo == QLatin1Char('.'))
+                          ? locilo
+                          : QLatin1Char('/');
 }
 
 void TXBase::setDanasnjiDatum(const QDate& datum) {
@@ -240,14 +202,16 @@ TXBase::~TXBase() {
 }
 
 void TXBase::setKodnaStran(std::shared_ptr<const TKodnaStran> ks) {
-    if (ks) fKodnaStran = std::move(ks);
+    if (ks)
+        fKodnaStran = std::move(ks);
     dekodirajImena();
     fImenaPolj.clear();
     zavrziIndeks();
 }
 
 void TXBase::DBFError(int koda, std::int64_t stevilka, const QString& podrobnost) {
-    if (koda < 50 && !FDebugErr) return; // silent: not worth building the message
+    if (koda < 50 && !FDebugErr)
+        return; // silent: not worth building the message
     QString besedilo = besediloNapake(koda);
     if (besedilo.endsWith(QLatin1String("# ")))
         besedilo += podrobnost.isEmpty() ? QString::number(stevilka) : podrobnost;
@@ -266,12 +230,14 @@ void TXBase::DBFError(int koda, std::int64_t stevilka, const QString& podrobnost
             qWarning("%s", qPrintable(sporocilo));
         return;
     }
-    if (koda < 50) return;
+    if (koda < 50)
+        return;
     throw EXBaseException(koda, sporocilo);
 }
 
 void TXBase::zahtevajOdprto() {
-    if (!FActive) DBFError(50, 0);
+    if (!FActive)
+        DBFError(50, 0);
 }
 
 void TXBase::setFilename(const QString& ime) {
@@ -295,14 +261,16 @@ void TXBase::setActive(bool aktivna) {
         int napaka = 0;
         std::int64_t stevilka = 0;
         try {
-            if (FAutoUpdate) PostChanges();
+            if (FAutoUpdate)
+                PostChanges();
         } catch (const EXBaseException& e) {
             napaka = e.koda();
             stevilka = FCurrentRecord;
         }
         if (FDBFUpdated && DBFile.pisljiva()) {
             DBFSetDateAMJ(Header.LastUpdated);
-            if (!ZapisiGlavo() && !napaka) napaka = 64;
+            if (!ZapisiGlavo() && !napaka)
+                napaka = 64;
         }
         if (MemoFile >= 0 && fMemoSpremenjen && fMemoPisljiv) {
             std::array<char, VelikostBloka> b{};
@@ -313,9 +281,11 @@ void TXBase::setActive(bool aktivna) {
                 !napaka)
                 napaka = 64;
         }
-        if (!DBFile.zapri() && !napaka) napaka = 64;
+        if (!DBFile.zapri() && !napaka)
+            napaka = 64;
         ZapriDatoteke();
-        if (napaka) DBFError(napaka, stevilka);
+        if (napaka)
+            DBFError(napaka, stevilka);
         return;
     }
 
@@ -344,8 +314,8 @@ void TXBase::setActive(bool aktivna) {
     fImenaPolj.clear();
     zavrziIndeks();
     try {
-        if (!FillHeaderInfo() ||
-            ((Header.VersionNumber == 0x83 || Header.VersionNumber == 0x84) && !OdpriMemo())) {
+        if (!FillHeaderInfo() || ((Header.VersionNumber == 0x83 || Header.VersionNumber == 0x84) &&
+                                  !OdpriMemo())) {
             ZapriDatoteke();
             return;
         }
@@ -359,7 +329,8 @@ void TXBase::setActive(bool aktivna) {
 
 void TXBase::ZapriDatoteke() {
     DBFile.zapri();
-    if (MemoFile >= 0) ::close(MemoFile);
+    if (MemoFile >= 0)
+        ::close(MemoFile);
     MemoFile = -1;
     fMemoSpremenjen = false;
     FActive = false;
@@ -412,7 +383,8 @@ bool TXBase::FillHeaderInfo() {
         }
         Polje p;
         for (int k = 0; k < 11; ++k)
-            if (d[k] >= 'a' && d[k] <= 'z') d[k] = static_cast<std::uint8_t>(d[k] - 32);
+            if (d[k] >= 'a' && d[k] <= 'z')
+                d[k] = static_cast<std::uint8_t>(d[k] - 32);
         int dolzinaImena = 0;
         while (dolzinaImena < 11 && d[dolzinaImena] != 0)
             ++dolzinaImena;
@@ -444,9 +416,7 @@ void TXBase::dekodirajImena() {
     }
 }
 
-QString TXBase::potMemo() const {
-    return potMemoZa(FFileName);
-}
+QString TXBase::potMemo() const { return potMemoZa(FFileName); }
 
 bool TXBase::OdpriMemo() {
     const QString pot = najdiDatoteko(potMemo());
@@ -510,16 +480,19 @@ void TXBase::WriteARecord() {
             stari = naDisku ? std::string(kljucIz(naDisku)) : std::string();
             novi = kljucIz(RecordBuffer.data());
             premik = stari != novi;
-            if (premik) fIndeks.odstrani(FCurrentRecord, stari);
+            if (premik)
+                fIndeks.odstrani(FCurrentRecord, stari);
         }
         FModified = false;
         if (!DBFile.pisi(odmik, RecordBuffer.data(), Header.RecordLen)) {
-            if (premik) fIndeks.dodaj(FCurrentRecord, stari);
+            if (premik)
+                fIndeks.dodaj(FCurrentRecord, stari);
             DBFError(54, FCurrentRecord);
             return;
         }
         FDBFUpdated = true;
-        if (premik) fIndeks.dodaj(FCurrentRecord, novi);
+        if (premik)
+            fIndeks.dodaj(FCurrentRecord, novi);
     } else {
         DBFError(4, FCurrentRecord);
     }
@@ -527,58 +500,63 @@ void TXBase::WriteARecord() {
 }
 
 void TXBase::PostChanges() {
-    if (FModified) WriteARecord();
+    if (FModified)
+        WriteARecord();
 }
 
 bool TXBase::CanChange() {
     bool allowed = true;
-    if (FOnChanging) FOnChanging(this, allowed);
+    if (FOnChanging)
+        FOnChanging(this, allowed);
     return allowed;
 }
 
 bool TXBase::CanDelete() {
     bool allowed = true;
-    if (FOnDeleting) FOnDeleting(this, allowed);
+    if (FOnDeleting)
+        FOnDeleting(this, allowed);
     return allowed;
 }
 
 void TXBase::GotoRecord(std::int64_t Recnum) {
     zahtevajOdprto();
-    if (!FActive) return;
-    if (FAutoUpdate && FModified) PostChanges();
-    if (!CanChange()) return;
+    if (!FActive)
+        return;
+    if (FAutoUpdate && FModified)
+        PostChanges();
+    if (!CanChange())
+        return;
     // Numbers outside 0 … NumRecords + 1 land at end of file, silently.
     const std::int64_t n = Header.NumRecords;
     const bool izven = Recnum < 0 || Recnum > n + 1;
     FCurrentRecord = static_cast<std::uint32_t>(izven ? n + 1 : Recnum);
     ReadARecord();
-    if (izven) DBFError(3, Recnum);
+    if (izven)
+        DBFError(3, Recnum);
 }
 
-void TXBase::GotoBOF() {
-    GotoRecord(1);
-}
-void TXBase::GotoEOF() {
-    GotoRecord(Header.NumRecords);
-}
+void TXBase::GotoBOF() { GotoRecord(1); }
+void TXBase::GotoEOF() { GotoRecord(Header.NumRecords); }
 void TXBase::GotoNext() {
     GotoRecord(std::int64_t(FCurrentRecord) + 1);
-    if (FActive) DBFile.opustiPred(odmikZapisa(FCurrentRecord));
+    if (FActive)
+        DBFile.opustiPred(odmikZapisa(FCurrentRecord));
 }
-void TXBase::GotoPrev() {
-    GotoRecord(std::int64_t(FCurrentRecord) - 1);
-}
+void TXBase::GotoPrev() { GotoRecord(std::int64_t(FCurrentRecord) - 1); }
 
 void TXBase::RefreshRecord() {
     zahtevajOdprto();
-    if (FActive) ReadARecord();
+    if (FActive)
+        ReadARecord();
 }
 
 void TXBase::AppendBlank() {
     zahtevajOdprto();
-    if (!FActive) return;
+    if (!FActive)
+        return;
     // A pending edit of the record we leave is kept, as on any other move.
-    if (FAutoUpdate && FModified) PostChanges();
+    if (FAutoUpdate && FModified)
+        PostChanges();
     const std::uint32_t prej = Header.NumRecords;
     const std::uint32_t prejTekoci = FCurrentRecord;
     // A file shorter than its header says would get a gap of zeros before the new record.
@@ -597,7 +575,8 @@ void TXBase::AppendBlank() {
         Header.NumRecords = prej;
         FCurrentRecord = prejTekoci;
         FModified = false;
-        if (FCurrentRecord > Header.NumRecords + 1) FCurrentRecord = Header.NumRecords + 1;
+        if (FCurrentRecord > Header.NumRecords + 1)
+            FCurrentRecord = Header.NumRecords + 1;
         std::memset(RecordBuffer.data(), ' ', Header.RecordLen);
         DBFile.pisi(0, Header.vBajte().data(), 32);
         DBFError(55, prej);
@@ -610,22 +589,23 @@ void TXBase::AppendBlank() {
         fIndeksDo = FCurrentRecord;
     }
     DBFile.opustiPred(odmikZapisa(FCurrentRecord));
-    if (FOnAppended) FOnAppended(this);
+    if (FOnAppended)
+        FOnAppended(this);
 }
 
-bool TXBase::Deleted() const {
-    return FActive && RecordBuffer[0] == '*';
-}
+bool TXBase::Deleted() const { return FActive && RecordBuffer[0] == '*'; }
 
 void TXBase::setDeleted(bool v) {
-    if (!FActive || !CanDelete()) return;
+    if (!FActive || !CanDelete())
+        return;
     RecordBuffer[0] = v ? '*' : ' ';
     FModified = true;
 }
 
 int TXBase::DBFReadRecordToBuffer(char* buffer, int n) const {
     const int k = std::max(0, std::min({n, int(Header.RecordLen), MaxDolzinaZapisa}));
-    if (buffer && k > 0) std::memcpy(buffer, RecordBuffer.data(), k);
+    if (buffer && k > 0)
+        std::memcpy(buffer, RecordBuffer.data(), k);
     return buffer ? k : 0;
 }
 
@@ -647,9 +627,11 @@ int TXBase::poljePoImenu(const QString& ime, bool javi) {
         najdeno = it.value();
     } else {
         QString iskano = ime;
-        if (!iskano.isEmpty() && iskano.at(0).unicode() > 96) iskano = velikeAscii(iskano);
+        if (!iskano.isEmpty() && iskano.at(0).unicode() > 96)
+            iskano = velikeAscii(iskano);
         const qsizetype presledek = iskano.indexOf(QLatin1Char(' '), 1);
-        if (presledek > 0) iskano.truncate(presledek);
+        if (presledek > 0)
+            iskano.truncate(presledek);
         const QByteArray b = fKodnaStran->kodiraj(iskano);
         if (fKodnaStran->zapisljivo(iskano))
             for (int i = 0; i < NumFields; ++i)
@@ -657,15 +639,15 @@ int TXBase::poljePoImenu(const QString& ime, bool javi) {
                     najdeno = i + 1;
                     break;
                 }
-        if (FActive) fImenaPolj.insert(ime, najdeno);
+        if (FActive)
+            fImenaPolj.insert(ime, najdeno);
     }
-    if (najdeno == 0 && javi && FDebugErr) DBFError(10, 0);
+    if (najdeno == 0 && javi && FDebugErr)
+        DBFError(10, 0);
     return najdeno;
 }
 
-int TXBase::GetFieldNumberFromName(const QString& Text) {
-    return poljePoImenu(Text, true);
-}
+int TXBase::GetFieldNumberFromName(const QString& Text) { return poljePoImenu(Text, true); }
 
 QString TXBase::GetFieldName(int FieldNo) {
     if (FieldNo < 1 || FieldNo > NumFields) {
@@ -681,23 +663,18 @@ TFieldType TXBase::GetFieldType(int FieldNo) {
         return xbfUnknown;
     }
     switch (fPolja[FieldNo - 1].tip) {
-    case 'C':
-        return xbfChar;
-    case 'D':
-        return xbfDate;
-    case 'N':
-        return xbfNumber;
-    case 'L':
-        return xbfLogic;
-    case 'M':
-        return xbfMemo;
-    default:
-        return xbfUnknown;
+    case 'C': return xbfChar;
+    case 'D': return xbfDate;
+    case 'N': return xbfNumber;
+    case 'L': return xbfLogic;
+    case 'M': return xbfMemo;
+    default: return xbfUnknown;
     }
 }
 
 QChar TXBase::GetFieldTypeChar(int FieldNo) const {
-    if (FieldNo < 1 || FieldNo > NumFields) return QLatin1Char(' ');
+    if (FieldNo < 1 || FieldNo > NumFields)
+        return QLatin1Char(' ');
     return QLatin1Char(fPolja[FieldNo - 1].tip);
 }
 
@@ -766,7 +743,8 @@ double TXBase::GetFieldNum(const QString& FieldName) {
 
 QString TXBase::GetFieldDat(const QString& FieldName) {
     const QString s = GetFieldByName(FieldName);
-    if (s.trimmed().isEmpty()) return QString();
+    if (s.trimmed().isEmpty())
+        return QString();
     QChar red, loc;
     {
         QMutexLocker l(&gNastavitveMutex);
@@ -774,8 +752,10 @@ QString TXBase::GetFieldDat(const QString& FieldName) {
         loc = gDatumskoLocilo;
     }
     const QString leto = s.mid(0, 4), mesec = s.mid(4, 2), dan = s.mid(6, 2);
-    if (red == QLatin1Char('M')) return mesec + loc + dan + loc + leto;
-    if (red == QLatin1Char('Y')) return leto + loc + mesec + loc + dan;
+    if (red == QLatin1Char('M'))
+        return mesec + loc + dan + loc + leto;
+    if (red == QLatin1Char('Y'))
+        return leto + loc + mesec + loc + dan;
     return dan + loc + mesec + loc + leto;
 }
 
@@ -795,8 +775,7 @@ void TXBase::postaviVrednost(int FieldNo, QByteArray podatki) {
                 podatki.append(QByteArray(w - podatki.size(), ' '));
         }
     }
-    if (p.tip == 'N' && p.decimalk > 0 &&
-        (w - p.decimalk < 1 || podatki.at(w - p.decimalk - 1) != '.'))
+    if (p.tip == 'N' && p.decimalk > 0 && (w - p.decimalk < 1 || podatki.at(w - p.decimalk - 1) != '.'))
         DBFError(21, FieldNo);
     std::memcpy(RecordBuffer.data() + p.pozicija - 1, podatki.constData(), w);
     FModified = true;
@@ -857,8 +836,10 @@ void TXBase::UpdFieldInt(const QString& FieldName, std::int64_t Data) {
 namespace {
 // Fixed-point text: at most 18 significant digits; beyond that the exponent form.
 QString stalnaVejica(double v, int decimalk) {
-    if (!std::isfinite(v)) return QString();
-    if (std::fabs(v) >= 1e18) return QString::number(v, 'E', 17);
+    if (!std::isfinite(v))
+        return QString();
+    if (std::fabs(v) >= 1e18)
+        return QString::number(v, 'E', 17);
     return QString::number(v, 'f', std::clamp(decimalk, 0, 18));
 }
 } // namespace
@@ -882,7 +863,8 @@ void TXBase::UpdFieldNum5D(const QString& FieldName, double Data) {
 void TXBase::UpdFieldDat(const QString& FieldName, const QString& Data) {
     QString s = Data;
     for (QChar& c : s) {
-        if (c.isDigit() && c.unicode() < 128) break;
+        if (c.isDigit() && c.unicode() < 128)
+            break;
         c = QLatin1Char('0');
     }
     std::int64_t skupine[3] = {0, 0, 0};
@@ -890,8 +872,8 @@ void TXBase::UpdFieldDat(const QString& FieldName, const QString& Data) {
     for (QChar c : s) {
         if (c.unicode() >= '0' && c.unicode() <= '9') {
             if (skupina <= 3)
-                skupine[skupina - 1] = std::min<std::int64_t>(
-                    skupine[skupina - 1] * 10 + (c.unicode() - '0'), 1000000);
+                skupine[skupina - 1] =
+                    std::min<std::int64_t>(skupine[skupina - 1] * 10 + (c.unicode() - '0'), 1000000);
         } else {
             ++skupina;
         }
@@ -929,7 +911,8 @@ QString TXBase::GetMemoData(std::int64_t FieldNo) {
         return QString();
     }
     // Block 0 is the memo file's header: a blank memo field points there and holds no text.
-    if (blok <= 0) return QString();
+    if (blok <= 0)
+        return QString();
     if (std::uint64_t(blok) >= (fVelikostDBT + VelikostBloka - 1) / VelikostBloka) {
         DBFError(59, blok);
         return QString();
@@ -940,8 +923,8 @@ QString TXBase::GetMemoData(std::int64_t FieldNo) {
     std::uint64_t prebrano = 0;
     qsizetype konec = -1;
     while (prebrano < najvec) {
-        const std::uint64_t kos =
-            std::min<std::uint64_t>(najvec - prebrano, std::max<std::uint64_t>(4096, prebrano));
+        const std::uint64_t kos = std::min<std::uint64_t>(najvec - prebrano,
+                                                          std::max<std::uint64_t>(4096, prebrano));
         const qsizetype staro = t.size();
         t.resize(staro + static_cast<qsizetype>(kos));
         const ssize_t r = ::pread(MemoFile, t.data() + staro, kos, zacetek + prebrano);
@@ -956,12 +939,15 @@ QString TXBase::GetMemoData(std::int64_t FieldNo) {
         t.resize(staro + r);
         prebrano += static_cast<std::uint64_t>(r);
         konec = t.indexOf("\x1A\x1A", std::max<qsizetype>(0, staro - 1));
-        if (konec >= 0) break;
+        if (konec >= 0)
+            break;
     }
-    if (konec >= 0) t.truncate(konec);
+    if (konec >= 0)
+        t.truncate(konec);
     // A soft line break is 0x8D before a line feed; 0x8D alone is a letter in windows-1250.
     for (qsizetype i = 0; i + 1 < t.size(); ++i)
-        if (t[i] == '\x8D' && t[i + 1] == '\x0A') t[i] = '\x0D';
+        if (t[i] == '\x8D' && t[i + 1] == '\x0A')
+            t[i] = '\x0D';
     return fKodnaStran->dekodiraj(t);
 }
 
@@ -978,7 +964,8 @@ void TXBase::UpdateMemoData(int FieldNo, const QString& Text) {
     // into texts already written, so the file's own end has the last word.
     const std::uint64_t koncniBlok = (fVelikostDBT + VelikostBloka - 1) / VelikostBloka;
     std::uint64_t n = DBTHeader.NextBlock;
-    if (n < koncniBlok || n < 1 || n > koncniBlok + 1) n = std::max<std::uint64_t>(koncniBlok, 1);
+    if (n < koncniBlok || n < 1 || n > koncniBlok + 1)
+        n = std::max<std::uint64_t>(koncniBlok, 1);
     QByteArray b = fKodnaStran->kodiraj(Text);
     b.append("\x1A\x1A", 2);
     const std::uint64_t blokov = (std::uint64_t(b.size()) + VelikostBloka - 1) / VelikostBloka;
@@ -999,7 +986,8 @@ void TXBase::UpdateMemoData(int FieldNo, const QString& Text) {
 // Seek and its index
 
 std::string_view TXBase::kljucIz(const char* zapis) const {
-    if (fIndeksPolje == 0) return std::string_view();
+    if (fIndeksPolje == 0)
+        return std::string_view();
     const Polje& p = fPolja[fIndeksPolje - 1];
     const char* z = zapis + p.pozicija - 1;
     return std::string_view(z, static_cast<size_t>(brezKoncnihPresledkov(z, p.dolzina)));
@@ -1019,7 +1007,8 @@ void TXBase::zgradiIndeks() {
     std::uint32_t r = 1;
     for (; r <= n; ++r) {
         const char* z = DBFile.pogled(odmikZapisa(r), Header.RecordLen);
-        if (!z) break; // the file ends early: a scan would fail on this record
+        if (!z)
+            break; // the file ends early: a scan would fail on this record
         fIndeks.dodaj(r, kljucIz(z));
     }
     fIndeksDo = r - 1;
@@ -1033,7 +1022,8 @@ void TXBase::setSearchField(const QString& polje) {
 
 std::int64_t TXBase::Seek(const QString& key, bool fromstart) {
     zahtevajOdprto();
-    if (!FActive) return -1;
+    if (!FActive)
+        return -1;
     const int polje = poljePoImenu(FSearchField, false);
     const QByteArray kljuc = fKodnaStran->kodiraj(key);
     const bool mogoc = fKodnaStran->zapisljivo(key);
@@ -1046,18 +1036,21 @@ std::int64_t TXBase::Seek(const QString& key, bool fromstart) {
         GotoRecord(r != 0 ? std::int64_t(r) : std::int64_t(Header.NumRecords) + 1);
         return r != 0 ? std::int64_t(r) : -1;
     }
-    if (fromstart) GotoBOF();
+    if (fromstart)
+        GotoBOF();
     // The record under the cursor is compared as it stands in the buffer, unposted edits too.
     if (!Eof()) {
         const QByteArray v = polje ? vrednost(polje) : QByteArray();
-        if (mogoc && v == kljuc) return FCurrentRecord;
+        if (mogoc && v == kljuc)
+            return FCurrentRecord;
     }
-    if (FAutoUpdate && FModified) PostChanges();
-    if (!fIndeksVeljaven || fIndeksPolje != polje) zgradiIndeks();
+    if (FAutoUpdate && FModified)
+        PostChanges();
+    if (!fIndeksVeljaven || fIndeksPolje != polje)
+        zgradiIndeks();
     const std::uint32_t od = FCurrentRecord + 1;
     if (mogoc) {
-        const std::uint32_t r =
-            fIndeks.najdi(std::string_view(kljuc.constData(), kljuc.size()), od);
+        const std::uint32_t r = fIndeks.najdi(std::string_view(kljuc.constData(), kljuc.size()), od);
         if (r != 0) {
             GotoRecord(r);
             return r;

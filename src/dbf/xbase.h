@@ -9,25 +9,18 @@
 #include <QString>
 #include <QStringList>
 
-#include <QHash>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <QHash>
 #include <unordered_map>
 #include <vector>
 
 // Field types by their letter in the descriptor; the numbers are the codes callers compare.
-enum TFieldType {
-    xbfUnknown = 0,
-    xbfChar = 1,
-    xbfDate = 2,
-    xbfNumber = 3,
-    xbfLogic = 4,
-    xbfMemo = 5
-};
+enum TFieldType { xbfUnknown = 0, xbfChar = 1, xbfDate = 2, xbfNumber = 3, xbfLogic = 4, xbfMemo = 5 };
 
 // Raised by every table error with code 50 and above.
 class EXBaseException : public std::runtime_error {

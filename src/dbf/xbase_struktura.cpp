@@ -22,7 +22,8 @@ struct OpisPolja {
 
 int stevilo(const QString& s, int privzeto, int neStevilo) {
     const QString t = s.trimmed();
-    if (t.isEmpty()) return privzeto;
+    if (t.isEmpty())
+        return privzeto;
     bool ok = false;
     const int v = t.toInt(&ok);
     return ok ? v : neStevilo;
@@ -56,25 +57,14 @@ OpisPolja razcleniVrstico(const QString& vrstica, int indeks, const TKodnaStran&
     o.dolzina = std::clamp(stevilo(dolzina, 10, 8), 1, 255);
     o.decimalk = std::max(0, stevilo(decimalk, 0, 0));
     switch (o.tip) {
-    case 'D':
-        o.dolzina = 8;
-        o.decimalk = 0;
-        break;
-    case 'L':
-        o.dolzina = 1;
-        o.decimalk = 0;
-        break;
-    case 'M':
-        o.dolzina = 10;
-        o.decimalk = 0;
-        break;
+    case 'D': o.dolzina = 8; o.decimalk = 0; break;
+    case 'L': o.dolzina = 1; o.decimalk = 0; break;
+    case 'M': o.dolzina = 10; o.decimalk = 0; break;
     case 'N':
         o.dolzina = std::min(o.dolzina, 18);
         o.decimalk = o.dolzina < 3 ? 0 : std::min(o.decimalk, o.dolzina - 2);
         break;
-    default:
-        o.decimalk = 0;
-        break;
+    default: o.decimalk = 0; break;
     }
     return o;
 }
@@ -82,7 +72,8 @@ OpisPolja razcleniVrstico(const QString& vrstica, int indeks, const TKodnaStran&
 // Writes a whole file under a temporary name and renames it into place.
 bool zapisiCelo(const QString& pot, const QByteArray& vsebina) {
     QSaveFile f(pot);
-    if (!f.open(QIODevice::WriteOnly)) return false;
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
     if (f.write(vsebina) != vsebina.size()) {
         f.cancelWriting();
         return false;
@@ -94,20 +85,26 @@ bool zapisiCelo(const QString& pot, const QByteArray& vsebina) {
 
 QString TXBase::StandardDBFName(const QString& Text) {
     QString s = Text.trimmed();
-    if (s.isEmpty()) return QStringLiteral("WORK.DBF");
-    if (!s.contains(QLatin1Char('.'))) s += QStringLiteral(".DBF");
+    if (s.isEmpty())
+        return QStringLiteral("WORK.DBF");
+    if (!s.contains(QLatin1Char('.')))
+        s += QStringLiteral(".DBF");
     return s;
 }
 
 QString TXBase::PadLeft(const QString& Text, int CPT) {
-    if (Text.size() == CPT) return Text;
-    if (Text.size() > CPT) return Text.right(std::max(CPT, 0));
+    if (Text.size() == CPT)
+        return Text;
+    if (Text.size() > CPT)
+        return Text.right(std::max(CPT, 0));
     return QString(CPT - Text.size(), QLatin1Char(' ')) + Text;
 }
 
 QString TXBase::PadRight(const QString& Text, int CPT) {
-    if (Text.size() == CPT) return Text;
-    if (Text.size() > CPT) return Text.left(std::max(CPT, 0));
+    if (Text.size() == CPT)
+        return Text;
+    if (Text.size() > CPT)
+        return Text.left(std::max(CPT, 0));
     return Text + QString(CPT - Text.size(), QLatin1Char(' '));
 }
 
@@ -140,17 +137,20 @@ bool TXBase::DBFCreate(const QString& DBFName, const QStringList& DBFFields) {
     h.RecordLen = static_cast<std::uint16_t>(1 + odmik);
     const auto b = h.vBajte();
     std::memcpy(vsebina.data(), b.data(), b.size());
-    if (!zapisiCelo(ime, vsebina)) return false;
+    if (!zapisiCelo(ime, vsebina))
+        return false;
     if (memo) {
         QByteArray dbt(VelikostBloka, '\0');
         dbt[0] = 1; // NextBlock: block 0 is this header
-        if (!zapisiCelo(potMemoZa(ime), dbt)) return false;
+        if (!zapisiCelo(potMemoZa(ime), dbt))
+            return false;
     }
     return true;
 }
 
 bool TXBase::DBFExtractStruct(QStringList* DBFFields, bool VFIX) {
-    if (!FActive || !DBFFields) return false;
+    if (!FActive || !DBFFields)
+        return false;
     DBFFields->clear();
     for (int i = 1; i <= NumFields; ++i) {
         const Polje& p = fPolja[i - 1];
@@ -158,9 +158,8 @@ bool TXBase::DBFExtractStruct(QStringList* DBFFields, bool VFIX) {
         const QChar tip = QLatin1Char(p.tip);
         if (VFIX) {
             auto tri = [](int v) {
-                return QStringLiteral("%1")
-                    .arg(v, 3, 10, QLatin1Char(' '))
-                    .replace(QLatin1Char(' '), QLatin1Char('0'));
+                return QStringLiteral("%1").arg(v, 3, 10, QLatin1Char(' ')).replace(
+                    QLatin1Char(' '), QLatin1Char('0'));
             };
             DBFFields->append(PadRight(ime, 10) + QLatin1Char('=') + tip + tri(p.dolzina) +
                               QLatin1Char(',') + tri(p.decimalk));
@@ -174,13 +173,15 @@ bool TXBase::DBFExtractStruct(QStringList* DBFFields, bool VFIX) {
 
 bool TXBase::DBFCopyStruct(const QString& DBFName) {
     QStringList polja;
-    if (!DBFExtractStruct(&polja, false)) return false;
+    if (!DBFExtractStruct(&polja, false))
+        return false;
     return DBFCreate(DBFName, polja);
 }
 
 bool TXBase::DBFZap(int CPTREC) {
     zahtevajOdprto();
-    if (!FActive) return false;
+    if (!FActive)
+        return false;
     // Keeping the first CPTREC records: the count then says how many stayed.
     const std::uint32_t ostane =
         CPTREC > 0 ? std::min<std::uint32_t>(static_cast<std::uint32_t>(CPTREC), Header.NumRecords)
@@ -188,11 +189,13 @@ bool TXBase::DBFZap(int CPTREC) {
     const std::uint64_t dolzina = odmikZapisa(ostane + 1);
     Header.NumRecords = ostane;
     DBFSetDateAMJ(Header.LastUpdated);
-    if (!ZapisiGlavo()) DBFError(54, 0);
+    if (!ZapisiGlavo())
+        DBFError(54, 0);
     FModified = false; // a pending edit is given up, as the emptied table no longer has it
     Close();
     const QByteArray p = najdiDatoteko(FFileName).toLocal8Bit();
-    if (::truncate(p.constData(), static_cast<off_t>(dolzina)) != 0) DBFError(54, 0);
+    if (::truncate(p.constData(), static_cast<off_t>(dolzina)) != 0)
+        DBFError(54, 0);
     Open();
     FDBFUpdated = true;
     return true;
@@ -200,8 +203,10 @@ bool TXBase::DBFZap(int CPTREC) {
 
 std::int64_t TXBase::DBFPack(int) {
     zahtevajOdprto();
-    if (!FActive) return 0;
-    if (FAutoUpdate && FModified) PostChanges();
+    if (!FActive)
+        return 0;
+    if (FAutoUpdate && FModified)
+        PostChanges();
     zavrziIndeks();
     const std::uint32_t n = Header.NumRecords;
     std::uint32_t ohranjeni = 0;
@@ -225,8 +230,10 @@ std::int64_t TXBase::DBFPack(int) {
     }
     Header.NumRecords = ohranjeni;
     DBFSetDateAMJ(Header.LastUpdated);
-    if (!ZapisiGlavo()) DBFError(54, 0);
-    if (preskocen) FDBFUpdated = true;
+    if (!ZapisiGlavo())
+        DBFError(54, 0);
+    if (preskocen)
+        FDBFUpdated = true;
     FCurrentRecord = 0;
     std::memset(RecordBuffer.data(), ' ', Header.RecordLen);
     FModified = false;
@@ -235,13 +242,17 @@ std::int64_t TXBase::DBFPack(int) {
 
 bool TXBase::DBFCopyFile(const QString& DBFName, int CPTREC, bool CopyDELETED) {
     zahtevajOdprto();
-    if (!FActive) return false;
-    if (FAutoUpdate && FModified) PostChanges();
+    if (!FActive)
+        return false;
+    if (FAutoUpdate && FModified)
+        PostChanges();
     const QString ime = StandardDBFName(DBFName);
     QSaveFile f(ime);
-    if (!f.open(QIODevice::WriteOnly)) return false;
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
     QByteArray glava(Header.HeaderLen, '\0');
-    if (!DBFile.beri(0, glava.data(), glava.size())) return false;
+    if (!DBFile.beri(0, glava.data(), glava.size()))
+        return false;
     const std::uint32_t n = Header.NumRecords;
     const std::uint32_t meja = CPTREC < 1 ? n : static_cast<std::uint32_t>(CPTREC);
     bool ok = f.write(glava) == glava.size();
@@ -252,7 +263,8 @@ bool TXBase::DBFCopyFile(const QString& DBFName, int CPTREC, bool CopyDELETED) {
             DBFError(53, r);
             return false;
         }
-        if (z[0] == '*' && !CopyDELETED) continue;
+        if (z[0] == '*' && !CopyDELETED)
+            continue;
         ok = f.write(z, Header.RecordLen) == Header.RecordLen;
         ++zapisanih;
     }
@@ -264,11 +276,13 @@ bool TXBase::DBFCopyFile(const QString& DBFName, int CPTREC, bool CopyDELETED) {
         f.cancelWriting();
         return false;
     }
-    if (!f.commit()) return false;
+    if (!f.commit())
+        return false;
     // The copy's memo fields point into the same blocks, so the memo file goes with it.
     if (MemoFile >= 0) {
         QFile dbt(najdiDatoteko(potMemo()));
-        if (!dbt.open(QIODevice::ReadOnly)) return false;
+        if (!dbt.open(QIODevice::ReadOnly))
+            return false;
         // Blocks written since opening are in the file; its header may not say so yet.
         QByteArray vse = dbt.readAll();
         for (int k = 0; k < 4 && vse.size() >= 4; ++k)

@@ -41,7 +41,8 @@ void napisiVzorec(TXBase& t) {
         t.UpdFieldNum("ZNESEK", v.znesek);
         t.PutFieldByName("DATUM", v.datum);
         t.PutFieldByName("AKTIVEN", v.aktiven ? "T" : "F");
-        if (!v.tekst.isEmpty()) t.UpdateMemoData(tekst, v.tekst);
+        if (!v.tekst.isEmpty())
+            t.UpdateMemoData(tekst, v.tekst);
         t.Post();
     }
 }
@@ -100,14 +101,16 @@ TEST_F(InteropTest, GdalReadsWhatWeWrite) {
         t.PutFieldByName("AKTIVEN", v.aktiven ? "T" : "F");
     }
     t.Close();
-    const QString izhod = pozeni("ogrinfo", {"-q", "-oo", "ENCODING=CP1250", "-al", pot("G.DBF")});
+    const QString izhod =
+        pozeni("ogrinfo", {"-q", "-oo", "ENCODING=CP1250", "-al", pot("G.DBF")});
     // "  OPIS (String) = Čebula in šparglji"
     static const QRegularExpression vrstica(R"(^\s+(\w+) \((\w+)\) = (.*)$)",
                                             QRegularExpression::MultilineOption);
     QList<QMap<QString, QString>> zapisi;
     for (auto it = vrstica.globalMatch(izhod); it.hasNext();) {
         const auto m = it.next();
-        if (m.captured(1) == "SIFRA") zapisi.append(QMap<QString, QString>());
+        if (m.captured(1) == "SIFRA")
+            zapisi.append(QMap<QString, QString>());
         ASSERT_FALSE(zapisi.isEmpty());
         zapisi.last()[m.captured(1)] = m.captured(3);
     }

@@ -14,9 +14,7 @@ class PisanjeTest : public DbfTest {};
 
 const QStringList kPolja = {"SIFRA=C10", "OPIS=C40", "ZNESEK=N12,2"};
 
-QString opis(int i) {
-    return QStringLiteral("Zapis številka %1 čžš").arg(i);
-}
+QString opis(int i) { return QStringLiteral("Zapis številka %1 čžš").arg(i); }
 
 TEST_F(PisanjeTest, FileSizeLimitRaisesAndKeepsWholeRecords) {
     {
@@ -29,9 +27,7 @@ TEST_F(PisanjeTest, FileSizeLimitRaisesAndKeepsWholeRecords) {
     ASSERT_EQ(pipe(cev), 0);
     const pid_t otrok = fork();
     if (otrok == 0) {
-        struct rlimit rl {
-            meja, meja
-        };
+        struct rlimit rl {meja, meja};
         setrlimit(RLIMIT_FSIZE, &rl);
         int koda = 0;
         int zapisanih = 0;
@@ -97,9 +93,7 @@ TEST_F(PisanjeTest, FailedMemoWriteRaisesAndLeavesTheFieldAlone) {
     const pid_t otrok = fork();
     if (otrok == 0) {
         const rlim_t meja = QFileInfo(pot("M.DBT")).size() + 100;
-        struct rlimit rl {
-            meja, meja
-        };
+        struct rlimit rl {meja, meja};
         setrlimit(RLIMIT_FSIZE, &rl);
         TXBase u;
         u.setFilename(pot("M.DBF"));
@@ -120,13 +114,9 @@ TEST_F(PisanjeTest, FailedMemoWriteRaisesAndLeavesTheFieldAlone) {
     EXPECT_EQ(t.GetMemoData(t.GetFieldInt("TEKST")), "ostane");
 }
 
-} // namespace
-
-namespace {
-
 // A table larger than the window that a walk keeps resident: pages let go behind the cursor lose
 // nothing, written ones included (the memory it saves is measured in bench_splosno).
-TEST_F(PisanjeTest, LongWalksKeepEveryRecordAndLittleMemory) {
+TEST_F(PisanjeTest, LongWalksKeepEveryRecord) {
     const QStringList polja = {"SIFRA=C10", "OPIS=C200"};
     const int n = 120000; // about 25 MB
     {

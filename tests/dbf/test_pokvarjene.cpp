@@ -11,13 +11,15 @@ protected:
     QByteArray zdrava(bool memo = false) {
         TXBase t;
         QStringList polja = {"SIFRA=C5", "STEV=N3"};
-        if (memo) polja << "TEKST=M";
+        if (memo)
+            polja << "TEKST=M";
         ustvari(t, "Z.DBF", polja);
         for (int i = 1; i <= 3; ++i) {
             t.AppendBlank();
             t.PutFieldByName("SIFRA", QStringLiteral("S%1").arg(i));
             t.PutFieldByName("STEV", i);
-            if (memo) t.UpdateMemoData(3, QStringLiteral("memo %1").arg(i));
+            if (memo)
+                t.UpdateMemoData(3, QStringLiteral("memo %1").arg(i));
         }
         t.Close();
         return beriDatoteko(pot("Z.DBF"));
@@ -35,8 +37,10 @@ protected:
             for (; !t.Eof(); t.GotoNext())
                 for (int i = 1; i <= t.FieldCount(); ++i) {
                     QString v = t.GetFieldByNumber(i);
-                    if (t.GetFieldType(i) == xbfMemo) v = t.GetMemoData(v.trimmed().toLongLong());
-                    if (vrednosti) *vrednosti << v;
+                    if (t.GetFieldType(i) == xbfMemo)
+                        v = t.GetMemoData(v.trimmed().toLongLong());
+                    if (vrednosti)
+                        *vrednosti << v;
                 }
             t.Close();
         } catch (const EXBaseException& e) {
@@ -71,41 +75,14 @@ TEST_F(PokvarjeneTest, BrokenHeaders) {
         {"truncated header", [](QByteArray b) { return b.left(20); }, 51},
         {"descriptors beyond the file", [](QByteArray b) { return b.left(70); }, 58},
         {"header length beyond the file",
-         [](QByteArray b) {
-             postavi16(b, 8, 4000);
-             return b;
-         },
-         58},
-        {"header length below 32",
-         [](QByteArray b) {
-             postavi16(b, 8, 10);
-             return b;
-         },
-         58},
-        {"record length 0",
-         [](QByteArray b) {
-             postavi16(b, 10, 0);
-             return b;
-         },
-         57},
+         [](QByteArray b) { postavi16(b, 8, 4000); return b; }, 58},
+        {"header length below 32", [](QByteArray b) { postavi16(b, 8, 10); return b; }, 58},
+        {"record length 0", [](QByteArray b) { postavi16(b, 10, 0); return b; }, 57},
         {"record length shorter than the fields",
-         [](QByteArray b) {
-             postavi16(b, 10, 8);
-             return b;
-         },
-         57},
+         [](QByteArray b) { postavi16(b, 10, 8); return b; }, 57},
         {"record length beyond 4800",
-         [](QByteArray b) {
-             postavi16(b, 10, 5000);
-             return b;
-         },
-         57},
-        {"field longer than the record",
-         [](QByteArray b) {
-             b[32 + 16] = '\xFF';
-             return b;
-         },
-         57},
+         [](QByteArray b) { postavi16(b, 10, 5000); return b; }, 57},
+        {"field longer than the record", [](QByteArray b) { b[32 + 16] = '\xFF'; return b; }, 57},
         {"more than 128 fields",
          [](QByteArray b) {
              QByteArray d(32, '\0');
@@ -123,19 +100,11 @@ TEST_F(PokvarjeneTest, BrokenHeaders) {
          },
          56},
         {"record count at its limit",
-         [](QByteArray b) {
-             postavi32(b, 4, 0xFFFFFFFFu);
-             return b;
-         },
-         66},
+         [](QByteArray b) { postavi32(b, 4, 0xFFFFFFFFu); return b; }, 66},
         {"first record missing", [](QByteArray b) { return b.left(97 + 4); }, 53},
         {"last record cut short", [](QByteArray b) { return b.left(b.size() - 1); }, 53},
         {"record count beyond the file",
-         [](QByteArray b) {
-             postavi32(b, 4, 1000000);
-             return b;
-         },
-         53},
+         [](QByteArray b) { postavi32(b, 4, 1000000); return b; }, 53},
     };
     for (const auto& p : primeri) {
         zapisiDatoteko(pot("X.DBF"), p.pokvari(z));
@@ -168,12 +137,7 @@ TEST_F(PokvarjeneTest, TolerancesOfOtherWriters) {
              return n;
          }},
         // descriptor offsets are not trusted
-        {"wrong descriptor offsets",
-         [](QByteArray b) {
-             b[32 + 12] = 99;
-             b[64 + 12] = 42;
-             return b;
-         }},
+        {"wrong descriptor offsets", [](QByteArray b) { b[32 + 12] = 99; b[64 + 12] = 42; return b; }},
     };
     for (const auto& p : primeri) {
         zapisiDatoteko(pot("X.DBF"), p.spremeni(z));
@@ -195,13 +159,9 @@ TEST_F(PokvarjeneTest, BrokenMemoFiles) {
     } primeri[] = {
         {"memo file missing", [&] { QFile::remove(pot("X.DBT")); }, 61, {}},
         {"memo file shorter than its header",
-         [&] { zapisiDatoteko(pot("X.DBT"), dbt.left(100)); },
-         61,
-         {}},
+         [&] { zapisiDatoteko(pot("X.DBT"), dbt.left(100)); }, 61, {}},
         {"memo block past the end of the DBT",
-         [&] { zapisiDatoteko(pot("X.DBT"), dbt.left(3 * 512)); },
-         59,
-         {}},
+         [&] { zapisiDatoteko(pot("X.DBT"), dbt.left(3 * 512)); }, 59, {}},
         {"DBT without its end mark",
          [&] {
              QByteArray b = dbt.left(3 * 512) + QByteArray("bez konca");

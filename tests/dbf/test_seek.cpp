@@ -12,7 +12,8 @@ class SeekTest : public DbfTest {};
 std::int64_t scan(TXBase& t, const QString& polje, const QString& kljuc, std::uint32_t od) {
     for (std::uint32_t r = std::max<std::uint32_t>(od, 1); r <= t.RecordCount(); ++r) {
         t.GotoRecord(r);
-        if (t.GetFieldByName(polje) == kljuc) return r;
+        if (t.GetFieldByName(polje) == kljuc)
+            return r;
     }
     return -1;
 }
@@ -82,12 +83,14 @@ TEST_F(SeekTest, AgreesWithAScanUnderRandomEdits) {
         case 0: { // edit a record's key
             t.GotoRecord(1 + rng() % t.RecordCount());
             t.PutFieldByName("SIFRA", kljuc());
-            if (rng() % 2) t.Post();
+            if (rng() % 2)
+                t.Post();
             break;
         }
         case 1: // append
             t.AppendBlank();
-            if (rng() % 2) t.PutFieldByName("SIFRA", kljuc());
+            if (rng() % 2)
+                t.PutFieldByName("SIFRA", kljuc());
             break;
         case 2: // a change that does not touch the key
             t.GotoRecord(1 + rng() % t.RecordCount());

@@ -12,28 +12,17 @@ TEST_F(StrukturaTest, FieldListLines) {
         const char* vrstica;
         const char* polje; // as DBFExtractStruct writes it back
     } primeri[] = {
-        {"sifra=c10", "SIFRA=C10,0"},
-        {"OPIS=C 40", "OPIS=C40,0"},
-        {"KOLICINA=N12,3", "KOLICINA=N12,3"},
-        {"DATUM=D", "DATUM=D8,0"},
-        {"AKTIVEN=L", "AKTIVEN=L1,0"},
-        {"TEKST=M", "TEKST=M10,0"},
-        {"X=N2,5", "X=N2,0"},
-        {"X=N10,9", "X=N10,8"},
-        {"X=N30", "X=N18,0"},
-        {"VELIKODOLGOIME=C5", "VELIKODOLG=C5,0"},
-        {"C5", "FIELD10=C5,0"},
-        {"X=20", "X=C20,0"},
-        {"X=", "X=C10,0"},
-        {"X=Cab", "X=C8,0"},
-        {"X=N8, x", "X=N8,0"},
-        {"X=C0", "X=C1,0"},
-        {"X=C999", "X=C255,0"},
-        {"X=N-4,-2", "X=N1,0"},
-        {" ime = n 7 , 2 ", "IME=N7,2"},
-        {"X=C10,4", "X=C10,0"},
-        {"X=D20,3", "X=D8,0"},
-        {"X=Q5", "X=C8,0"},
+        {"sifra=c10", "SIFRA=C10,0"},        {"OPIS=C 40", "OPIS=C40,0"},
+        {"KOLICINA=N12,3", "KOLICINA=N12,3"}, {"DATUM=D", "DATUM=D8,0"},
+        {"AKTIVEN=L", "AKTIVEN=L1,0"},       {"TEKST=M", "TEKST=M10,0"},
+        {"X=N2,5", "X=N2,0"},                {"X=N10,9", "X=N10,8"},
+        {"X=N30", "X=N18,0"},                {"VELIKODOLGOIME=C5", "VELIKODOLG=C5,0"},
+        {"C5", "FIELD10=C5,0"},              {"X=20", "X=C20,0"},
+        {"X=", "X=C10,0"},                   {"X=Cab", "X=C8,0"},
+        {"X=N8, x", "X=N8,0"},               {"X=C0", "X=C1,0"},
+        {"X=C999", "X=C255,0"},              {"X=N-4,-2", "X=N1,0"},
+        {" ime = n 7 , 2 ", "IME=N7,2"},      {"X=C10,4", "X=C10,0"},
+        {"X=D20,3", "X=D8,0"},               {"X=Q5", "X=C8,0"},
     };
     QStringList vrstice;
     QStringList pricakovano;
@@ -77,10 +66,10 @@ TEST_F(StrukturaTest, CreatedTableByteForByte) {
     t.Close();
 
     QByteArray p;
-    p += QByteArray("\x03\x19\x03\x07", 4); // version, 2025-03-07
-    p += QByteArray("\x02\0\0\0", 4);       // 2 records
-    p += QByteArray("\xA1\0", 2);           // header length 32*4+33 = 161
-    p += QByteArray("\x13\0", 2);           // record length 1+3+6+8+1 = 19
+    p += QByteArray("\x03\x19\x03\x07", 4);   // version, 2025-03-07
+    p += QByteArray("\x02\0\0\0", 4);         // 2 records
+    p += QByteArray("\xA1\0", 2);             // header length 32*4+33 = 161
+    p += QByteArray("\x13\0", 2);             // record length 1+3+6+8+1 = 19
     p += QByteArray(20, '\0');
     auto opis = [](const char* ime, char tip, int odmik, int dolzina, int dec) {
         QByteArray d(32, '\0');
@@ -131,8 +120,8 @@ TEST_F(StrukturaTest, ExtractFixedFormReadsBack) {
     ustvari(t, "F.DBF", {"SIFRA=C10", "ZNESEK=N12,3", "OPOMBA=M"});
     QStringList fiksno, prosto;
     ASSERT_TRUE(t.DBFExtractStruct(&fiksno, true));
-    EXPECT_EQ(fiksno,
-              QStringList({"SIFRA     =C010,000", "ZNESEK    =N012,003", "OPOMBA    =M010,000"}));
+    EXPECT_EQ(fiksno, QStringList({"SIFRA     =C010,000", "ZNESEK    =N012,003",
+                                   "OPOMBA    =M010,000"}));
     ASSERT_TRUE(t.DBFExtractStruct(&prosto, false));
     TXBase u;
     ustvari(u, "G.DBF", fiksno);

@@ -9,7 +9,7 @@
 
 namespace {
 
-const QStringList kSifrant = {"SIFRA=C10", "OPIS=C20",  "KOLICINA=N8,2", "STEVILO=N6",
+const QStringList kSifrant = {"SIFRA=C10", "OPIS=C20", "KOLICINA=N8,2", "STEVILO=N6",
                               "DATUM=D",   "AKTIVEN=L", "TEKST=M"};
 
 class XBaseTest : public DbfTest {};
@@ -35,12 +35,14 @@ TEST_F(XBaseTest, FieldLookupByName) {
         const char* ime;
         int polje;
     } primeri[] = {
-        {"SIFRA", 1},        // exact
-        {"sifra", 1},        // a lower-case first letter upper-cases the name
-        {"Sifra", 0},        // an upper-case first letter does not
-        {"SIFRA neki", 1},   // cut at the first space
-        {"opis dodatno", 2}, // both rules together
-        {"TEKST", 7},        {"NI_TEGA", 0}, {"", 0},
+        {"SIFRA", 1},         // exact
+        {"sifra", 1},         // a lower-case first letter upper-cases the name
+        {"Sifra", 0},         // an upper-case first letter does not
+        {"SIFRA neki", 1},    // cut at the first space
+        {"opis dodatno", 2},  // both rules together
+        {"TEKST", 7},
+        {"NI_TEGA", 0},
+        {"", 0},
     };
     for (const auto& p : primeri)
         EXPECT_EQ(t.GetFieldNumberFromName(p.ime), p.polje) << p.ime;
@@ -63,9 +65,9 @@ TEST_F(XBaseTest, StoredValuesAreAlignedByType) {
         const char* vhod;
         const char* shranjeno;
     } primeri[] = {
-        {"N6", "123", "   123"}, {"N6", "1234567", "234567"}, {"C4", "ABCDEFG", "ABCD"},
-        {"C4", "AB", "AB  "},    {"N82", "12.5", "    12.5"}, {"N82", "12.50", "   12.50"},
-        {"L", "TRUE", "T"},      {"M", "7", "         7"},    {"D", "202501011", "20250101"},
+        {"N6", "123", "   123"},      {"N6", "1234567", "234567"},   {"C4", "ABCDEFG", "ABCD"},
+        {"C4", "AB", "AB  "},         {"N82", "12.5", "    12.5"},   {"N82", "12.50", "   12.50"},
+        {"L", "TRUE", "T"},           {"M", "7", "         7"},    {"D", "202501011", "20250101"},
     };
     for (const auto& p : primeri) {
         t.PutFieldByName(p.polje, p.vhod);
@@ -251,8 +253,7 @@ TEST_F(XBaseTest, MemoTexts) {
     ustvari(t, "M.DBF", kSifrant);
     const int tekst = t.GetFieldNumberFromName("TEKST");
     const QString dolgo = QString(1500, QLatin1Char('x')) + QStringLiteral("konec");
-    const QStringList besedila = {QStringLiteral("kratko"), dolgo,
-                                  QStringLiteral("Ťeža\r\nvrstica"),
+    const QStringList besedila = {QStringLiteral("kratko"), dolgo, QStringLiteral("Ťeža\r\nvrstica"),
                                   QString(510, QLatin1Char('y'))}; // 510 + end mark = one block
     for (const QString& s : besedila) {
         t.AppendBlank();
@@ -279,10 +280,7 @@ TEST_F(XBaseTest, MemoSoftLineBreaksOnlyBeforeLineFeed) {
     ustvari(t, "M.DBF", kSifrant);
     t.Close();
     QByteArray dbt = beriDatoteko(pot("M.DBT"));
-    dbt.append(QByteArray("A\x8D\nB \x8D"
-                          "C\x8D",
-                          8) +
-               QByteArray("\x1A\x1A", 2));
+    dbt.append(QByteArray("A\x8D\nB \x8D" "C\x8D", 8) + QByteArray("\x1A\x1A", 2));
     dbt.append(QByteArray(512 - 10, '\0'));
     dbt[0] = 2;
     zapisiDatoteko(pot("M.DBT"), dbt);
@@ -453,7 +451,8 @@ TEST_F(XBaseTest, ReadOnlyFileReadsButRefusesWrites) {
     // Root writes through permissions: the checks run in a child that is nobody.
     const pid_t otrok = fork();
     if (otrok == 0) {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(10);
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(10);
         int napake = 0;
         try {
             TXBase t;
