@@ -57,13 +57,6 @@ private:
 
 } // namespace
 
-QVariant nastaviVrednost(TKVS& kvs, const tipKolone& k, bool dopolni, const QString& kljucDolgega) {
-    const int n = kvs.taDBF.GetFieldNumberFromName(k.imePolja);
-    return vrednostIzBesedila(
-        kvs, vrstaStolpca(k.tipPolja, k.dolzina), beriVrednost(kvs.taDBF, k.imePolja),
-        n > 0 ? kvs.taDBF.GetFieldType(n) : xbfChar, dopolni, [&] { return kljucDolgega; });
-}
-
 namespace {
 
 // One run of the general refresh: its plan, masters, statements and the row in hand.

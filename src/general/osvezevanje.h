@@ -3,12 +3,8 @@
 // file names, matched by key, with master columns translated.
 
 #include <QString>
-#include <QVariant>
-
-#include "vrsta.h"
 
 class TKVS;
-struct tipKolone;
 
 void mmOsvSplosneClick(TKVS& kvs);
 void sbOsvGetStr(TKVS& kvs);
@@ -20,5 +16,3 @@ void osveziSplosno(TKVS& kvs);
 // REFRESH of a table name that no family claims.
 void osveziSplosnoAvtomatsko(TKVS& kvs, const QString& tabela);
 bool IsFieldCheckedForUpdate(const TKVS& kvs, const QString& ime);
-// A column's value from the current DBF row, as its variable takes it.
-QVariant nastaviVrednost(TKVS& kvs, const tipKolone& k, bool dopolni, const QString& kljucDolgega);

@@ -5,6 +5,7 @@
 
 #include "rezultat.h"
 #include "seja.h"
+#include "uistoritve.h"
 
 #include <QString>
 #include <QStringList>
@@ -50,7 +51,7 @@ private:
 // How a failed write is met: the families differ in these.
 struct TPravilaNapake {
     QString predpona = QStringLiteral("NAPAKA "); // the question's first text
-    int tipSporocila = 0;                         // tsOpozorilo
+    int tipSporocila = tsOpozorilo;
     bool vprasaj = true;     // false: counted and reported, never asked ("brez sporočil")
     bool potrdiTakoj = true; // false: the family commits or rolls back a whole definition
 };

@@ -108,7 +108,6 @@ bool TObstojeceVrstice::preberi(TKVS& kvs, qint64 vrsticDBF) {
     q.odpri();
     const size_t nKljucev = fN.kljuci.size();
     const int nStolpcev = q.steviloPolj() - static_cast<int>(nKljucev);
-    fPodatki.reserve(static_cast<qsizetype>(n) * 64);
     fIndeks.assign(std::max<size_t>(1024, std::bit_ceil(static_cast<size_t>(n) * 2)), 0);
     QByteArray kljuc, vmesni;
     std::vector<std::uint16_t> presledki(nKljucev);
@@ -124,9 +123,7 @@ bool TObstojeceVrstice::preberi(TKVS& kvs, qint64 vrsticDBF) {
             } else if (k.datum || k.niz) {
                 // a text bound to a column that is not text is compared by conversion: not here
                 if (t != QMetaType::QString) {
-                    fPodatki = {};
-                    fIndeks = {};
-                    fVrstic = 0;
+                    opusti();
                     q.zapri();
                     return false;
                 }
@@ -154,9 +151,7 @@ bool TObstojeceVrstice::preberi(TKVS& kvs, qint64 vrsticDBF) {
                 else
                     dodajDel(kljuc, QString::number(static_cast<qint64>(d)));
             } else { // text compared with an integer: by conversion, not here
-                fPodatki = {};
-                fIndeks = {};
-                fVrstic = 0;
+                opusti();
                 q.zapri();
                 return false;
             }
@@ -164,25 +159,23 @@ bool TObstojeceVrstice::preberi(TKVS& kvs, qint64 vrsticDBF) {
         if (!ujemljiv) continue;
         const std::size_t h = qHash(QByteArrayView(kljuc));
         if (najdi(kljuc, h) >= 0) continue; // the query would read the first; keep the first
-        const std::uint64_t odmik = zacniZapis(kljuc, presledki, 0);
-        // each column's text straight into the block, its length before it
+        zacniZapis(kljuc, presledki, 0);
+        // each column's text straight into the record, its length before it
         for (int i = 0; i < nStolpcev; ++i) {
-            const qsizetype mesto = fPodatki.size();
-            fPodatki.append(4, '\0');
-            q.dodajBesediloUtf8(static_cast<int>(nKljucev) + i, fPodatki);
-            const auto d = static_cast<std::uint32_t>(fPodatki.size() - mesto - 4);
-            std::memcpy(fPodatki.data() + mesto, &d, sizeof d);
+            const qsizetype mesto = fZapis.size();
+            fZapis.append(4, '\0');
+            q.dodajBesediloUtf8(static_cast<int>(nKljucev) + i, fZapis);
+            const auto d = static_cast<std::uint32_t>(fZapis.size() - mesto - 4);
+            std::memcpy(fZapis.data() + mesto, &d, sizeof d);
         }
-        koncajZapis(odmik);
-        vstavi(h, odmik);
-        if (static_cast<qint64>(fVrstic) > kvs.p_najvecVrsticVPomnilniku) {
+        std::uint64_t odmik;
+        if (!koncajZapis(odmik) || static_cast<qint64>(fVrstic) >= kvs.p_najvecVrsticVPomnilniku) {
             // grew past the budget while it was read: every row asks the database
-            fPodatki = {};
-            fIndeks = {};
-            fVrstic = 0;
+            opusti();
             q.zapri();
             return false;
         }
+        vstavi(h, odmik);
     }
     q.zapri();
     fAktivno = true;
@@ -206,7 +199,7 @@ std::int64_t TObstojeceVrstice::najdi(QByteArrayView kljuc, std::size_t h) const
         if (r == 0) return -1;
         if ((r & 0xffffff) != drobec) continue;
         const std::uint64_t odmik = (r >> 24) - 1;
-        const char* p = fPodatki.data() + odmik + glava;
+        const char* p = naslov(odmik) + glava;
         std::uint32_t dk;
         std::memcpy(&dk, p, sizeof dk);
         if (dk == static_cast<std::uint32_t>(kljuc.size()) &&
@@ -231,7 +224,7 @@ void TObstojeceVrstice::povecajIndeks(std::size_t reze) {
     const size_t maska = nov.size() - 1;
     for (const std::uint64_t r : fIndeks) {
         if (r == 0) continue;
-        const char* p = fPodatki.data() + (r >> 24) - 1 + glava;
+        const char* p = naslov((r >> 24) - 1) + glava;
         std::uint32_t dk;
         std::memcpy(&dk, p, sizeof dk);
         size_t i = qHash(QByteArrayView(p + sizeof dk, dk)) & maska;
@@ -243,24 +236,45 @@ void TObstojeceVrstice::povecajIndeks(std::size_t reze) {
 }
 
 // A record: its length after the first four bytes, the written mark, the key, its blanks, the
-// columns.
-std::uint64_t TObstojeceVrstice::zacniZapis(const QByteArray& kljuc,
-                                            const std::vector<std::uint16_t>& presledki,
-                                            std::uint8_t staro) {
-    const std::uint64_t odmik = fPodatki.size();
+// columns. It is built in fZapis, then copied into the current block.
+void TObstojeceVrstice::zacniZapis(const QByteArray& kljuc,
+                                   const std::vector<std::uint16_t>& presledki,
+                                   std::uint8_t staro) {
+    fZapis.resize(0);
     const char g[5] = {0, 0, 0, 0, static_cast<char>(staro)};
-    fPodatki.append(g, sizeof g);
+    fZapis.append(g, sizeof g);
     const auto dk = static_cast<std::uint32_t>(kljuc.size());
-    fPodatki.append(reinterpret_cast<const char*>(&dk), sizeof dk);
-    fPodatki.append(kljuc);
-    fPodatki.append(reinterpret_cast<const char*>(presledki.data()),
-                    static_cast<qsizetype>(presledki.size() * sizeof(std::uint16_t)));
-    return odmik;
+    fZapis.append(reinterpret_cast<const char*>(&dk), sizeof dk);
+    fZapis.append(kljuc);
+    fZapis.append(reinterpret_cast<const char*>(presledki.data()),
+                  static_cast<qsizetype>(presledki.size() * sizeof(std::uint16_t)));
 }
 
-void TObstojeceVrstice::koncajZapis(std::uint64_t odmik) {
-    const auto d = static_cast<std::uint32_t>(fPodatki.size() - odmik - 4);
-    std::memcpy(fPodatki.data() + odmik, &d, sizeof d);
+// Blocks are filled, never moved: no copy of what is read, no doubling of a growing block.
+bool TObstojeceVrstice::koncajZapis(std::uint64_t& odmik) {
+    const auto d = static_cast<std::uint32_t>(fZapis.size() - 4);
+    std::memcpy(fZapis.data(), &d, sizeof d);
+    if (fBloki.empty() || fBloki.back().capacity() - fBloki.back().size() < fZapis.size()) {
+        if (fBloki.size() >= 255) return false; // the offsets' room (and far past the budget)
+        fBloki.emplace_back();
+        fBloki.back().reserve(std::max<qsizetype>(velikostBloka, fZapis.size()));
+    }
+    QByteArray& blok = fBloki.back();
+    odmik = (static_cast<std::uint64_t>(fBloki.size() - 1) << 32) |
+            static_cast<std::uint64_t>(blok.size());
+    blok.append(fZapis);
+    return true;
+}
+
+const char* TObstojeceVrstice::naslov(std::uint64_t odmik) const {
+    return fBloki[odmik >> 32].constData() + (odmik & 0xffffffffu);
+}
+
+void TObstojeceVrstice::opusti() {
+    fBloki = {};
+    fIndeks = {};
+    fVrstic = 0;
+    fAktivno = false;
 }
 
 TObstojeceVrstice::TOdgovor TObstojeceVrstice::poisci(const std::vector<QString>& kljuc,
@@ -275,7 +289,7 @@ TObstojeceVrstice::TOdgovor TObstojeceVrstice::poisci(const std::vector<QString>
     // same trailing blanks as well; otherwise the database decides.
     const std::int64_t z = najdi(b, qHash(QByteArrayView(b)));
     if (z < 0) return TOdgovor::Ni;
-    const char* p = fPodatki.data() + z;
+    const char* p = naslov(static_cast<std::uint64_t>(z));
     std::uint32_t d;
     std::memcpy(&d, p, sizeof d);
     const char* konec = p + 4 + d;
@@ -304,11 +318,16 @@ void TObstojeceVrstice::zapisano(const std::vector<QString>& kljuc) {
     const std::size_t h = qHash(QByteArrayView(b));
     const std::int64_t z = najdi(b, h);
     if (z >= 0) {
-        fPodatki[static_cast<qsizetype>(z) + 4] = 1;
+        const auto g = static_cast<std::uint64_t>(z);
+        fBloki[g >> 32].data()[(g & 0xffffffffu) + 4] = 1;
         return;
     }
     // a new key: a record without columns, to be asked
-    const std::uint64_t odmik = zacniZapis(b, presledki, 1);
-    koncajZapis(odmik);
+    zacniZapis(b, presledki, 1);
+    std::uint64_t odmik;
+    if (!koncajZapis(odmik)) {
+        opusti(); // no room to remember it: every row asks the database
+        return;
+    }
     vstavi(h, odmik);
 }

@@ -36,9 +36,12 @@ private:
     static constexpr std::size_t glava = 5; // a record's length and written mark
     const TNacrt& fN;
     bool fAktivno = false;
-    // records: length, written mark, the key's bytes (texts without trailing blanks), each key's
-    // trailing blanks, then each column (length + UTF-8)
-    QByteArray fPodatki;
+    static constexpr qsizetype velikostBloka = 4 << 20;
+    // records in blocks: length, written mark, the key's bytes (texts without trailing blanks),
+    // each key's trailing blanks, then each column (length + UTF-8); a record's place is its
+    // block << 32 | its offset in the block
+    std::vector<QByteArray> fBloki;
+    QByteArray fZapis;                  // the record being built
     std::vector<std::uint64_t> fIndeks; // open addressing: (record offset + 1) << 24 | hash bits
     std::size_t fVrstic = 0;
     // The key's bytes, or false when it is to be asked (or, with prazen, cannot match at all).
@@ -47,7 +50,9 @@ private:
     std::int64_t najdi(QByteArrayView kljuc, std::size_t h) const; // record offset, or -1
     void vstavi(std::size_t h, std::uint64_t odmik);
     void povecajIndeks(std::size_t reze);
-    std::uint64_t zacniZapis(const QByteArray& kljuc, const std::vector<std::uint16_t>& presledki,
-                             std::uint8_t staro);
-    void koncajZapis(std::uint64_t odmik);
+    void zacniZapis(const QByteArray& kljuc, const std::vector<std::uint16_t>& presledki,
+                    std::uint8_t staro);
+    bool koncajZapis(std::uint64_t& odmik); // false when there is no room left
+    const char* naslov(std::uint64_t odmik) const;
+    void opusti(); // everything goes: every row asks the database
 };

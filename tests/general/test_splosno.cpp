@@ -555,14 +555,18 @@ TEST_F(Splosno, BranjeVCelotiKotPoVrsticah) {
     EXPECT_FALSE(vCeloti[6].contains(QStringLiteral("NOV|nova\n")));
 
     // a second refresh of an unchanged table: no round trip for any of its rows when read in
-    // bulk, one existence query each when read row by row
-    for (const bool poVrsti : {false, true}) {
+    // bulk, an existence query and a master look-up each when read row by row, and so too when
+    // the tables are larger than the bulk reads' budget
+    for (const auto& [poVrsti, najvec] :
+         {std::pair{false, 2000000}, std::pair{true, 2000000}, std::pair{false, 2}}) {
         kvs->p_branjePoVrsticah = poVrsti;
+        kvs->p_najvecVrsticVPomnilniku = najvec;
         osvezi("KM");
         const TKrogiTeka& k = kvs->p_krogiTeka;
         EXPECT_EQ(k.vrstic[1], static_cast<quint64>(stevci()[0].toInt()));
-        EXPECT_EQ(k.krogov[1], poVrsti ? 2 * k.vrstic[1] : 0u) << poVrsti; // the master look-up too
+        EXPECT_EQ(k.krogov[1], poVrsti || najvec == 2 ? 2 * k.vrstic[1] : 0u) << poVrsti << najvec;
     }
+    kvs->p_najvecVrsticVPomnilniku = 2000000;
     // a changed row costs its update and commit; a new one its insert and commit
     izvedi(QStringLiteral("update homa2.km set opis='spet staro' where sifra170=(select "
                           "min(sifra170) from homa2.km)"));
