@@ -96,6 +96,15 @@ void TPreslikanaDatoteka::opustiPred(std::uint64_t odmik) {
     fOpusceno = doo;
 }
 
+void TPreslikanaDatoteka::opustiVse() {
+    if (!fMapa)
+        return;
+    static const auto stran = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    if (fPreslikano > stran)
+        ::madvise(fMapa + stran, (fPreslikano - stran) / stran * stran, MADV_DONTNEED);
+    fOpusceno = 0;
+}
+
 bool TPreslikanaDatoteka::zapri() {
     if (fFd < 0)
         return true;

@@ -40,6 +40,9 @@ public:
     // process's memory (the file keeps them; a later access maps them again), so that resident
     // memory does not grow with the table.
     void opustiPred(std::uint64_t odmik);
+    // All mapped pages but the header's leave the process's memory (a table read at random:
+    // what is read again is mapped again from the page cache).
+    void opustiVse();
     // Sets the logical and the real size (used to cut a table).
     bool skrajsaj(std::uint64_t nova);
 

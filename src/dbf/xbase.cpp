@@ -1010,6 +1010,7 @@ void TXBase::zgradiIndeks() {
         if (!z)
             break; // the file ends early: a scan would fail on this record
         fIndeks.dodaj(r, kljucIz(z));
+        DBFile.opustiPred(odmikZapisa(r)); // the walk need not keep the table resident
     }
     fIndeksDo = r - 1;
     fIndeksVeljaven = true;
@@ -1061,6 +1062,11 @@ std::int64_t TXBase::Seek(const QString& key, bool fromstart) {
         GotoRecord(std::max<std::int64_t>(od, std::int64_t(fIndeksDo) + 1));
     GotoRecord(std::int64_t(Header.NumRecords) + 1);
     return -1;
+}
+
+void TXBase::OpustiStrani() {
+    if (FActive)
+        DBFile.opustiVse();
 }
 
 int dajTipPolja(TXBase& tabela, const QString& imePolja) {

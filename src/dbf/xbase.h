@@ -158,6 +158,9 @@ public:
 
     std::int64_t Seek(const QString& key, bool fromstart);
     int DBFReadRecordToBuffer(char* buffer, int n) const;
+    // A table read at random (a master looked up by Seek): the file's pages leave the process's
+    // memory, to be mapped again from the page cache as they are read.
+    void OpustiStrani();
 
     // --- creation and maintenance ---
     bool DBFCreate(const QString& DBFName, const QStringList& DBFFields);

@@ -45,6 +45,9 @@ void TPrevodMastra::preberiVnaprej(qint64 vrsticDBF) {
 
 QString TPrevodMastra::prevedi(const QString& v, bool& napaka) {
     if (v.trimmed().isEmpty()) return {};
+    // the master's DBF is read at random: its pages are let go now and then, so that a large
+    // master does not stay resident (the page cache keeps them)
+    if (++fIskanj % 8192 == 0) fDbf.OpustiStrani();
     if (fDbf.Seek(v, true) <= 0) {
         napaka = true;
         return {};

@@ -38,4 +38,5 @@ private:
     int fPoljeKljuca = 0;
     TSlovarBesedil fKode; // the master's key → the target's id (text as the client shows)
     bool fVnaprej = false;
+    std::uint32_t fIskanj = 0;
 };

@@ -7,12 +7,12 @@
 
 namespace {
 
-std::size_t zgosti(QStringView v) {
-    return qHash(v, 0x9e3779b9u);
+std::size_t zgosti(const QByteArray& v) {
+    return qHash(QByteArrayView(v), 0x9e3779b9u);
 }
 
-std::uint32_t dolzina(const char16_t* p) {
-    std::uint32_t d;
+std::uint16_t dolzina(const char* p) {
+    std::uint16_t d;
     std::memcpy(&d, p, sizeof d);
     return d;
 }
@@ -24,34 +24,37 @@ void TSlovarBesedil::rezerviraj(std::size_t n) {
     if (n * 2 > fIndeks.size()) povecaj(std::bit_ceil(n * 2));
 }
 
-const char16_t* TSlovarBesedil::poisci(QStringView kljuc, std::size_t h) const {
+const char* TSlovarBesedil::poisci(const QByteArray& kljuc, std::size_t h) const {
     if (fIndeks.empty()) return nullptr;
     const std::size_t maska = fIndeks.size() - 1;
     const auto h32 = static_cast<std::uint32_t>(h);
-    const auto dk = static_cast<std::uint32_t>(kljuc.size());
     for (std::size_t i = h & maska;; i = (i + 1) & maska) {
         const TReza& r = fIndeks[i];
         if (r.mesto == 0) return nullptr;
         if (r.zgoscena != h32) continue;
-        const char16_t* p = fBesedila.data() + (r.mesto - 1);
-        if (dolzina(p) == dk && std::memcmp(p + 4, kljuc.utf16(), dk * sizeof(char16_t)) == 0)
+        const char* p = fBesedila.data() + (r.mesto - 1);
+        if (dolzina(p) == kljuc.size() && std::memcmp(p + 4, kljuc.constData(), kljuc.size()) == 0)
             return p;
     }
 }
 
-void TSlovarBesedil::dodaj(QStringView kljuc, QStringView vrednost) {
+void TSlovarBesedil::dodaj(QStringView kljucV, QStringView vrednostV) {
+    const QByteArray kljuc = kljucV.toUtf8(), vrednost = vrednostV.toUtf8();
+    // longer texts are not kept: the look-up then asks the database, as for any key not here
+    if (kljuc.size() > 0xffff || vrednost.size() > 0xffff) return;
     const std::size_t h = zgosti(kljuc);
     if (poisci(kljuc, h)) return;
+    if (fBesedila.size() + 4 + kljuc.size() + vrednost.size() >= 0xffffffffu) return;
     if ((fVnosov + 1) * 2 > fIndeks.size()) povecaj(std::max<std::size_t>(64, fIndeks.size() * 2));
     const auto mesto = static_cast<std::uint32_t>(fBesedila.size() + 1);
-    const auto dk = static_cast<std::uint32_t>(kljuc.size());
-    const auto dv = static_cast<std::uint32_t>(vrednost.size());
-    char16_t glava[4];
+    const auto dk = static_cast<std::uint16_t>(kljuc.size());
+    const auto dv = static_cast<std::uint16_t>(vrednost.size());
+    char glava[4];
     std::memcpy(glava, &dk, sizeof dk);
     std::memcpy(glava + 2, &dv, sizeof dv);
     fBesedila.insert(fBesedila.end(), glava, glava + 4);
-    fBesedila.insert(fBesedila.end(), kljuc.utf16(), kljuc.utf16() + dk);
-    fBesedila.insert(fBesedila.end(), vrednost.utf16(), vrednost.utf16() + dv);
+    fBesedila.insert(fBesedila.end(), kljuc.begin(), kljuc.end());
+    fBesedila.insert(fBesedila.end(), vrednost.begin(), vrednost.end());
     ++fVnosov;
     const std::size_t maska = fIndeks.size() - 1;
     std::size_t i = h & maska;
@@ -61,10 +64,11 @@ void TSlovarBesedil::dodaj(QStringView kljuc, QStringView vrednost) {
 }
 
 bool TSlovarBesedil::najdi(QStringView kljuc, QString& vrednost) const {
-    const char16_t* p = poisci(kljuc, zgosti(kljuc));
+    fKljuc = kljuc.toUtf8();
+    const char* p = poisci(fKljuc, zgosti(fKljuc));
     if (!p) return false;
-    const std::uint32_t dk = dolzina(p), dv = dolzina(p + 2);
-    vrednost = QString(reinterpret_cast<const QChar*>(p + 4 + dk), dv);
+    const std::uint16_t dk = dolzina(p), dv = dolzina(p + 2);
+    vrednost = QString::fromUtf8(p + 4 + dk, dv);
     return true;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // A compact map of texts to texts for large read-once tables (a master's keys to its ids): the
-// texts in one block and an open-addressed index of (hash, place) beside them, so that a look-up
-// touches two places in memory; about 16 bytes per entry beside the texts themselves (a QHash of
-// QStrings takes some 150).
+// texts in UTF-8 in one block and an open-addressed index of (hash, place) beside them, so that a
+// look-up touches two places in memory; about 20 bytes per entry beside the texts themselves (a
+// QHash of QStrings takes some 150).
 
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
 
@@ -24,9 +25,10 @@ private:
         std::uint32_t zgoscena = 0;
         std::uint32_t mesto = 0; // the entry's offset in fBesedila + 1; 0: empty
     };
-    std::vector<char16_t> fBesedila; // each entry: key length, value length (two units each), texts
+    std::vector<char> fBesedila; // each entry: key length, value length (two bytes each), texts
     std::vector<TReza> fIndeks;
     std::size_t fVnosov = 0;
-    const char16_t* poisci(QStringView kljuc, std::size_t h) const;
+    mutable QByteArray fKljuc; // the key looked up, in UTF-8
+    const char* poisci(const QByteArray& kljuc, std::size_t h) const;
     void povecaj(std::size_t reze); // the index rebuilt with this many slots (a power of two)
 };
