@@ -12,7 +12,7 @@
 //                                      KVS_BENCH_ZAKASNITEV_VRSTIC rows of the delayed runs,
 //                                      100,000; KVS_BENCH_BREZ_ZAKASNITVE=1 leaves them out)
 //   build/bench/bench_splosno pomnilnik  peak memory of a refresh of KVS_BENCH_VRSTIC rows
-//                                      with masters of 100,000 and 10,000 rows
+//                                      with masters of as many rows, of 100,000 and of 10,000
 //   build/bench/bench_splosno pripravi   a set-up of KVS_BENCH_VRSTIC rows, kept; its path
 //   build/bench/bench_splosno faza PHASE DIR   one phase (priprava, osnova-priprava, osvezevanje,
 //                                      osnova) on such a set-up, which it changes (copy it
@@ -629,7 +629,9 @@ int main(int argc, char* argv[]) {
     }
     if (argc == 2 && QLatin1String(argv[1]) == QLatin1String("pomnilnik")) {
         std::printf("refresh of %d rows, two master columns: peak resident memory\n", n);
-        for (int mastrov : {100000, 10000}) {
+        std::vector<int> velikosti{100000, 10000};
+        if (n > 100000) velikosti.insert(velikosti.begin(), n);
+        for (int mastrov : velikosti) {
             TOkolje o(n, mastrov, polovica);
             const TRezultat r = najboljsi(o, QStringLiteral("osvezevanje"), {}, 1);
             std::printf("masters of %6d rows: ", mastrov);
