@@ -1,8 +1,8 @@
 #pragma once
 // The target table's rows read in bulk: every row's key and compared columns in one query at the
 // start of a refresh, so that a row that is unchanged costs no statement and a changed or new row
-// costs only its writes. Kept compactly (one block of UTF-8 text and an open-addressed index):
-// about 30 bytes per row beside the values' own text.
+// costs only its writes. Kept compactly (blocks of UTF-8 text and an open-addressed index):
+// about 30 bytes per row and 4 per column beside the values' own text.
 
 #include <QByteArray>
 #include <QByteArrayView>
