@@ -31,13 +31,18 @@ void TPrevodMastra::preberiVnaprej(qint64 vrsticDBF) {
                  QStringLiteral(" KODA from ") + fTabela);
     q.odpri();
     fKode.rezerviraj(static_cast<std::size_t>(n));
+    QByteArray koda, id;
     for (; !q.eof(); q.naslednja()) {
         // only keys whose text equals the database's own comparison: texts and whole numbers
         // (a number bound as text is compared as the number it spells, and a whole number's
         // text is the one spelling the client gives). Others are asked row by row.
         const int t = q.vrstaPolja(1);
         if (t != QMetaType::QString && t != QMetaType::LongLong) continue;
-        fKode.dodaj(q.tekst(1), q.tekst(0)); // the look-up reads the first
+        koda.resize(0);
+        id.resize(0);
+        q.dodajBesediloUtf8(1, koda);
+        q.dodajBesediloUtf8(0, id);
+        fKode.dodajUtf8(koda, id); // the look-up reads the first
     }
     q.zapri();
     fVnaprej = true;

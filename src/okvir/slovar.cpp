@@ -1,14 +1,23 @@
 #include "slovar.h"
 
 #include <QHashFunctions>
+#include <QStringEncoder>
 
 #include <bit>
 #include <cstring>
 
 namespace {
 
-std::size_t zgosti(const QByteArray& v) {
-    return qHash(QByteArrayView(v), 0x9e3779b9u);
+std::size_t zgosti(QByteArrayView v) {
+    return qHash(v, 0x9e3779b9u);
+}
+
+// The text in UTF-8 into the buffer, which keeps its room.
+void vUtf8(QStringView v, QByteArray& cilj) {
+    cilj.resize(v.size() * 3);
+    char* konec = reinterpret_cast<char*>(
+        QStringEncoder(QStringEncoder::Utf8).appendToBuffer(cilj.data(), v));
+    cilj.resize(konec - cilj.data());
 }
 
 std::uint16_t dolzina(const char* p) {
@@ -24,7 +33,7 @@ void TSlovarBesedil::rezerviraj(std::size_t n) {
     if (n * 2 > fIndeks.size()) povecaj(std::bit_ceil(n * 2));
 }
 
-const char* TSlovarBesedil::poisci(const QByteArray& kljuc, std::size_t h) const {
+const char* TSlovarBesedil::poisci(QByteArrayView kljuc, std::size_t h) const {
     if (fIndeks.empty()) return nullptr;
     const std::size_t maska = fIndeks.size() - 1;
     const auto h32 = static_cast<std::uint32_t>(h);
@@ -33,13 +42,16 @@ const char* TSlovarBesedil::poisci(const QByteArray& kljuc, std::size_t h) const
         if (r.mesto == 0) return nullptr;
         if (r.zgoscena != h32) continue;
         const char* p = fBesedila.data() + (r.mesto - 1);
-        if (dolzina(p) == kljuc.size() && std::memcmp(p + 4, kljuc.constData(), kljuc.size()) == 0)
+        if (dolzina(p) == kljuc.size() && std::memcmp(p + 4, kljuc.data(), kljuc.size()) == 0)
             return p;
     }
 }
 
-void TSlovarBesedil::dodaj(QStringView kljucV, QStringView vrednostV) {
-    const QByteArray kljuc = kljucV.toUtf8(), vrednost = vrednostV.toUtf8();
+void TSlovarBesedil::dodaj(QStringView kljuc, QStringView vrednost) {
+    dodajUtf8(kljuc.toUtf8(), vrednost.toUtf8());
+}
+
+void TSlovarBesedil::dodajUtf8(QByteArrayView kljuc, QByteArrayView vrednost) {
     // longer texts are not kept: the look-up then asks the database, as for any key not here
     if (kljuc.size() > 0xffff || vrednost.size() > 0xffff) return;
     const std::size_t h = zgosti(kljuc);
@@ -53,8 +65,8 @@ void TSlovarBesedil::dodaj(QStringView kljucV, QStringView vrednostV) {
     std::memcpy(glava, &dk, sizeof dk);
     std::memcpy(glava + 2, &dv, sizeof dv);
     fBesedila.insert(fBesedila.end(), glava, glava + 4);
-    fBesedila.insert(fBesedila.end(), kljuc.begin(), kljuc.end());
-    fBesedila.insert(fBesedila.end(), vrednost.begin(), vrednost.end());
+    fBesedila.insert(fBesedila.end(), kljuc.data(), kljuc.data() + kljuc.size());
+    fBesedila.insert(fBesedila.end(), vrednost.data(), vrednost.data() + vrednost.size());
     ++fVnosov;
     const std::size_t maska = fIndeks.size() - 1;
     std::size_t i = h & maska;
@@ -64,7 +76,7 @@ void TSlovarBesedil::dodaj(QStringView kljucV, QStringView vrednostV) {
 }
 
 bool TSlovarBesedil::najdi(QStringView kljuc, QString& vrednost) const {
-    fKljuc = kljuc.toUtf8();
+    vUtf8(kljuc, fKljuc);
     const char* p = poisci(fKljuc, zgosti(fKljuc));
     if (!p) return false;
     const std::uint16_t dk = dolzina(p), dv = dolzina(p + 2);

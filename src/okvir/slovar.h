@@ -16,6 +16,7 @@ public:
     void rezerviraj(std::size_t n);
     // Adds the pair unless the key is there already (the first stays).
     void dodaj(QStringView kljuc, QStringView vrednost);
+    void dodajUtf8(QByteArrayView kljuc, QByteArrayView vrednost);
     // The value, or false when the key is not there.
     bool najdi(QStringView kljuc, QString& vrednost) const;
     std::size_t velikost() const { return fVnosov; }
@@ -28,7 +29,7 @@ private:
     std::vector<char> fBesedila; // each entry: key length, value length (two bytes each), texts
     std::vector<TReza> fIndeks;
     std::size_t fVnosov = 0;
-    mutable QByteArray fKljuc; // the key looked up, in UTF-8
-    const char* poisci(const QByteArray& kljuc, std::size_t h) const;
+    mutable QByteArray fKljuc; // the key looked up, in UTF-8 (its room kept between look-ups)
+    const char* poisci(QByteArrayView kljuc, std::size_t h) const;
     void povecaj(std::size_t reze); // the index rebuilt with this many slots (a power of two)
 };
