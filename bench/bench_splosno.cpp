@@ -16,8 +16,8 @@
 //   build/bench/bench_splosno pripravi   a set-up of KVS_BENCH_VRSTIC rows, kept; its path
 //   build/bench/bench_splosno faza PHASE DIR   one phase (priprava, osnova-priprava, osvezevanje,
 //                                      osnova) on such a set-up, which it changes (copy it
-//                                      first), for a profiler; the report runs its phases so (KVS_BENCH_DRUGIC,
-//                                      KVS_BENCH_POVRSTICAH, KVS_BENCH_COMMIT,
+//                                      first), for a profiler; the report runs its phases so
+//                                      (KVS_BENCH_DRUGIC, KVS_BENCH_POVRSTICAH, KVS_BENCH_COMMIT,
 //                                      KVS_BENCH_ZAKASNITEV_MS: its options)
 #include "dolgobesedilo.h"
 #include "kontekst.h"
@@ -649,34 +649,29 @@ int main(int argc, char* argv[]) {
     izpisi("preparation baseline (sqlite3 + shapelib)", n, prO);
     razmerje("preparation / baseline", pr, prO);
 
-    std::printf("-- refresh: half new, a quarter changed, a quarter equal\n");
-    const TRezultat os = najboljsi(vzorec, QStringLiteral("osvezevanje"), {});
-    const TRezultat osO = najboljsi(vzorec, QStringLiteral("osnova"), {});
-    izpisi("refresh (kvs)", n, os);
-    krogi(os.krogi);
-    izpisi("refresh baseline (sqlite3 per-row loop)", n, osO);
-    razmerje("refresh / baseline", os, osO);
-
-    std::printf("-- a second refresh (every row equal)\n");
+    // the refresh and its baseline with the same options, their figures and how they compare
+    auto par = [&](const char* naslov, const char* kvsIme, const char* osnovaIme,
+                   const TMoznosti& m) {
+        std::printf("-- %s\n", naslov);
+        const TRezultat r = najboljsi(vzorec, QStringLiteral("osvezevanje"), m);
+        const TRezultat o = najboljsi(vzorec, QStringLiteral("osnova"), m);
+        izpisi(kvsIme, n, r);
+        krogi(r.krogi);
+        izpisi(osnovaIme, n, o);
+        razmerje((std::string(kvsIme) + " / baseline").c_str(), r, o);
+        return r;
+    };
+    const TRezultat os = par("refresh: half new, a quarter changed, a quarter equal",
+                             "refresh (kvs)", "refresh baseline (sqlite3 per-row loop)", {});
     TMoznosti drugic;
     drugic.drugic = true;
-    const TRezultat os2 = najboljsi(vzorec, QStringLiteral("osvezevanje"), drugic);
-    const TRezultat os2O = najboljsi(vzorec, QStringLiteral("osnova"), drugic);
-    izpisi("second refresh (kvs)", n, os2);
-    krogi(os2.krogi);
-    izpisi("second refresh baseline", n, os2O);
-    razmerje("second refresh / baseline", os2, os2O);
-
-    std::printf("-- commits every 1,000 rows\n");
+    par("a second refresh (every row equal)", "second refresh (kvs)", "second refresh baseline",
+        drugic);
     TMoznosti skupine;
     skupine.commitVsakih = 1000;
-    const TRezultat osS = najboljsi(vzorec, QStringLiteral("osvezevanje"), skupine);
-    const TRezultat osSO = najboljsi(vzorec, QStringLiteral("osnova"), skupine);
-    izpisi("refresh (kvs), commit every 1,000", n, osS);
-    krogi(osS.krogi);
-    izpisi("baseline, commit every 1,000", n, osSO);
+    const TRezultat osS = par("commits every 1,000 rows", "commit every 1,000 (kvs)",
+                              "baseline, commit every 1,000", skupine);
     razmerje("commit every 1,000 / commit per row (kvs)", osS, os);
-    razmerje("commit every 1,000: kvs / baseline", osS, osSO);
 
     std::printf("-- masters of %d rows\n", std::max(1, n / 10));
     {

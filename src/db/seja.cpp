@@ -92,23 +92,9 @@ TSeja::TSeja() {
 }
 
 void TSeja::krog(TKrog vrsta) {
-    switch (vrsta) {
-    case TKrog::Priprava:
-        ++fKrogi.priprav;
-        break;
-    case TKrog::Izvedba:
-        ++fKrogi.izvedb;
-        break;
-    case TKrog::Branje:
-        ++fKrogi.branj;
-        break;
-    case TKrog::Commit:
-        ++fKrogi.commitov;
-        break;
-    case TKrog::Rollback:
-        ++fKrogi.rollbackov;
-        break;
-    }
+    quint64* const stevci[] = {&fKrogi.priprav, &fKrogi.izvedb, &fKrogi.branj, &fKrogi.commitov,
+                               &fKrogi.rollbackov}; // in TKrog's order
+    ++*stevci[static_cast<int>(vrsta)];
     if (fZakasnitev > 0) std::this_thread::sleep_for(std::chrono::microseconds(fZakasnitev));
 }
 
