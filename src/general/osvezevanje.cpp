@@ -136,6 +136,7 @@ bool TOsvezevanjeSplosno::pripravi() {
                                        &s.edOsvDodanih, &s.edOsvPopravljenih, &s.edOsvNapak},
                  Napak);
     fTek->pocistiStevce();
+    fTek->rezultatNapak(&*fRez, [this] { return vrsticaKljuca(QLatin1StringView("NAPAKA: ")); });
     // 4. auto numbering
     if (!n().napakaStevilcenja.isEmpty()) {
         fKvs.ui.sporociloOkno(n().napakaStevilcenja);

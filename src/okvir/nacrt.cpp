@@ -170,7 +170,10 @@ TNacrt nacrtOsvezevanja(const TStruktura& s, const std::function<bool(const QStr
     }
     for (const TStolpecNacrta& c : n.stolpci) {
         if (c.kljuc < 0) continue;
-        kljucSeznam << c.k.imePolja + QStringLiteral("=:") + c.k.imePolja;
+        // a date key as the existence query reads it (bound as text it would match no row)
+        kljucSeznam << (c.vrsta.datum || n.kljuci[static_cast<size_t>(c.kljuc)].datum
+                            ? c.k.imePolja + QStringLiteral("=to_date(:") + c.k.imePolja + sDatumCas
+                            : c.k.imePolja + QStringLiteral("=:") + c.k.imePolja);
         n.update.spremenljivke.emplace_back(c.k.imePolja, tip(c.vrsta));
     }
     if (!setSeznam.isEmpty() && !kljucSeznam.isEmpty()) {

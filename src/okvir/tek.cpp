@@ -119,6 +119,10 @@ bool TTek::zapisi(TPoizvedba& q, int uspeh, const std::function<QString()>& opis
     try {
         if (skupine) fKvs.osOracle.tocka();
         q.izvedi();
+        // a write that found no row did not happen: never counted as done
+        if (pravila.vrsticaObvezna && q.spremenjenih() == 0)
+            throw EBazaNapaka(QStringLiteral("Stavek ni spremenil nobene vrstice."),
+                              q.sqlBesedilo());
         if (clobi) clobi(q);
         if (pravila.potrdiTakoj) {
             if (!skupine || ++fVGrupi >= fCommitVsakih) potrdi();
@@ -142,6 +146,12 @@ void TTek::napakaZapisa(const QString& sporocilo, const std::function<QString()>
                         const TPravilaNapake& pravila) {
     ++stevec(fNapake);
     fNapaka = true;
+    if (fRez && fKljucNapake) {
+        QString razlog = sporocilo;
+        razlog.replace(u'\r', u' ').replace(u'\n', u' ');
+        fRez->vrstica(fKljucNapake());
+        fRez->vrstica(QString(13, u' ') + razlog);
+    }
     if (fKvs.pAutomatika || !pravila.vprasaj) return;
     // the rows before this one are committed before the operator is asked
     if (fVGrupi > 0) potrdi();

@@ -52,8 +52,9 @@ private:
 struct TPravilaNapake {
     QString predpona = QStringLiteral("NAPAKA "); // the question's first text
     int tipSporocila = tsOpozorilo;
-    bool vprasaj = true;     // false: counted and reported, never asked ("brez sporočil")
-    bool potrdiTakoj = true; // false: the family commits or rolls back a whole definition
+    bool vprasaj = true;        // false: counted and reported, never asked ("brez sporočil")
+    bool potrdiTakoj = true;    // false: the family commits or rolls back a whole definition
+    bool vrsticaObvezna = true; // a write that changes no row is an error of that row
 };
 
 // Where a row's round trips went: the row kinds a refresh reports (TKrogiTeka's order).
@@ -87,6 +88,12 @@ public:
     bool zapisi(TPoizvedba& q, int uspeh, const std::function<QString()>& opis,
                 const std::function<void(TPoizvedba&)>& clobi = {},
                 const TPravilaNapake& pravila = {});
+    // Where failed writes are reported besides the counter and the question: a line "NAPAKA: "
+    // with the row's key (kljuc: the key text as the result lines write it) and the reason.
+    void rezultatNapak(TRezultat* rez, std::function<QString()> kljuc) {
+        fRez = rez;
+        fKljucNapake = std::move(kljuc);
+    }
     // The error side of zapisi, for a failure met elsewhere in a write step.
     void napakaZapisa(const QString& sporocilo, const std::function<QString()>& opis,
                       const TPravilaNapake& pravila = {});
@@ -116,6 +123,8 @@ private:
     int fVsakih;
     int fCommitVsakih;
     int fVGrupi = 0; // rows written since the last commit
+    TRezultat* fRez = nullptr;
+    std::function<QString()> fKljucNapake;
     bool fNadaljuj = true;
     bool fNapaka = false;
     TVrstaVrstice fVrsta = TVrstaVrstice::Preskocena;

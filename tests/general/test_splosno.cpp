@@ -550,6 +550,9 @@ TEST_F(Splosno, BranjeVCelotiKotPoVrsticah) {
     // inserted once and updated by the second
     EXPECT_EQ(vCeloti[0], QStringLiteral("5,1,3,1,3,")) << vCeloti.join(u'\n').toStdString();
     EXPECT_TRUE(vCeloti[3].contains(QStringLiteral("POPR:  DATUM  01.02.2025 10:15:00")));
+    // … and updated by that key too (the update's key is read with the same mask)
+    EXPECT_EQ(vCeloti[2], QStringLiteral("3,1,1,1,1,"));
+    EXPECT_TRUE(vCeloti[7].contains(QStringLiteral("01.02.2025 10:15:00|ob desetih")));
     EXPECT_EQ(vCeloti[4], QStringLiteral("5,,1,,1,"));
     EXPECT_TRUE(vCeloti[6].contains(QStringLiteral("NOV|nova drugič")));
     EXPECT_FALSE(vCeloti[6].contains(QStringLiteral("NOV|nova\n")));
@@ -680,6 +683,38 @@ TEST_F(SplosnoVeliko, BranjeVCelotiKotSproti) {
     EXPECT_EQ(vsebina(QStringLiteral("homa2.ka011nhc where code_011='DVOJNIK'"),
                       QStringLiteral("opis_011"), QStringLiteral("1")),
               QStringLiteral("zapis 1400"));
+}
+
+// A row read in bulk as existing that is gone when it is written (another session deleted it
+// meanwhile): the update changes no row, and that is an error of the row, with its reason in the
+// result file, never a success.
+TEST_F(SplosnoVeliko, PopravekBrezVrsticeJeNapaka) {
+    prijavi(QStringLiteral("HOMA"));
+    kvs->pAutomatika = true;
+    for (const char* t : {"PR170DK0", "KA010RES", "KA011NHC"})
+        pripravi(t);
+    prijavi(QStringLiteral("HOMA2"));
+    osvezi("PR170DK0");
+    osvezi("KA010RES");
+    osvezi("KA011NHC");
+    izvedi(QStringLiteral("update homa2.ka011nhc set opis_011='drugo' where code_011='ST01200'"));
+    seja->commit();
+    ui.obObdelavi = [this] {
+        izvedi(QStringLiteral("delete from homa2.ka011nhc where code_011='ST01200'"));
+        seja->commit();
+        ui.obObdelavi = nullptr;
+    };
+    osvezi("KA011NHC");
+    EXPECT_EQ(stevci().mid(2),
+              (QStringList{QStringLiteral("1"), QString(), QString(), QStringLiteral("1")}));
+    const QString rez =
+        QString::fromLatin1(beriDatoteko(pot(QStringLiteral("prenos/rezultati/KA011NHC.rez"))));
+    EXPECT_TRUE(rez.contains(QStringLiteral("NAPAKA:  CODE_011  ST01200\r\n             Stavek ni "
+                                            "spremenil nobene vrstice.\r\n")))
+        << rez.toStdString();
+    EXPECT_EQ(ena(QStringLiteral("select count(*) from zevo_util.zevo_kvs where "
+                                 "vrstakvs='HOMA2.KA011NHC' and napakekvs='D'")),
+              QStringLiteral("1"));
 }
 
 } // namespace
