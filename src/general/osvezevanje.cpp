@@ -295,9 +295,11 @@ void TOsvezevanjeSplosno::vstavi() {
             quInsert.nastavi(c.k.imePolja, vrednost(static_cast<int>(i), false));
     }
     fStevilcenje->nastavi(quInsert);
-    if (fTek->zapisi(
-            quInsert, Dodanih, [this] { return opisKljuca(); }, zapisiMemo(n().insert.memo)))
-        fStevilcenje->porabljena();
+    fTek->zapisi(
+        quInsert, Dodanih, [this] { return opisKljuca(); }, zapisiMemo(n().insert.memo));
+    // the number is used up whatever the insert did: after a collision (a row entered beyond the
+    // numbering, another session's insert) the next row must not run into the same number
+    fStevilcenje->porabljena();
     fObstojece->zapisano(fKljuc);
 }
 

@@ -16,7 +16,7 @@ public:
     bool pred();
     // Binds the number to the insert's auto field (nothing without numbering).
     void nastavi(TPoizvedba& insert) const;
-    // After a successful insert: the number is used up (MAX( mode counts on).
+    // After an insert, successful or not: the number is used up (MAX( mode counts on).
     void porabljena();
 
 private:

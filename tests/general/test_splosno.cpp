@@ -352,6 +352,26 @@ TEST_F(Splosno, PotrjevanjeVSkupinah) {
         QStringLiteral("D"));
 }
 
+// One insert that runs into a number already taken costs that row only: the next row takes the
+// next number (with the number kept, every later insert failed on the same collision).
+TEST_F(Splosno, PoTrkuStevilkeNaslednjaStevilka) {
+    pripraviVse();
+    prijavi(QStringLiteral("HOMA2"));
+    // a numbering statement one short: its first number is the table's highest
+    datoteka(QStringLiteral("prenos/KA010RES.str"),
+             QStringLiteral("TABELA=HOMA.KA010RES\r\nKLJUC=CODE_010 VARCHAR2\r\nAUTO=SIFRA010 "
+                            "select max(sifra010) naslednji from homa.ka010res\r\nSTRUKTURA\r\n"
+                            "SIFRA010,,INTEGER,10,0,,,\r\nCODE_010,,VARCHAR2,15,,,,\r\n"
+                            "DESC_010,U,VARCHAR2,60,,,,\r\n"));
+    const int manjka = ena(QStringLiteral("select count(*) from homa.ka010res")).toInt() -
+                       ena(QStringLiteral("select count(*) from homa2.ka010res")).toInt();
+    ASSERT_GT(manjka, 1);
+    osvezi("KA010RES");
+    EXPECT_EQ(stevci()[1], QString::number(manjka));
+    EXPECT_EQ(stevci()[3], QString::number(manjka - 1));
+    EXPECT_EQ(stevci()[5], QStringLiteral("1"));
+}
+
 TEST_F(Splosno, ProzilciVReplikacijiVednoSpetVklopljeni) {
     pripraviVse();
     prijavi(QStringLiteral("HOMA2"));
