@@ -87,7 +87,9 @@ QString TXBase::StandardDBFName(const QString& Text) {
     QString s = Text.trimmed();
     if (s.isEmpty())
         return QStringLiteral("WORK.DBF");
-    if (!s.contains(QLatin1Char('.')))
+    // the extension's point is looked for in the file's name, not in the folders above it
+    const qsizetype ime = std::max(s.lastIndexOf(QLatin1Char('/')), s.lastIndexOf(QLatin1Char('\\'))) + 1;
+    if (s.indexOf(QLatin1Char('.'), ime) < 0)
         s += QStringLiteral(".DBF");
     return s;
 }

@@ -245,6 +245,10 @@ TEST_F(StrukturaTest, NamesAndPadding) {
     EXPECT_EQ(TXBase::StandardDBFName("  "), "WORK.DBF");
     EXPECT_EQ(TXBase::StandardDBFName("ka000hed"), "ka000hed.DBF");
     EXPECT_EQ(TXBase::StandardDBFName(" ka000hed.dbf "), "ka000hed.dbf");
+    // a point in a folder's name is no extension
+    EXPECT_EQ(TXBase::StandardDBFName("/home/jan.novak/prenos/T"), "/home/jan.novak/prenos/T.DBF");
+    EXPECT_EQ(TXBase::StandardDBFName("d:\\a.b\\T"), "d:\\a.b\\T.DBF");
+    EXPECT_EQ(TXBase::StandardDBFName("/home/jan.novak/prenos/T.dbf"), "/home/jan.novak/prenos/T.dbf");
     struct Primer {
         const char* besedilo;
         int sirina;

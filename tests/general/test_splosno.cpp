@@ -372,6 +372,27 @@ TEST_F(Splosno, PoTrkuStevilkeNaslednjaStevilka) {
     EXPECT_EQ(stevci()[5], QStringLiteral("1"));
 }
 
+// A point in a folder's name (a user's home "jan.novak", any mktemp directory) is not the DBF's
+// extension: the transfer works there as anywhere.
+TEST_F(Splosno, PikaVImenuMape) {
+    QDir(pot(QStringLiteral("prenos"))).mkpath(QStringLiteral("jan.novak"));
+    const QString str = pot(QStringLiteral("prenos/jan.novak/KR001PRA.str"));
+    datoteka(QStringLiteral("prenos/jan.novak/KR001PRA.str"),
+             QString::fromUtf8(strukture[4].besedilo));
+    prijavi(QStringLiteral("HOMA"));
+    kvs->pAutomatika = true;
+    naloziStrukturoPriprave(*kvs, str);
+    ASSERT_TRUE(ustvariDBFStrukture(*kvs, pot(QStringLiteral("prenos/jan.novak/KR001PRA.DBF"))));
+    btPrSplosnoClick(*kvs);
+    EXPECT_EQ(kvs->tabPrSplosne.edStZapisov, QStringLiteral("30"));
+    prijavi(QStringLiteral("HOMA2"));
+    kvs->tabOsSplosno.edOsvFile = str;
+    preberiStrukturo(*kvs);
+    btOsSplosnoClick(*kvs);
+    EXPECT_EQ(stevci()[0], QStringLiteral("30"));
+    EXPECT_EQ(ena(QStringLiteral("select count(*) from homa2.kr001pra")), QStringLiteral("30"));
+}
+
 TEST_F(Splosno, ProzilciVReplikacijiVednoSpetVklopljeni) {
     pripraviVse();
     prijavi(QStringLiteral("HOMA2"));
