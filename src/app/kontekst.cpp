@@ -396,6 +396,14 @@ void TKVS::izvediVrstico(const QString& vrstica) {
         currDirLog = currReplDirLog;
         preberiZadnjeOsvezitve(*this);
     } else if (u.ukaz == QLatin1String("SQL")) {
+        // the statement stands between double quotes; without its closing quote the last
+        // character would be cut off and another statement run: nothing runs then
+        if (u.beseda2.size() < 2 || !u.beseda2.startsWith(u'"') || !u.beseda2.endsWith(u'"')) {
+            ui.sporociloOkno(QStringLiteral("NAPAKA v ukazu SQL (stavek mora biti med "
+                                            "narekovaji): ") +
+                             vrstica);
+            return;
+        }
         const QString stavek = u.beseda2.mid(1, u.beseda2.size() - 2);
         try {
             quTemporary.zapri();

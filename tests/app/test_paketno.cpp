@@ -66,6 +66,20 @@ TEST_F(Paketno, IzhodniStatusi) {
               0);
 }
 
+// An SQL line whose closing quote is missing runs nothing (cutting its last character would run
+// another statement: "sifra031=10" would become "sifra031=1"); the line is reported.
+TEST_F(Paketno, SqlBrezZakljucnegaNarekovaja) {
+    const QString prej = ena(QStringLiteral("select desc_031 from homa.kr031org where sifra031=1"));
+    datoteka(QStringLiteral("narekovaj.txt"),
+             QStringLiteral("CONNECT HOMA Tajno1 DEMO\nSQL \"update homa.kr031org set "
+                            "desc_031='brez' where sifra031=10\nSQL \"commit\"\n"));
+    const Izid r = kvsBatch({QStringLiteral("@narekovaj.txt")});
+    EXPECT_TRUE(r.napake.contains(QStringLiteral("NAPAKA v ukazu SQL"))) << r.napake;
+    EXPECT_EQ(ena(QStringLiteral("select desc_031 from homa.kr031org where sifra031=1")), prej);
+    EXPECT_EQ(ena(QStringLiteral("select count(*) from homa.kr031org where desc_031='brez'")),
+              QStringLiteral("0"));
+}
+
 TEST_F(Paketno, EnUkazSShranjenimGeslom) {
     TKript::shraniGeslo(QStringLiteral("DEMO"), QStringLiteral("HOMA"), QString(),
                         QStringLiteral("Tajno1"));
