@@ -20,6 +20,9 @@ namespace {
 
 enum { Zapisov, Novih, Razlicnih, Dodanih, Popravljenih, Napak };
 
+// A row that cannot be written is counted and reported without a question per row.
+const TPravilaNapake brezVprasanja{QStringLiteral("NAPAKA "), tsOpozorilo, false, true, true};
+
 // The DBF row in hand: each field decoded once, when first asked for.
 class TVrsticaDBF {
 public:
@@ -186,9 +189,12 @@ void TOsvezevanjeSplosno::vrstica() {
     fVrstica->nova();
     fKljuciPrebrani = false;
     bool napaka = false;
+    QString razlog;
     for (size_t m = 0; m < fMastri.size(); ++m) {
         const int i = n().mastri[m];
+        const bool prej = napaka;
         fPrevedeno[static_cast<size_t>(i)] = fMastri[m]->prevedi(fVrstica->besedilo(i), napaka);
+        if (napaka && !prej) razlog = fMastri[m]->razlog();
     }
     for (size_t j = 0; j < fKljuc.size(); ++j) {
         const TKljucNacrta& kl = n().kljuci[j];
@@ -199,7 +205,12 @@ void TOsvezevanjeSplosno::vrstica() {
                                                         : dbf.GetFieldByName(kl.ime),
                                         kl.dopolniDo);
     }
-    if (napaka) return; // a master row that cannot be found: skipped, not an error
+    // a master row that cannot be found: the row is not written, and that is an error of it
+    if (napaka) {
+        fTek->napakaZapisa(
+            razlog, [this] { return opisKljuca(); }, brezVprasanja);
+        return;
+    }
     const bool uveljavi = fStPopravi > 0 && dbf.GetFieldByNumber(fStPopravi) == QLatin1String("*");
     // 8. a new row
     if (!obstaja()) {

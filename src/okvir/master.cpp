@@ -55,13 +55,19 @@ QString TPrevodMastra::prevedi(const QString& v, bool& napaka) {
     if (++fIskanj % 8192 == 0) fDbf.OpustiStrani();
     if (fDbf.Seek(v, true) <= 0) {
         napaka = true;
+        fRazlog = QStringLiteral("%1: ni v %2 (%3 %4)")
+                      .arg(fK.imePolja, fDbf.Filename(), fK.imePolja, v.trimmed());
         return {};
     }
     const QString koda =
         fPoljeKljuca > 0 ? fDbf.GetFieldByNumber(fPoljeKljuca) : fDbf.GetFieldByName(fK.mKolona);
     QString r;
+    const auto manjka = [&] {
+        napaka = true;
+        fRazlog = QStringLiteral("%1: ni v %2 (%3 %4)").arg(fK.imePolja, fTabela, fK.mKolona, koda);
+    };
     if (fVnaprej && fKode.najdi(koda, r)) {
-        if (r.isEmpty()) napaka = true;
+        if (r.isEmpty()) manjka();
         return r;
     }
     quSeq.nastavi(0, koda);
@@ -69,7 +75,7 @@ QString TPrevodMastra::prevedi(const QString& v, bool& napaka) {
     r = quSeq.eof() ? QString() : quSeq.tekst(0);
     quSeq.zapri();
     if (r.isEmpty())
-        napaka = true;
+        manjka();
     else if (fVnaprej)
         fKode.dodaj(koda, r); // came since the bulk read: the next rows need not ask
     return r;

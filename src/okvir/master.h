@@ -28,6 +28,8 @@ public:
     QString prevedi(const QString& v, bool& napaka);
     void zapri();
     bool vnaprej() const { return fVnaprej; }
+    // Why the last translation failed, for the row's result line.
+    const QString& razlog() const { return fRazlog; }
 
 private:
     TKVS& fKvs;
@@ -39,4 +41,5 @@ private:
     TSlovarBesedil fKode; // the master's key → the target's id (text as the client shows)
     bool fVnaprej = false;
     std::uint32_t fIskanj = 0;
+    QString fRazlog;
 };

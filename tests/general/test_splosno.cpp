@@ -665,7 +665,12 @@ TEST_F(SplosnoVeliko, BranjeVCelotiKotSproti) {
 
     osvezi("KA011NHC");
     EXPECT_EQ(stevci()[0], QStringLiteral("1500"));
-    EXPECT_TRUE(stevci()[5].isEmpty()) << stevci().join(u',').toStdString();
+    // each service of the missing tax is an error of its row, with the reason in the result file
+    EXPECT_EQ(stevci()[5], QStringLiteral("300")) << stevci().join(u',').toStdString();
+    EXPECT_EQ(
+        QString::fromLatin1(beriDatoteko(pot(QStringLiteral("prenos/rezultati/KA011NHC.rez"))))
+            .count(QStringLiteral("             SIFRA170: ni v HOMA2.PR170DK0 (CODE_170 DDV3)")),
+        300);
     EXPECT_EQ(storitve("homa", "d.code_170<>'DDV3'"), storitve("homa2", "d.code_170<>'DDV3'"));
     EXPECT_EQ(ena(QStringLiteral("select count(*) from homa2.ka011nhc where sifra170 not in "
                                  "(select sifra170 from homa2.pr170dk0)")),
@@ -683,18 +688,19 @@ TEST_F(SplosnoVeliko, BranjeVCelotiKotSproti) {
         ui.obObdelavi = nullptr;
     };
     osvezi("KA011NHC");
-    EXPECT_TRUE(stevci()[5].isEmpty());
     const QString idDDV3 =
         ena(QStringLiteral("select sifra170 from homa.pr170dk0 where code_170='DDV3'"));
-    int pricakovanih = 0;
+    int pricakovanih = 0, prej = 0;
     TXBase& d = kvs->taDBF;
     d.setFilename(pot(QStringLiteral("prenos/KA011NHC.DBF")));
     d.Open();
     for (d.GotoBOF(); !d.Eof(); d.GotoNext())
-        if (d.GetFieldByName(QStringLiteral("SIFRA170")).trimmed() == idDDV3 && d.Recno() >= 100)
-            ++pricakovanih;
+        if (d.GetFieldByName(QStringLiteral("SIFRA170")).trimmed() == idDDV3)
+            ++(d.Recno() >= 100 ? pricakovanih : prej);
     d.Close();
     EXPECT_GT(pricakovanih, 0);
+    // the rows before it came are errors
+    EXPECT_EQ(stevci()[5], prej ? QString::number(prej) : QString());
     EXPECT_EQ(
         ena(QStringLiteral("select count(*) from homa2.ka011nhc s, homa2.pr170dk0 d where "
                            "d.sifra170=s.sifra170 and d.code_170='DDV3' and s.opis_011<>'prej'")),
