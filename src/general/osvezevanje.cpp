@@ -163,6 +163,7 @@ bool TOsvezevanjeSplosno::pripravi() {
     dbf.Close();
     dbf.setFilename(pot);
     dbf.Open();
+    preveriPoljaDBF(n(), dbf);
     fVrstica.emplace(dbf, n());
     fStPopravi = dbf.GetFieldNumberFromName(QStringLiteral("POPRAVI"));
     for (auto& m : fMastri)

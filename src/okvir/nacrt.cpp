@@ -46,6 +46,30 @@ int TNacrt::indeksStolpca(const QString& ime) const {
     return -1;
 }
 
+void preveriPoljaDBF(const TNacrt& n, TXBase& dbf) {
+    for (const TStolpecNacrta& c : n.stolpci) {
+        // the numbered field's value comes from the numbering, unless it is a key
+        if (!n.poljeAuto.isEmpty() && c.kljuc < 0 &&
+            c.k.imePolja.compare(n.poljeAuto, Qt::CaseInsensitive) == 0)
+            continue;
+        const int f = dbf.GetFieldNumberFromName(c.k.imePolja);
+        if (f <= 0)
+            throw EKVSNapaka(QStringLiteral("Tabela %1: v %2 ni polja %3.")
+                                 .arg(n.tabela, dbf.Filename(), c.k.imePolja));
+        if (dbf.GetFieldType(f) == xbfMemo) continue;
+        QString tip = c.vrsta.memo ? QStringLiteral("CLOB") : c.k.tipPolja;
+        int dolzina = c.k.dolzina, decimalk = c.k.decMest;
+        prirediTip(tip, dolzina, decimalk);
+        const int potrebno = std::min(tip == QLatin1String("M") ? 255 : dolzina, 255);
+        if (dbf.GetFieldSize(f) < potrebno)
+            throw EKVSNapaka(QStringLiteral("Tabela %1: polje %3 v %2 je prekratko (%4 znakov, "
+                                            "stolpec potrebuje %5).")
+                                 .arg(n.tabela, dbf.Filename(), c.k.imePolja)
+                                 .arg(dbf.GetFieldSize(f))
+                                 .arg(potrebno));
+    }
+}
+
 TNacrt nacrtOsvezevanja(const TStruktura& s, const std::function<bool(const QString&)>& posodobi,
                         const std::function<void(const QString&)>& napacenTip) {
     TNacrt n;

@@ -75,6 +75,12 @@ struct TNacrt {
     int indeksStolpca(const QString& ime) const; // -1 when not a column
 };
 
+// Before the first write: the DBF has a field for every column the plan reads from it, and a
+// character field is not shorter than what the column's values need (the structure editor's
+// mapping, at most 255); raises EKVSNapaka naming the field otherwise (values would arrive
+// empty or cut).
+void preveriPoljaDBF(const TNacrt& n, TXBase& dbf);
+
 // The general refresh's plan. `posodobi` says whether a column's box is ticked; `napacenTip`
 // hears of a type word no bind rule knows. Names that go into statement texts must be plain
 // identifiers (EKVSNapaka otherwise).

@@ -393,6 +393,44 @@ TEST_F(Splosno, PikaVImenuMape) {
     EXPECT_EQ(ena(QStringLiteral("select count(*) from homa2.kr001pra")), QStringLiteral("30"));
 }
 
+// A DBF without a field the structure transfers, or with one too short for its values, is refused
+// before the first write, naming the field (its values would arrive empty or cut).
+TEST_F(Splosno, DBFBrezPoljaZavrnjen) {
+    prijavi(QStringLiteral("HOMA2"));
+    const QString pred =
+        vsebina(QStringLiteral("homa2.kr001pra"), QStringLiteral("*"), QStringLiteral("datum"));
+    struct {
+        QStringList polja;
+        const char* sporocilo;
+    } primeri[] = {
+        {{"POPRAVI=C1", "DATUM=C19", "DELA_PROST=C1"}, "ni polja OPIS"},
+        {{"POPRAVI=C1", "DATUM=C19", "OPIS=C20", "DELA_PROST=C1"}, "polje OPIS"},
+        {{"POPRAVI=C1", "DATUM=C10", "OPIS=C60", "DELA_PROST=C1"}, "polje DATUM"},
+    };
+    for (const auto& p : primeri) {
+        QFile::remove(pot(QStringLiteral("prenos/KR001PRA.DBF")));
+        TXBase t;
+        ASSERT_TRUE(t.DBFCreate(pot(QStringLiteral("prenos/KR001PRA.DBF")), p.polja));
+        t.setFilename(pot(QStringLiteral("prenos/KR001PRA.DBF")));
+        t.Open();
+        t.AppendBlank();
+        t.PutFieldByName(QStringLiteral("POPRAVI"), QStringLiteral("*"));
+        t.PutFieldByName(QStringLiteral("DATUM"), QStringLiteral("01.01.2021"));
+        t.Post();
+        t.Close();
+        try {
+            osvezi("KR001PRA");
+            ADD_FAILURE() << p.sporocilo;
+        } catch (const EKVSNapaka& e) {
+            EXPECT_TRUE(e.sporocilo().contains(QLatin1String(p.sporocilo)))
+                << e.sporocilo().toStdString();
+        }
+        EXPECT_EQ(
+            vsebina(QStringLiteral("homa2.kr001pra"), QStringLiteral("*"), QStringLiteral("datum")),
+            pred);
+    }
+}
+
 TEST_F(Splosno, ProzilciVReplikacijiVednoSpetVklopljeni) {
     pripraviVse();
     prijavi(QStringLiteral("HOMA2"));
