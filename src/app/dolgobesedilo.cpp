@@ -3,6 +3,7 @@
 #include "kontekst.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -122,6 +123,15 @@ QString ShraniLongText(TKVS& kvs, const QString& kljuc, const QString& v, TField
     }
     shrani(kvs, kljuc, kodirajBase64(v));
     return tip == xbfMemo ? QStringLiteral("MEMOSAVE") : QStringLiteral("MEMO_SAVEDINFILE");
+}
+
+bool imaDolgoBesedilo(TKVS& kvs, const QString& kljuc) {
+    GetFileStringList(kvs);
+    return kvs.FFileIndeks.contains(kljuc.toUpper());
+}
+
+bool obstajaShramba(const TKVS& kvs) {
+    return kvs.FFileStringList || QFileInfo::exists(potShrambe(kvs));
 }
 
 QString PreberiLongText(TKVS& kvs, const QString& kljuc, const QString& v, TFieldType tip) {

@@ -22,6 +22,11 @@ QString ShraniLongText(TKVS& kvs, const QString& AKeyCode, const QString& AValue
                        TFieldType AFieldType);
 QString PreberiLongText(TKVS& kvs, const QString& AKeyCode, const QString& AValue,
                         TFieldType AFieldType);
+// Whether the store holds a text under the key (a marker without one lost its text).
+bool imaDolgoBesedilo(TKVS& kvs, const QString& kljuc);
+// Whether there is a store to read: in memory (this run wrote or read it) or in the transfer
+// directory.
+bool obstajaShramba(const TKVS& kvs);
 // Whether any key of the store begins with the prefix (without regard to case).
 bool imaKljucesPredpono(TKVS& kvs, const QString& predpona);
 QString kodirajBase64(const QString& besedilo);

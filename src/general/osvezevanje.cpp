@@ -108,6 +108,8 @@ private:
     void popravi();
     void zakljuci();
     QString kljucDolgega(const tipKolone& k);
+    QString manjkaDolgo();
+    std::vector<int> fDolgi; // columns whose values may come through the long-text store
     QVariant vrednost(int i, bool dopolni);
     QString vrsticaKljuca(QLatin1StringView predpona) const;
     QString opisKljuca() const;
@@ -165,6 +167,17 @@ bool TOsvezevanjeSplosno::pripravi() {
     dbf.Open();
     preveriPoljaDBF(n(), dbf);
     fVrstica.emplace(dbf, n());
+    for (size_t i = 0; i < n().stolpci.size(); ++i)
+        if (n().stolpci[i].vrsta.dolgo) fDolgi.push_back(static_cast<int>(i));
+    // a set without its long-text store: every long text would be missing (each such row is an
+    // error); said once, before the rows
+    if (!fDolgi.empty() && !obstajaShramba(fKvs)) {
+        const QString opozorilo = QStringLiteral("Opozorilo: v %1 ni datoteke ZEVOMEMO.txt; "
+                                                 "vrstice z dolgimi besedili bodo napake.")
+                                      .arg(fKvs.currSaveDir);
+        dodajVDnevnik(fKvs, {opozorilo}, false);
+        if (!fKvs.pAutomatika) fKvs.ui.sporociloOkno(opozorilo);
+    }
     fStPopravi = dbf.GetFieldNumberFromName(QStringLiteral("POPRAVI"));
     for (auto& m : fMastri)
         m->preberiVnaprej(dbf.RecordCount());
@@ -206,8 +219,10 @@ void TOsvezevanjeSplosno::vrstica() {
                                                         : dbf.GetFieldByName(kl.ime),
                                         kl.dopolniDo);
     }
-    // a master row that cannot be found: the row is not written, and that is an error of it
-    if (napaka) {
+    // a master row that cannot be found, or a long text whose text the store lacks: the row is
+    // not written (it would carry an empty value), and that is an error of it
+    if (!napaka) razlog = manjkaDolgo();
+    if (napaka || !razlog.isEmpty()) {
         fTek->napakaZapisa(
             razlog, [this] { return opisKljuca(); }, brezVprasanja);
         return;
@@ -233,6 +248,19 @@ void TOsvezevanjeSplosno::vrstica() {
     for (const QString& v : r)
         fRez->vrstica(v);
     if (!s.cbSamoPregled && uveljavi && n().imaUpdate()) popravi();
+}
+
+// A column's long-text marker whose text the store does not hold, described; empty when none.
+QString TOsvezevanjeSplosno::manjkaDolgo() {
+    for (int i : fDolgi) {
+        const QString& v = fVrstica->besedilo(i);
+        if (!jeOznakaDolgega(v, fVrstica->vrsta(i))) continue;
+        const QString kljuc = kljucDolgega(n().stolpci[static_cast<size_t>(i)].k);
+        if (!imaDolgoBesedilo(fKvs, kljuc))
+            return QStringLiteral("%1: besedila ni v ZEVOMEMO.txt (%2)")
+                .arg(n().stolpci[static_cast<size_t>(i)].k.imePolja, kljuc);
+    }
+    return {};
 }
 
 // 7. Whether the row's key is in the table, from the bulk read or asked; fStaro: its compared

@@ -431,6 +431,29 @@ TEST_F(Splosno, DBFBrezPoljaZavrnjen) {
     }
 }
 
+// A long text whose text the store lacks (ZEVOMEMO.txt not copied with the set) is an error of
+// its row, which is not written: the target keeps its long text instead of an empty one.
+TEST_F(Splosno, ManjkajocaDolgaBesedilaSoNapake) {
+    pripraviVse();
+    ASSERT_TRUE(QFile::remove(pot(QStringLiteral("prenos/ZEVOMEMO.txt"))));
+    prijavi(QStringLiteral("HOMA2"));
+    const QString dolgi =
+        QStringLiteral("select count(*) from homa2.kg000ss0 where length(opis_000)>255");
+    const QString pred = ena(dolgi);
+    ASSERT_NE(pred, QStringLiteral("0"));
+    osvezi("KG000SS0");
+    const int napak = stevci()[5].toInt();
+    EXPECT_GT(napak, 0);
+    EXPECT_EQ(ena(dolgi), pred);
+    EXPECT_EQ(ena(QStringLiteral("select count(*) from homa2.kg000ss0 where opis_000 is null")),
+              QStringLiteral("0"));
+    const QString rez =
+        QString::fromLatin1(beriDatoteko(pot(QStringLiteral("prenos/rezultati/KG000SS0.rez"))));
+    EXPECT_EQ(rez.count(QStringLiteral("OPIS_000: besedila ni v ZEVOMEMO.txt")), napak);
+    EXPECT_TRUE(QString::fromLatin1(beriDatoteko(pot(QStringLiteral("dnevnik/ZEVO_SYS.LOG"))))
+                    .contains(QStringLiteral("ni datoteke ZEVOMEMO.txt")));
+}
+
 TEST_F(Splosno, ProzilciVReplikacijiVednoSpetVklopljeni) {
     pripraviVse();
     prijavi(QStringLiteral("HOMA2"));
