@@ -101,6 +101,8 @@ private:
         s.btOsvPrekiniEnabled = false;
     }
     bool pripravi();
+    void zapisiNeuspeh();
+    QString dnevnik() const;
     void vrstica();
     bool obstaja();
     QStringList razlike();
@@ -191,11 +193,43 @@ bool TOsvezevanjeSplosno::pripravi() {
 void TOsvezevanjeSplosno::izvedi() {
     uraStart(fKvs);
     TPrenosVTeku tece(fKvs);
-    if (!pripravi()) return;
-    for (dbf.GotoBOF(); !dbf.Eof() && fTek->vrstica(Zapisov); dbf.GotoNext())
-        vrstica();
-    fTek->koncajVrstice();
+    // a run that a stopping error ends still leaves its journal line and registry row ("D")
+    try {
+        if (!pripravi()) return zapisiNeuspeh();
+        for (dbf.GotoBOF(); !dbf.Eof() && fTek->vrstica(Zapisov); dbf.GotoNext())
+            vrstica();
+        fTek->koncajVrstice();
+    } catch (...) {
+        zapisiNeuspeh();
+        throw;
+    }
     zakljuci();
+}
+
+// The journal line of the counters so far and a registry row "D", for a run that ended early;
+// its own failures must not hide the one that ended the run.
+void TOsvezevanjeSplosno::zapisiNeuspeh() {
+    try {
+        if (fTek) fTek->potrdi();
+    } catch (const std::exception&) {
+    }
+    try {
+        fKvs.meDyn = QStringList{dnevnik()};
+        DajVLog(fKvs);
+        shranivZEVOKVS(fKvs, fN ? n().tabela : fKvs.tabela, QStringLiteral("D"));
+    } catch (const std::exception&) {
+    }
+    omogociGumbe();
+}
+
+// The journal line: today, the user, the table and the counters.
+QString TOsvezevanjeSplosno::dnevnik() const {
+    const auto stevec = [&](int i) { return QString::number(fTek ? fTek->stevec(i) : 0); };
+    return QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")) +
+           QStringLiteral("  REFRESH:") + u' ' + fKvs.currUser + QStringLiteral("  ") +
+           (fN ? n().tabela : fKvs.tabela).toUpper() + QStringLiteral("  INS:") + stevec(Dodanih) +
+           QStringLiteral("  UPD:") + stevec(Popravljenih) + QStringLiteral("  ERR:") +
+           stevec(Napak);
 }
 
 // One DBF row: translated, looked up, inserted or compared and updated.
@@ -368,12 +402,7 @@ void TOsvezevanjeSplosno::zakljuci() {
                                    : QStringLiteral("Konec osveževanja tabele ")) +
                   n().tabela + QStringLiteral(".       PREGLED?");
     z.obvestilo = QStringLiteral("Konec osveževanja ") + n().tabela;
-    z.dnevnik = QStringList{QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")) +
-                            QStringLiteral("  REFRESH:") + u' ' + fKvs.currUser +
-                            QStringLiteral("  ") + n().tabela.toUpper() + QStringLiteral("  INS:") +
-                            QString::number(fTek->stevec(Dodanih)) + QStringLiteral("  UPD:") +
-                            QString::number(fTek->stevec(Popravljenih)) + QStringLiteral("  ERR:") +
-                            QString::number(fTek->stevec(Napak))};
+    z.dnevnik = QStringList{dnevnik()};
     omogociGumbe();
     z.vrstaRegistra = n().tabela;
     fTek->zakljuci(z);

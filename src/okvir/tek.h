@@ -68,6 +68,7 @@ public:
     ~TTek();
 
     int& stevec(int i) { return fStevci[static_cast<size_t>(i)].n; }
+    int stevec(int i) const { return fStevci[static_cast<size_t>(i)].n; }
     void pocistiStevce();
     void osveziStevce();
 

@@ -454,6 +454,28 @@ TEST_F(Splosno, ManjkajocaDolgaBesedilaSoNapake) {
                     .contains(QStringLiteral("ni datoteke ZEVOMEMO.txt")));
 }
 
+// A refresh that ends early (a master's DBF missing; a table error) still leaves its journal
+// line and a registry row marked "D".
+TEST_F(Splosno, PrekinjenTekVDnevnikuInRegistru) {
+    pripraviVse();
+    prijavi(QStringLiteral("HOMA2"));
+    ASSERT_TRUE(QFile::remove(pot(QStringLiteral("prenos/PR170DK0.DBF"))));
+    osvezi("KA011NHC");
+    QFile::remove(pot(QStringLiteral("prenos/KR001PRA.DBF")));
+    EXPECT_ANY_THROW(osvezi("KR001PRA"));
+    const QString dnevnik =
+        QString::fromLatin1(beriDatoteko(pot(QStringLiteral("dnevnik/ZEVO_SYS.LOG"))));
+    for (const char* t : {"HOMA2.KA011NHC", "HOMA2.KR001PRA"}) {
+        EXPECT_TRUE(dnevnik.contains(
+            QStringLiteral("  REFRESH: HOMA2  %1  INS:0  UPD:0  ERR:0").arg(QLatin1String(t))))
+            << dnevnik.toStdString();
+        EXPECT_EQ(ena(QStringLiteral("select count(*) from zevo_util.zevo_kvs where vrstakvs='%1' "
+                                     "and napakekvs='D'")
+                          .arg(QLatin1String(t))),
+                  QStringLiteral("1"));
+    }
+}
+
 TEST_F(Splosno, ProzilciVReplikacijiVednoSpetVklopljeni) {
     pripraviVse();
     prijavi(QStringLiteral("HOMA2"));
