@@ -156,6 +156,11 @@ void TKVS::FormActivate() {
     if (!preveriDirektorije(*this)) {
         aktivnaStran = QStringLiteral("tabNastavi");
         ui.pokaziStran(aktivnaStran);
+        // an unattended run has nobody to set them: it ends here
+        if (p_paketno) {
+            zagonNeuspel = true;
+            return;
+        }
     }
     // 2.
     if (runParamType.startsWith(QLatin1String("@MU_"))) {

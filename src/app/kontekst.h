@@ -91,6 +91,7 @@ public:
     std::array<aCharChar, MaxNamestitev + 1> p_aRefrZadnji{};
     bool p_largeRBObnovi = false; // LargeRB restore mark of the automated run
     bool p_prenosTece = false;    // a transfer runs (its message rounds start no other)
+    bool p_paketno = false;       // kvs --batch: nobody to answer
 
     // --- how a refresh reads and commits ---
     int currCommitVsakih = 1;        // rows per commit (DURIDIR.INI COMMIT_VSAKIH, --commit-vsakih)

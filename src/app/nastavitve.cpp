@@ -169,8 +169,14 @@ bool preveriDirektorije(TKVS& kvs) {
 
 bool preveriDirektorij(TKVS& kvs, const QString& edit) {
     const QString D = lokalnaPot(edit);
+    // no directory at all: nothing to create (an unattended run answered its own question for
+    // ever)
+    if (D.trimmed().isEmpty()) {
+        kvs.ui.sporociloOkno(QStringLiteral("Direktorij ni nastavljen."));
+        return false;
+    }
     for (;;) {
-        if (!D.isEmpty() && QFileInfo(D).isDir()) return true;
+        if (QFileInfo(D).isDir()) return true;
         if (sporocilo(kvs,
                       QStringLiteral("Direktorij ") + edit +
                           QStringLiteral(" ne obstaja!       Generiraj ?"),
@@ -187,6 +193,12 @@ bool preveriDirektorij(TKVS& kvs, const QString& edit) {
                                      QStringLiteral(" NE MOREM KREIRATI!"));
                 return false;
             }
+        }
+        // created, yet no directory (a file of that name): asking again would not help
+        if (!QFileInfo(D).isDir()) {
+            kvs.ui.sporociloOkno(QStringLiteral("Direktorija ") + D +
+                                 QStringLiteral(" NE MOREM KREIRATI!"));
+            return false;
         }
     }
 }

@@ -58,6 +58,7 @@ int zazeniPaketno(const QStringList& parametri, int commitVsakih) {
     TUIStoritvePaketno ui;
     TKVS kvs(ui);
     kvs.p_commitVsakihUkaz = commitVsakih;
+    kvs.p_paketno = true;
     ui.nastaviKontekst(&kvs);
     int status = 0;
     try {

@@ -80,6 +80,20 @@ TEST_F(Paketno, SqlBrezZakljucnegaNarekovaja) {
               QStringLiteral("0"));
 }
 
+// A transfer or journal directory the settings leave empty ends an unattended run at once with
+// status 2 (it answered its own "Generiraj ?" for ever, filling the journal).
+TEST_F(Paketno, PrazenDirektorijKonca) {
+    ini(QStringLiteral(
+            "[KVS]\nCURR_USER=HOMA\nCURR_SERVER=DEMO\nCURR_SAVE_DIR=\nCURR_DIR_LOG=%1/dnevnik/"
+            "\n[BAZE]\nDEMO=embedded:%2\n")
+            .arg(fDelo.path(), fImenik));
+    datoteka(QStringLiteral("dobro.txt"),
+             QStringLiteral("CONNECT HOMA Tajno1 DEMO\nSQL \"commit\"\n"));
+    const Izid r = kvsBatch({QStringLiteral("@dobro.txt")});
+    EXPECT_EQ(r.koda, 2) << r.napake;
+    EXPECT_TRUE(r.napake.contains(QStringLiteral("Direktorij ni nastavljen"))) << r.napake;
+}
+
 TEST_F(Paketno, EnUkazSShranjenimGeslom) {
     TKript::shraniGeslo(QStringLiteral("DEMO"), QStringLiteral("HOMA"), QString(),
                         QStringLiteral("Tajno1"));
