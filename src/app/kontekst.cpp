@@ -407,6 +407,7 @@ void TKVS::izvediVrstico(const QString& vrstica) {
             ui.sporociloOkno(QStringLiteral("NAPAKA v ukazu SQL (stavek mora biti med "
                                             "narekovaji): ") +
                              vrstica);
+            p_napakaTeka = true;
             return;
         }
         const QString stavek = u.beseda2.mid(1, u.beseda2.size() - 2);
@@ -418,6 +419,7 @@ void TKVS::izvediVrstico(const QString& vrstica) {
             quTemporary.zapri();
         } catch (const EBazaNapaka&) {
             ui.sporociloOkno(QStringLiteral("NAPAKA pri izvajanju: ") + stavek);
+            p_napakaTeka = true;
         }
     } else if (u.ukaz == QLatin1String("PREPARE")) {
         p_autoPrepare = true;
@@ -433,6 +435,10 @@ void TKVS::izvediVrstico(const QString& vrstica) {
             }
             druzine::pripravi(*this, postavka);
         }
+    } else if (!u.ukaz.isEmpty() && u.ukaz != QLatin1String("KOMENTAR")) {
+        // a line the run does not know did nothing: said, and the run is not a success
+        ui.sporociloOkno(QStringLiteral("Neznan ukaz: ") + vrstica);
+        p_napakaTeka = true;
     }
 }
 

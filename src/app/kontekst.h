@@ -92,6 +92,8 @@ public:
     bool p_largeRBObnovi = false; // LargeRB restore mark of the automated run
     bool p_prenosTece = false;    // a transfer runs (its message rounds start no other)
     bool p_paketno = false;       // kvs --batch: nobody to answer
+    bool p_napakaTeka = false;    // something of the run failed (a row, a table, a command)
+    bool p_razlikePreverjanja = false; // a check-only refresh found differences
 
     // --- how a refresh reads and commits ---
     int currCommitVsakih = 1;        // rows per commit (DURIDIR.INI COMMIT_VSAKIH, --commit-vsakih)

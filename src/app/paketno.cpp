@@ -71,6 +71,12 @@ int zazeniPaketno(const QStringList& parametri, int commitVsakih) {
         kvs.FormActivate();
         if (kvs.zagonNeuspel || !kvs.osOracle.odprta()) return 2;
         if (kvs.zacniTimer) kvs.tiAutoStartTimer();
+        // the run went to its end: 1 when something of it failed, 3 when a check-only run
+        // found differences
+        if (kvs.p_napakaTeka)
+            status = 1;
+        else if (kvs.p_razlikePreverjanja)
+            status = 3;
     } catch (const ENeuspelaPrijava& e) {
         izpisi(QString::fromUtf8(e.what()));
         status = 2;

@@ -209,6 +209,7 @@ void TOsvezevanjeSplosno::izvedi() {
 // The journal line of the counters so far and a registry row "D", for a run that ended early;
 // its own failures must not hide the one that ended the run.
 void TOsvezevanjeSplosno::zapisiNeuspeh() {
+    fKvs.p_napakaTeka = true;
     try {
         if (fTek) fTek->potrdi();
     } catch (const std::exception&) {
@@ -405,6 +406,8 @@ void TOsvezevanjeSplosno::zakljuci() {
     z.dnevnik = QStringList{dnevnik()};
     omogociGumbe();
     z.vrstaRegistra = n().tabela;
+    if (s.cbSamoPregled && (fTek->stevec(Novih) > 0 || fTek->stevec(Razlicnih) > 0))
+        fKvs.p_razlikePreverjanja = true;
     fTek->zakljuci(z);
 }
 

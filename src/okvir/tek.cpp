@@ -177,4 +177,5 @@ void TTek::zakljuci(const TZakljucek& z) {
         DajVLog(fKvs);
     }
     if (!z.vrstaRegistra.isEmpty()) shranivZEVOKVS(fKvs, z.vrstaRegistra, rezultat());
+    if (fNapaka) fKvs.p_napakaTeka = true;
 }

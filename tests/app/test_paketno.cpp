@@ -94,6 +94,19 @@ TEST_F(Paketno, PrazenDirektorijKonca) {
     EXPECT_TRUE(r.napake.contains(QStringLiteral("Direktorij ni nastavljen"))) << r.napake;
 }
 
+// A run that goes to its end but met a failure tells it by status 1: a statement the database
+// refuses, a command the run does not know (said on standard error).
+TEST_F(Paketno, NapakaTekaJeStatus1) {
+    for (const char* vrstica : {"SQL \"update homa.ni_tabele set x=1\"", "OSVEZI SKS"}) {
+        datoteka(QStringLiteral("ukaz.txt"), QStringLiteral("CONNECT HOMA Tajno1 DEMO\n") +
+                                                 QLatin1String(vrstica) + QStringLiteral("\n"));
+        const Izid r = kvsBatch({QStringLiteral("@ukaz.txt")});
+        EXPECT_EQ(r.koda, 1) << vrstica << r.napake.toStdString();
+    }
+    EXPECT_TRUE(kvsBatch({QStringLiteral("@ukaz.txt")})
+                    .napake.contains(QStringLiteral("Neznan ukaz: OSVEZI SKS")));
+}
+
 TEST_F(Paketno, EnUkazSShranjenimGeslom) {
     TKript::shraniGeslo(QStringLiteral("DEMO"), QStringLiteral("HOMA"), QString(),
                         QStringLiteral("Tajno1"));

@@ -177,6 +177,8 @@ TEST_F(Splosno, PripravaInOsvezevanjeNaDrugiNamestitvi) {
     const QStringList zares = stevci();
     EXPECT_EQ(preverjanje.mid(0, 3), zares.mid(0, 3));
     EXPECT_EQ(preverjanje.mid(3), (QStringList{QString(), QString(), QString()}));
+    EXPECT_TRUE(kvs->p_razlikePreverjanja); // kvs --batch ends such a run with status 3
+    EXPECT_FALSE(kvs->p_napakaTeka);
     EXPECT_EQ(beriDatoteko(pot(QStringLiteral("prenos/rezultati/KA011NHC.rez"))), rezPreverjanja);
     EXPECT_EQ(zares[0], QStringLiteral("30"));
     EXPECT_EQ(zares[1], QStringLiteral("10")); // 21…30 were missing
@@ -750,6 +752,7 @@ TEST_F(SplosnoVeliko, BranjeVCelotiKotSproti) {
     EXPECT_EQ(stevci()[0], QStringLiteral("1500"));
     // each service of the missing tax is an error of its row, with the reason in the result file
     EXPECT_EQ(stevci()[5], QStringLiteral("300")) << stevci().join(u',').toStdString();
+    EXPECT_TRUE(kvs->p_napakaTeka); // kvs --batch ends such a run with status 1
     EXPECT_EQ(
         QString::fromLatin1(beriDatoteko(pot(QStringLiteral("prenos/rezultati/KA011NHC.rez"))))
             .count(QStringLiteral("             SIFRA170: ni v HOMA2.PR170DK0 (CODE_170 DDV3)")),
