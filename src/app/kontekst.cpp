@@ -16,7 +16,9 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <csignal>
 #include <map>
+#include <signal.h>
 
 int gumb::privzetRezultat(int g) {
     if (g & OK) return rOK;
@@ -284,8 +286,10 @@ void TKVS::izvediAvtomatiko() {
         p_sl = QStringList{enaVrstica(*this)};
     }
     const QStringList vrstice = p_sl;
-    for (const QString& v : vrstice)
+    for (const QString& v : vrstice) {
+        if (prekinitev::zahtevana()) break; // a signal asked the run to stop
         izvediVrstico(v);
+    }
     if (p_largeRBObnovi) {
         mmActivateLargeRBChecked = true;
         mmActivateLargeRBClick(*this);
@@ -505,3 +509,28 @@ bool pripravi(TKVS& kvs, const QString& postavka) {
                   QStringLiteral("Priprava splošne tabele ni na voljo: "));
 }
 } // namespace druzine
+
+namespace prekinitev {
+namespace {
+volatile std::sig_atomic_t gZahtevana = 0;
+extern "C" void ujemi(int) {
+    gZahtevana = 1;
+}
+} // namespace
+
+void namesti() {
+    struct sigaction sa {};
+    sa.sa_handler = ujemi;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+}
+
+bool zahtevana() {
+    return gZahtevana != 0;
+}
+
+void zahtevaj() {
+    gZahtevana = 1;
+}
+} // namespace prekinitev

@@ -187,5 +187,13 @@ private:
     QString fS;
 };
 
+// SIGINT and SIGTERM in an unattended run act as "Prekini": the handler only marks the request;
+// the running transfer ends its row and closes as after a stop, the command list ends.
+namespace prekinitev {
+void namesti();
+bool zahtevana();
+void zahtevaj(); // as the signal would (tests)
+} // namespace prekinitev
+
 // The operator's text of any error of the run: the database's, the table's, the run's own.
 QString sporociloNapake(const std::exception& e);

@@ -55,6 +55,7 @@ QString TUIStoritvePaketno::shraniDatoteko(const QString& naslov, const QString&
 }
 
 int zazeniPaketno(const QStringList& parametri, int commitVsakih) {
+    prekinitev::namesti();
     TUIStoritvePaketno ui;
     TKVS kvs(ui);
     kvs.p_commitVsakihUkaz = commitVsakih;
@@ -73,7 +74,8 @@ int zazeniPaketno(const QStringList& parametri, int commitVsakih) {
         if (kvs.zacniTimer) kvs.tiAutoStartTimer();
         // the run went to its end: 1 when something of it failed, 3 when a check-only run
         // found differences
-        if (kvs.p_napakaTeka)
+        if (prekinitev::zahtevana()) izpisi(QStringLiteral("Tek je prekinil signal."));
+        if (kvs.p_napakaTeka || prekinitev::zahtevana())
             status = 1;
         else if (kvs.p_razlikePreverjanja)
             status = 3;

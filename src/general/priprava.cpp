@@ -171,7 +171,7 @@ void pripraviSplosno(TKVS& kvs) {
         kljucVPoizvedbi.push_back(q.indeksPolja(kvs.aKljuc[static_cast<size_t>(j)].imePolja));
     const int stPopravi = kvs.taDBF.GetFieldNumberFromName(QStringLiteral("POPRAVI"));
     qint64 zapisov = 0;
-    for (; !q.eof() && !kvs.pKonec; q.naslednja()) {
+    for (; !q.eof() && !kvs.pKonec && !prekinitev::zahtevana(); q.naslednja()) {
         kvs.taDBF.AppendBlank();
         ++zapisov;
         if (!s.cbDetail && stPopravi > 0)

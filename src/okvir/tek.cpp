@@ -88,6 +88,7 @@ void TTek::osveziStevce() {
 }
 
 bool TTek::tece() const {
+    if (prekinitev::zahtevana()) fKvs.pKonec = true; // SIGINT or SIGTERM: as "Prekini"
     return !fKvs.pKonec && fNadaljuj;
 }
 

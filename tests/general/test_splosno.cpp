@@ -9,7 +9,10 @@
 #include "storitve.h"
 #include "struktura.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
+#include <QThread>
 
 namespace {
 
@@ -476,6 +479,45 @@ TEST_F(Splosno, PrekinjenTekVDnevnikuInRegistru) {
                           .arg(QLatin1String(t))),
                   QStringLiteral("1"));
     }
+}
+
+// SIGTERM to an unattended run acts as "Prekini": the refresh ends where it is, its trigger is
+// switched on again, its journal line is written, and the exit status is 1. Each round trip is
+// slowed down so that the signal lands while the refresh runs.
+TEST_F(Splosno, SignalKotPrekini) {
+    prijavi(QStringLiteral("HOMA"));
+    kvs->pAutomatika = true;
+    pripravi("KA061GRP");
+    ini(QStringLiteral("[KVS]\nCURR_USER=HOMA2\nCURR_SERVER=DEMO\nCURR_SAVE_DIR=%1/prenos/\n"
+                       "CURR_DIR_LOG=%1/dnevnik/\nCURR_REPL_SAVE_DIR=%1/prenos/\n"
+                       "CURR_REPL_DIR_LOG=%1/dnevnik/\n[BAZE]\nDEMO=embedded:%2\n")
+            .arg(fDelo.path(), fImenik));
+    datoteka(QStringLiteral("ukazi.txt"),
+             QStringLiteral("CONNECT HOMA2 Tajno1 DEMO\nREPLIKACIJA\nREFRESH KA061GRP\n"));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KVS_INI_DIR"), fDelo.path());
+    env.insert(QStringLiteral("KVS_ZAKASNITEV_KROGA_MS"), QStringLiteral("300"));
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(fDelo.path());
+    p.start(QStringLiteral(KVS_PROGRAM), {QStringLiteral("--batch"), QStringLiteral("@ukazi.txt")});
+    const QString stanje = QStringLiteral(
+        "select status from dba_triggers where owner='HOMA2' and trigger_name='BTKA061GRP'");
+    QElapsedTimer t;
+    t.start();
+    while (ena(stanje) != QLatin1String("DISABLED") && t.elapsed() < 60000 &&
+           p.state() != QProcess::NotRunning)
+        QThread::msleep(20);
+    ASSERT_EQ(ena(stanje), QStringLiteral("DISABLED"));
+    p.terminate(); // SIGTERM
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 1) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(ena(stanje), QStringLiteral("ENABLED"));
+    // (the table by the installation's main schema: HOMA in a single installation)
+    const QString dnevnik =
+        QString::fromLatin1(beriDatoteko(pot(QStringLiteral("dnevnik/ZEVO_SYS.LOG"))));
+    EXPECT_TRUE(dnevnik.contains(QStringLiteral("  REFRESH: HOMA2  HOMA.KA061GRP  INS:")))
+        << dnevnik.toStdString();
 }
 
 TEST_F(Splosno, ProzilciVReplikacijiVednoSpetVklopljeni) {
