@@ -171,6 +171,10 @@ void pripraviSplosno(TKVS& kvs) {
         kljucVPoizvedbi.push_back(q.indeksPolja(kvs.aKljuc[static_cast<size_t>(j)].imePolja));
     const int stPopravi = kvs.taDBF.GetFieldNumberFromName(QStringLiteral("POPRAVI"));
     qint64 zapisov = 0;
+    // values the table's code page cannot carry: errors of their rows, said at the end
+    const auto kodnaStran = kvs.taDBF.kodnaStran();
+    qint64 nezapisljivih = 0;
+    QStringList primeri;
     for (; !q.eof() && !kvs.pKonec && !prekinitev::zahtevana(); q.naslednja()) {
         kvs.taDBF.AppendBlank();
         ++zapisov;
@@ -178,6 +182,7 @@ void pripraviSplosno(TKVS& kvs) {
             kvs.taDBF.PutFieldByNumber(stPopravi, QStringLiteral("*"));
         QStringList vrednostiKljucev;
         bool kljuciPrebrani = false;
+        bool nezapisljiva = false;
         auto kljuc = [&](const QString& stolpec) {
             if (!kljuciPrebrani) {
                 for (int j : kljucVPoizvedbi)
@@ -188,6 +193,13 @@ void pripraviSplosno(TKVS& kvs) {
         };
         for (TPolje& p : polja) {
             QString v = q.polje(p.vPoizvedbi).tekst();
+            if (!nezapisljiva && !kodnaStran->zapisljivo(v)) {
+                nezapisljiva = true;
+                ++nezapisljivih;
+                if (primeri.size() < 10)
+                    primeri
+                        << QStringLiteral("zapis %1, %2: %3").arg(zapisov).arg(p.ime, v.left(40));
+            }
             if (p.datum) {
                 while (v.endsWith(u' '))
                     v.chop(1);
@@ -213,6 +225,18 @@ void pripraviSplosno(TKVS& kvs) {
         }
     }
     q.zapri();
+    if (nezapisljivih > 0) {
+        // written as the code page allows ("?"), never silently
+        const QString sporocilo =
+            QStringLiteral("%1: v %2 vrsticah so znaki, ki jih kodna stran %3 ne more zapisati "
+                           "(zapisani so kot ?): %4")
+                .arg(kvs.tabela)
+                .arg(nezapisljivih)
+                .arg(kodnaStran->ime(), primeri.join(QStringLiteral("; ")));
+        dodajVDnevnik(kvs, {sporocilo}, false);
+        if (!kvs.pAutomatika || kvs.p_paketno) kvs.ui.sporociloOkno(sporocilo);
+        kvs.p_napakaTeka = true;
+    }
     s.edStZapisov = QString::number(zapisov);
     kvs.taDBF.Close();
     s.btPrSplosnoShraniEnabled = true;

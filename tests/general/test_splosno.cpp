@@ -520,6 +520,26 @@ TEST_F(Splosno, SignalKotPrekini) {
         << dnevnik.toStdString();
 }
 
+// A value with characters the DBF's code page cannot carry is written as the code page allows,
+// but never silently: the preparation says which rows, the journal keeps it, and an unattended
+// run ends with status 1.
+TEST_F(Splosno, NezapisljiviZnakiPriPripravi) {
+    izvedi(QString::fromUtf8("update homa.kr001pra set opis='Dan 日本' where datum=(select "
+                             "min(datum) from homa.kr001pra)"));
+    seja->commit();
+    prijavi(QStringLiteral("HOMA"));
+    kvs->pAutomatika = true;
+    kvs->p_paketno = true;
+    pripravi("KR001PRA");
+    EXPECT_TRUE(kvs->p_napakaTeka);
+    ASSERT_FALSE(ui.okna.isEmpty());
+    EXPECT_TRUE(ui.okna.last().contains(QStringLiteral("v 1 vrsticah")))
+        << ui.okna.last().toStdString();
+    EXPECT_TRUE(ui.okna.last().contains(QStringLiteral("zapis 1, OPIS")));
+    EXPECT_TRUE(QString::fromLatin1(beriDatoteko(pot(QStringLiteral("dnevnik/ZEVO_SYS.LOG"))))
+                    .contains(QStringLiteral("ne more zapisati")));
+}
+
 TEST_F(Splosno, ProzilciVReplikacijiVednoSpetVklopljeni) {
     pripraviVse();
     prijavi(QStringLiteral("HOMA2"));
