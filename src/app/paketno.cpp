@@ -11,8 +11,11 @@
 
 namespace {
 void izpisi(const QString& s) {
+    // the system's texts break lines with CR LF; a bare CR on a terminal would overwrite the line
+    QString t = s;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
     QTextStream e(stderr);
-    e << s << Qt::endl;
+    e << t << Qt::endl;
 }
 } // namespace
 

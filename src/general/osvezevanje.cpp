@@ -178,7 +178,7 @@ bool TOsvezevanjeSplosno::pripravi() {
                                                  "vrstice z dolgimi besedili bodo napake.")
                                       .arg(fKvs.currSaveDir);
         dodajVDnevnik(fKvs, {opozorilo}, false);
-        if (!fKvs.pAutomatika) fKvs.ui.sporociloOkno(opozorilo);
+        if (!fKvs.pAutomatika || fKvs.p_paketno) fKvs.ui.sporociloOkno(opozorilo);
     }
     fStPopravi = dbf.GetFieldNumberFromName(QStringLiteral("POPRAVI"));
     for (auto& m : fMastri)

@@ -107,6 +107,22 @@ TEST_F(Paketno, NapakaTekaJeStatus1) {
                     .napake.contains(QStringLiteral("Neznan ukaz: OSVEZI SKS")));
 }
 
+// What batch mode prints holds no bare carriage returns (the system's CR LF line breaks become
+// line feeds), and a refresh that its numbering statement stops ends the run with status 1.
+TEST_F(Paketno, SporocilaBrezCR) {
+    datoteka(QStringLiteral("prenos/KR001PRA.str"),
+             QStringLiteral("TABELA=HOMA.KR001PRA\r\nKLJUC=DATUM DATE\r\nAUTO=DATUM select "
+                            "max(ni_stolpca) naslednji from homa.kr001pra\r\nSTRUKTURA\r\n"
+                            "DATUM,,DATE,7,,,,\r\nOPIS,U,VARCHAR2,60,,,,\r\n"));
+    datoteka(QStringLiteral("ukaz.txt"),
+             QStringLiteral("CONNECT HOMA Tajno1 DEMO\nREFRESH KR001PRA\n"));
+    const Izid r = kvsBatch({QStringLiteral("@ukaz.txt")});
+    EXPECT_EQ(r.koda, 1) << r.napake;
+    EXPECT_TRUE(r.napake.contains(QStringLiteral("Napaka v stavku za automatično šifriranje\n\n")))
+        << r.napake;
+    EXPECT_FALSE(r.napake.contains(u'\r'));
+}
+
 TEST_F(Paketno, EnUkazSShranjenimGeslom) {
     TKript::shraniGeslo(QStringLiteral("DEMO"), QStringLiteral("HOMA"), QString(),
                         QStringLiteral("Tajno1"));
