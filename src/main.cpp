@@ -21,18 +21,20 @@ int main(int argc, char* argv[]) {
         QTextStream(stderr) << "kvs: " << napaka << Qt::endl;
         return 2;
     }
+    // --samo-preverjanje, wherever it stands: every refresh of the run only checks
+    const bool samoPreverjanje = parametri.removeAll(QStringLiteral("--samo-preverjanje")) > 0;
     if (parametri.value(0) == QLatin1String("--batch")) {
         QCoreApplication app(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("KVS"));
         QCoreApplication::setApplicationVersion(QStringLiteral(KVS_VERZIJA));
         parametri.removeFirst();
-        return zazeniPaketno(parametri, commitVsakih);
+        return zazeniPaketno(parametri, commitVsakih, samoPreverjanje);
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KVS"));
     QApplication::setApplicationDisplayName(QStringLiteral("OSVEŽEVANJE TABEL"));
     QApplication::setApplicationVersion(QStringLiteral(KVS_VERZIJA));
-    TfmKVS okno(parametri, commitVsakih);
+    TfmKVS okno(parametri, commitVsakih, samoPreverjanje);
     okno.show();
     app.exec();
     return 0; // the windowed program always ends with 0

@@ -89,16 +89,17 @@ public:
     QDateTime p_startniCas;
     int p_refrZadnji = 0;
     std::array<aCharChar, MaxNamestitev + 1> p_aRefrZadnji{};
-    bool p_largeRBObnovi = false; // LargeRB restore mark of the automated run
-    bool p_prenosTece = false;    // a transfer runs (its message rounds start no other)
-    bool p_paketno = false;       // kvs --batch: nobody to answer
-    bool p_napakaTeka = false;    // something of the run failed (a row, a table, a command)
+    bool p_largeRBObnovi = false;      // LargeRB restore mark of the automated run
+    bool p_prenosTece = false;         // a transfer runs (its message rounds start no other)
+    bool p_paketno = false;            // kvs --batch: nobody to answer
+    bool p_napakaTeka = false;         // something of the run failed (a row, a table, a command)
     bool p_razlikePreverjanja = false; // a check-only refresh found differences
 
     // --- how a refresh reads and commits ---
-    int currCommitVsakih = 1;        // rows per commit (DURIDIR.INI COMMIT_VSAKIH, --commit-vsakih)
-    int p_commitVsakihUkaz = 0;      // --commit-vsakih of the command line, 0 when not given
-    bool p_branjePoVrsticah = false; // no reads in bulk: every row asks the database
+    int currCommitVsakih = 1;   // rows per commit (DURIDIR.INI COMMIT_VSAKIH, --commit-vsakih)
+    int p_commitVsakihUkaz = 0; // --commit-vsakih of the command line, 0 when not given
+    bool p_samoPreverjanjeUkaz = false;         // --samo-preverjanje of the command line
+    bool p_branjePoVrsticah = false;            // no reads in bulk: every row asks the database
     qint64 p_najvecVrsticVPomnilniku = 2000000; // the bulk reads' budget of rows
     TKrogiTeka p_krogiTeka;
 

@@ -85,6 +85,7 @@ void preberiNastavitve(TKVS& kvs) {
     kvs.currSamoPreverjanje =
         daNe(ini.beri(sKVS, QStringLiteral("CURR_SAMO_PREVERJANJE"), QStringLiteral("N")));
     kvs.currTrigers = daNe(ini.beri(sKVS, QStringLiteral("CURR_TRIGGERS"), QStringLiteral("N")));
+    if (kvs.p_samoPreverjanjeUkaz) kvs.currSamoPreverjanje = true; // the command line wins
     kvs.currLargeRBName = ini.beri(QStringLiteral("PL/SQL"), QStringLiteral("CURR_LARGERB"),
                                    QStringLiteral("LARGERB"))
                               .toUpper();

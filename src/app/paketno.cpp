@@ -57,12 +57,13 @@ QString TUIStoritvePaketno::shraniDatoteko(const QString& naslov, const QString&
     throw ENiNaVoljo(QStringLiteral("V paketnem načinu ni izbire datoteke: ") + naslov);
 }
 
-int zazeniPaketno(const QStringList& parametri, int commitVsakih) {
+int zazeniPaketno(const QStringList& parametri, int commitVsakih, bool samoPreverjanje) {
     prekinitev::namesti();
     TUIStoritvePaketno ui;
     TKVS kvs(ui);
     kvs.p_commitVsakihUkaz = commitVsakih;
     kvs.p_paketno = true;
+    kvs.p_samoPreverjanjeUkaz = samoPreverjanje;
     ui.nastaviKontekst(&kvs);
     int status = 0;
     try {

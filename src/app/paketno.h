@@ -32,4 +32,5 @@ private:
 // Exit status 0 when the command list ran to its end, 1 when an error stopped it, 2 for
 // unusable parameters or a failed login.
 // commitVsakih: --commit-vsakih of the command line (0: the settings decide).
-int zazeniPaketno(const QStringList& parametri, int commitVsakih = 0);
+// samoPreverjanje: --samo-preverjanje (every refresh only checks).
+int zazeniPaketno(const QStringList& parametri, int commitVsakih = 0, bool samoPreverjanje = false);

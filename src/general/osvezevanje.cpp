@@ -403,9 +403,12 @@ void TOsvezevanjeSplosno::zakljuci() {
                                    : QStringLiteral("Konec osveževanja tabele ")) +
                   n().tabela + QStringLiteral(".       PREGLED?");
     z.obvestilo = QStringLiteral("Konec osveževanja ") + n().tabela;
-    z.dnevnik = QStringList{dnevnik()};
+    // a check-only run is marked after the counters (the line's layout up to them unchanged)
+    z.dnevnik = QStringList{dnevnik() +
+                            (s.cbSamoPregled ? QStringLiteral("  SAMO PREVERJANJE") : QString())};
     omogociGumbe();
     z.vrstaRegistra = n().tabela;
+    z.samoPreverjanje = s.cbSamoPregled;
     if (s.cbSamoPregled && (fTek->stevec(Novih) > 0 || fTek->stevec(Razlicnih) > 0))
         fKvs.p_razlikePreverjanja = true;
     fTek->zakljuci(z);

@@ -129,13 +129,14 @@ QPixmap slikaZacetka() {
 
 // ----------------------------------------------------------------------------- window
 
-TfmKVS::TfmKVS(const QStringList& parametri, int commitVsakih, QWidget* stars)
+TfmKVS::TfmKVS(const QStringList& parametri, int commitVsakih, bool samoPreverjanje, QWidget* stars)
     : QMainWindow(stars), fUi(*this), fKvs(std::make_unique<TKVS>(fUi)) {
     setObjectName(QStringLiteral("fmKVS"));
     pcKVS = new QStackedWidget(this);
     pcKVS->setObjectName(QStringLiteral("pcKVS"));
     setCentralWidget(pcKVS);
     fKvs->p_commitVsakihUkaz = commitVsakih;
+    fKvs->p_samoPreverjanjeUkaz = samoPreverjanje;
     zgradiStrani();
     zgradiMenije();
     izvedi([&] { fKvs->FormCreate(parametri); });

@@ -43,7 +43,8 @@ private:
 class TfmKVS : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TfmKVS(const QStringList& parametri, int commitVsakih = 0, QWidget* stars = nullptr);
+    explicit TfmKVS(const QStringList& parametri, int commitVsakih = 0,
+                    bool samoPreverjanje = false, QWidget* stars = nullptr);
     ~TfmKVS() override;
 
     TKVS& kvs() { return *fKvs; }

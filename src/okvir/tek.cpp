@@ -177,6 +177,8 @@ void TTek::zakljuci(const TZakljucek& z) {
         fKvs.meDyn = z.dnevnik;
         DajVLog(fKvs);
     }
-    if (!z.vrstaRegistra.isEmpty()) shranivZEVOKVS(fKvs, z.vrstaRegistra, rezultat());
+    if (!z.vrstaRegistra.isEmpty())
+        shranivZEVOKVS(fKvs, z.vrstaRegistra,
+                       !fNapaka && z.samoPreverjanje ? QStringLiteral("P") : rezultat());
     if (fNapaka) fKvs.p_napakaTeka = true;
 }

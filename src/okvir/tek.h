@@ -110,6 +110,9 @@ public:
         bool kajZapisano = false;
         QStringList dnevnik;
         QString vrstaRegistra;
+        // a check-only run: its registry row is "P", never the "N" that the replication's
+        // incremental preparation takes for the table's last refresh
+        bool samoPreverjanje = false;
     };
     void zakljuci(const TZakljucek& z);
 

@@ -113,6 +113,13 @@ TEST_F(Nastavitve, CommitVsakih) {
         preberiNastavitve(*kvs);
         EXPECT_EQ(kvs->currCommitVsakih, 7);
     }
+    // --samo-preverjanje wins over the settings as well: every refresh of the run only checks
+    ini(QStringLiteral("[KVS]\nCURR_SAMO_PREVERJANJE=N\n"));
+    kvs->p_samoPreverjanjeUkaz = true;
+    preberiNastavitve(*kvs);
+    EXPECT_TRUE(kvs->currSamoPreverjanje);
+    EXPECT_TRUE(kvs->tabOsSplosno.cbSamoPregled);
+    kvs->p_samoPreverjanjeUkaz = false;
     struct {
         QStringList vhod, ostane;
         int n;

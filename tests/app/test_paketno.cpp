@@ -60,6 +60,8 @@ TEST_F(Paketno, IzhodniStatusi) {
         {QStringLiteral("--commit-vsakih"), QStringLiteral("0"), QStringLiteral("@dobro.txt")});
     EXPECT_EQ(r.koda, 2);
     EXPECT_TRUE(r.napake.contains(QStringLiteral("--commit-vsakih"))) << r.napake;
+    EXPECT_EQ(kvsBatch({QStringLiteral("--samo-preverjanje"), QStringLiteral("@dobro.txt")}).koda,
+              0);
     EXPECT_EQ(kvsBatch({QStringLiteral("--commit-vsakih"), QStringLiteral("100"),
                         QStringLiteral("@dobro.txt")})
                   .koda,

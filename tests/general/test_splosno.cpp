@@ -209,9 +209,17 @@ TEST_F(Splosno, PripravaInOsvezevanjeNaDrugiNamestitvi) {
     const QString dnevnik =
         QString::fromLatin1(beriDatoteko(pot(QStringLiteral("dnevnik/ZEVO_SYS.LOG"))));
     EXPECT_TRUE(dnevnik.contains(QStringLiteral("  REFRESH: HOMA2  HOMA2.KA011NHC  INS:10  UPD:")));
+    // the check-only run is marked as such in the registry ("P": not a refresh the replication's
+    // incremental preparation may count from) and in the journal
     EXPECT_EQ(ena(QStringLiteral("select count(*) from zevo_util.zevo_kvs where "
                                  "vrstakvs='HOMA2.KA011NHC' and napakekvs='N'")),
-              QStringLiteral("2"));
+              QStringLiteral("1"));
+    EXPECT_EQ(ena(QStringLiteral("select count(*) from zevo_util.zevo_kvs where "
+                                 "vrstakvs='HOMA2.KA011NHC' and napakekvs='P'")),
+              QStringLiteral("1"));
+    EXPECT_TRUE(
+        dnevnik.contains(QStringLiteral("HOMA2.KA011NHC  INS:0  UPD:0  ERR:0  SAMO PREVERJANJE")))
+        << dnevnik.toStdString();
 
     // a second refresh finds nothing new and nothing changed
     osvezi("KA011NHC");
