@@ -788,14 +788,18 @@ TEST_F(Splosno, BranjeVCelotiKotPoVrsticah) {
 class SplosnoVeliko : public Splosno {
 protected:
     int velikost() const override { return 1500; }
+    // the services and their masters prepared on the source; logged in on the target
+    void pripraviStoritve() {
+        prijavi(QStringLiteral("HOMA"));
+        kvs->pAutomatika = true;
+        for (const char* t : {"PR170DK0", "KA010RES", "KA011NHC"})
+            pripravi(t);
+        prijavi(QStringLiteral("HOMA2"));
+    }
 };
 
 TEST_F(SplosnoVeliko, BranjeVCelotiKotSproti) {
-    prijavi(QStringLiteral("HOMA"));
-    kvs->pAutomatika = true;
-    for (const char* t : {"PR170DK0", "KA010RES", "KA011NHC"})
-        pripravi(t);
-    prijavi(QStringLiteral("HOMA2"));
+    pripraviStoritve();
     // a tax the target lacks: its services wait until it comes
     izvedi(QStringLiteral("delete from homa2.pr170dk0 where code_170='DDV3'"));
     seja->commit();
@@ -892,11 +896,7 @@ TEST_F(SplosnoVeliko, BranjeVCelotiKotSproti) {
 // meanwhile): the update changes no row, and that is an error of the row, with its reason in the
 // result file, never a success.
 TEST_F(SplosnoVeliko, PopravekBrezVrsticeJeNapaka) {
-    prijavi(QStringLiteral("HOMA"));
-    kvs->pAutomatika = true;
-    for (const char* t : {"PR170DK0", "KA010RES", "KA011NHC"})
-        pripravi(t);
-    prijavi(QStringLiteral("HOMA2"));
+    pripraviStoritve();
     osvezi("PR170DK0");
     osvezi("KA010RES");
     osvezi("KA011NHC");
