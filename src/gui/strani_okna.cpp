@@ -32,7 +32,10 @@ const char* pomocKlic =
     "userIndex).\n"
     "Prva vrstica CONNECT UPORABNIK GESLO BAZA prijavi brez operaterja; geslo 1–4 pomeni shranjeno "
     "ali fiksno geslo.\n"
-    "--batch: brez okna; izhodni status 0 (konec), 1 (napaka), 2 (parametri ali prijava).";
+    "--batch: brez okna; izhodni status 0 (konec brez napak), 1 (napaka: vrstica, tabela, stavek, "
+    "neznan ukaz ali prekinitev s signalom), 2 (parametri, nastavitve ali prijava), 3 (samo "
+    "preverjanje je našlo razlike).\n"
+    "--samo-preverjanje: vsa osveževanja le preverjajo; --commit-vsakih N: potrditev na N vrstic.";
 
 const char* pomocPriprava =
     "Priprava podatkov\n\n"
