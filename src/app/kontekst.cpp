@@ -213,6 +213,7 @@ void TKVS::FormActivate() {
     if (declRunParam && (osOracle.odprta() || !p_autoConnect)) zacniTimer = true;
     // 8.
     nastaviInitParam(*this);
+    obnoviProzilce(*this);
     // 9.–10.
     if (osOracle.odprta() && !runParamType.isEmpty()) {
         p_prvicNaFormi = false;
@@ -381,6 +382,7 @@ void TKVS::izvediVrstico(const QString& vrstica) {
             ui.prijavniDialog(*this, dlg);
         }
         omogociMeni(osOracle.odprta());
+        obnoviProzilce(*this);
         caption = pOrgMainCaption + QStringLiteral("       ") + currUser.toUpper() + u'@' +
                   currServer.toUpper();
         if (aliJeVecInstacijNaTrenutniInstanci(*this, currServer))

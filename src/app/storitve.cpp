@@ -161,9 +161,72 @@ QString zamenjajNiz(const QString& besediloVhod, const QString& predpona,
     }
 }
 
+namespace {
+
+// The tables whose triggers a run switched off, recorded and committed before the switch and
+// removed after it is undone: what a killed run leaves there, the next run switches on again.
+void zapisiIzklop(TKVS& kvs, const QString& lastnik, const QString& tabela, bool izklop) {
+    try {
+        TPoizvedba q(&kvs.osOracle);
+        q.sqlNastavi(izklop ? QStringLiteral("insert into zevo_util.kvs_prozilci "
+                                             "(lastnik,tabela,izklopljeno) values "
+                                             "(:lastnik,:tabela,sysdate)")
+                            : QStringLiteral("delete from zevo_util.kvs_prozilci where "
+                                             "lastnik=:lastnik and tabela=:tabela"));
+        q.nastavi(QStringLiteral("lastnik"), lastnik.toUpper());
+        q.nastavi(QStringLiteral("tabela"), tabela.toUpper());
+        q.izvedi();
+        kvs.osOracle.commit();
+    } catch (const EBazaNapaka& e) {
+        // an installation without the table: the switch still happens, unrecorded
+        dodajVDnevnik(
+            kvs, {QStringLiteral("Izklopa prožilcev ni mogoče zapisati: ") + e.sporocilo()}, false);
+    }
+}
+
+} // namespace
+
+void obnoviProzilce(TKVS& kvs) {
+    if (!kvs.osOracle.odprta()) return;
+    QStringList tabele;
+    try {
+        TPoizvedba q(&kvs.osOracle);
+        q.sqlNastavi(QStringLiteral("select tabela from zevo_util.kvs_prozilci where "
+                                    "lastnik=:lastnik order by izklopljeno"));
+        q.nastavi(QStringLiteral("lastnik"), kvs.currUser.toUpper());
+        for (q.odpri(); !q.eof(); q.naslednja())
+            tabele << q.tekst(0);
+    } catch (const EBazaNapaka&) {
+        return; // no record table: nothing recorded
+    }
+    for (const QString& t : tabele) {
+        const bool prej = kvs.p_replikacija;
+        kvs.p_replikacija = true; // the switch acts whatever the mode of this run
+        try {
+            preklopiTrigerje(kvs, kvs.currUser, t, QStringLiteral("ENABLE"));
+        } catch (const EBazaNapaka& e) {
+            kvs.p_replikacija = prej;
+            dodajVDnevnik(kvs,
+                          {QStringLiteral("Prožilcev tabele %1 ni mogoče vklopiti: %2")
+                               .arg(t, e.sporocilo())},
+                          false);
+            continue;
+        }
+        kvs.p_replikacija = prej;
+        dodajVDnevnik(kvs,
+                      {QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")) +
+                       QStringLiteral("  Prožilci tabele %1.%2, ki jih je izklopil prekinjen tek, "
+                                      "so spet vklopljeni.")
+                           .arg(kvs.currUser.toUpper(), t)},
+                      false);
+    }
+}
+
 void preklopiTrigerje(TKVS& kvs, const QString& lastnik, const QString& tabela,
                       const QString& stanje) {
     if (!kvs.p_replikacija && !kvs.currReplikacija) return;
+    const bool izklop = stanje.compare(QLatin1String("DISABLE"), Qt::CaseInsensitive) == 0;
+    if (izklop) zapisiIzklop(kvs, lastnik, tabela, true);
     TPoizvedba& q = kvs.quTmp;
     q.zapri();
     q.izbrisiSpremenljivke();
@@ -193,6 +256,7 @@ void preklopiTrigerje(TKVS& kvs, const QString& lastnik, const QString& tabela,
                                    QStringLiteral("\" ") + stanje);
         kvs.quTemporary.izvedi();
     }
+    if (!izklop) zapisiIzklop(kvs, lastnik, tabela, false);
 }
 
 void mmActivateLargeRBClick(TKVS& kvs) {

@@ -29,6 +29,9 @@ QString zamenjave(const TKVS& kvs, const QString& niz, const QString& tip = QStr
 QString zamenjajNiz(const QString& besedilo, const QString& predpona, const QString& zamenjava);
 void preklopiTrigerje(TKVS& kvs, const QString& lastnik, const QString& tabela,
                       const QString& stanje);
+// Switches on the triggers of the connected user's tables that a killed run left off (recorded
+// in ZEVO_UTIL.KVS_PROZILCI), each with a journal line; called after every login.
+void obnoviProzilce(TKVS& kvs);
 void mmActivateLargeRBClick(TKVS& kvs);
 int izvediInStej(TKVS& kvs, TPoizvedba& stavek, const QString& oznaka, int& napak,
                  QStringList& seznam, bool& nadaljuj, QString& stevec);

@@ -154,6 +154,8 @@ create table zevo_util.zevo_instalations (
   user_rareri varchar2(30), pass_rareri varchar2(30), userindex number(5), lastscriptstatus varchar2(100));
 create table zevo_util.zevo_kvs (
   datumkvs date not null, user_kvs varchar2(30), vrstakvs varchar2(30), napakekvs char(1), izvajakvs number(10));
+create table zevo_util.kvs_prozilci (
+  lastnik varchar2(30) not null, tabela varchar2(30) not null, izklopljeno date not null);
 )SQL";
 }
 

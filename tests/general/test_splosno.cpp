@@ -528,6 +528,52 @@ TEST_F(Splosno, SignalKotPrekini) {
         << dnevnik.toStdString();
 }
 
+// A run killed while a table's triggers are off (kill -9: nothing of it runs on): the next run on
+// the installation switches them on again, with a journal line.
+TEST_F(Splosno, PoUbitemTekuProzilciSpetVklopljeni) {
+    prijavi(QStringLiteral("HOMA"));
+    kvs->pAutomatika = true;
+    pripravi("KA061GRP");
+    ini(QStringLiteral("[KVS]\nCURR_USER=HOMA2\nCURR_SERVER=DEMO\nCURR_SAVE_DIR=%1/prenos/\n"
+                       "CURR_DIR_LOG=%1/dnevnik/\nCURR_REPL_SAVE_DIR=%1/prenos/\n"
+                       "CURR_REPL_DIR_LOG=%1/dnevnik/\n[BAZE]\nDEMO=embedded:%2\n")
+            .arg(fDelo.path(), fImenik));
+    datoteka(QStringLiteral("ukazi.txt"),
+             QStringLiteral("CONNECT HOMA2 Tajno1 DEMO\nREPLIKACIJA\nREFRESH KA061GRP\n"));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KVS_INI_DIR"), fDelo.path());
+    env.insert(QStringLiteral("KVS_ZAKASNITEV_KROGA_MS"), QStringLiteral("300"));
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(fDelo.path());
+    p.start(QStringLiteral(KVS_PROGRAM), {QStringLiteral("--batch"), QStringLiteral("@ukazi.txt")});
+    const QString stanje = QStringLiteral(
+        "select status from dba_triggers where owner='HOMA2' and trigger_name='BTKA061GRP'");
+    QElapsedTimer t;
+    t.start();
+    while (ena(stanje) != QLatin1String("DISABLED") && t.elapsed() < 60000 &&
+           p.state() != QProcess::NotRunning)
+        QThread::msleep(20);
+    ASSERT_EQ(ena(stanje), QStringLiteral("DISABLED"));
+    p.kill(); // SIGKILL: no close-out
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(ena(stanje), QStringLiteral("DISABLED"));
+    // the next run, of anything, on that installation
+    datoteka(QStringLiteral("naslednji.txt"),
+             QStringLiteral("CONNECT HOMA2 Tajno1 DEMO\nSQL \"commit\"\n"));
+    env.remove(QStringLiteral("KVS_ZAKASNITEV_KROGA_MS"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KVS_PROGRAM),
+            {QStringLiteral("--batch"), QStringLiteral("@naslednji.txt")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(ena(stanje), QStringLiteral("ENABLED"));
+    EXPECT_EQ(ena(QStringLiteral("select count(*) from zevo_util.kvs_prozilci")),
+              QStringLiteral("0"));
+    EXPECT_TRUE(QString::fromLatin1(beriDatoteko(pot(QStringLiteral("dnevnik/ZEVO_SYS.LOG"))))
+                    .contains(QStringLiteral("KA061GRP, ki jih je izklopil prekinjen tek")));
+}
+
 // A value with characters the DBF's code page cannot carry is written as the code page allows,
 // but never silently: the preparation says which rows, the journal keeps it, and an unattended
 // run ends with status 1.
