@@ -352,7 +352,7 @@ std::vector<TPrimer> poizvedbe() {
         {"editor: tables",
          L({"select table_name from all_tables where owner=:upor", "order by table_name"}),
          {{"upor", T::Niz, "ZEVO_UTIL"}},
-         2,
+         3, // the installations, the run registry and the record of switched-off triggers
          nullptr,
          nullptr,
          true},
