@@ -126,6 +126,10 @@ protected:
         btOsSplosnoClick(*kvs);
     }
 
+    bool pocasnaReplikacija(QProcess& p, QProcessEnvironment& env);
+    const QString stanjeProzilca = QStringLiteral(
+        "select status from dba_triggers where owner='HOMA2' and trigger_name='BTKA061GRP'");
+
     QStringList stevci() const {
         const TabOsSplosno& s = kvs->tabOsSplosno;
         return {s.edOsvZapisov, s.edOsvNovih,        s.edOsvRazlicnih,
@@ -489,10 +493,9 @@ TEST_F(Splosno, PrekinjenTekVDnevnikuInRegistru) {
     }
 }
 
-// SIGTERM to an unattended run acts as "Prekini": the refresh ends where it is, its trigger is
-// switched on again, its journal line is written, and the exit status is 1. Each round trip is
-// slowed down so that the signal lands while the refresh runs.
-TEST_F(Splosno, SignalKotPrekini) {
+// A replication refresh of KA061GRP started as kvs --batch, each round trip slowed down, until its
+// trigger is off: the moment to signal or kill it.
+bool Splosno::pocasnaReplikacija(QProcess& p, QProcessEnvironment& env) {
     prijavi(QStringLiteral("HOMA"));
     kvs->pAutomatika = true;
     pripravi("KA061GRP");
@@ -502,21 +505,27 @@ TEST_F(Splosno, SignalKotPrekini) {
             .arg(fDelo.path(), fImenik));
     datoteka(QStringLiteral("ukazi.txt"),
              QStringLiteral("CONNECT HOMA2 Tajno1 DEMO\nREPLIKACIJA\nREFRESH KA061GRP\n"));
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("KVS_INI_DIR"), fDelo.path());
     env.insert(QStringLiteral("KVS_ZAKASNITEV_KROGA_MS"), QStringLiteral("300"));
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(fDelo.path());
     p.start(QStringLiteral(KVS_PROGRAM), {QStringLiteral("--batch"), QStringLiteral("@ukazi.txt")});
-    const QString stanje = QStringLiteral(
-        "select status from dba_triggers where owner='HOMA2' and trigger_name='BTKA061GRP'");
     QElapsedTimer t;
     t.start();
-    while (ena(stanje) != QLatin1String("DISABLED") && t.elapsed() < 60000 &&
+    while (ena(stanjeProzilca) != QLatin1String("DISABLED") && t.elapsed() < 60000 &&
            p.state() != QProcess::NotRunning)
         QThread::msleep(20);
-    ASSERT_EQ(ena(stanje), QStringLiteral("DISABLED"));
+    return ena(stanjeProzilca) == QLatin1String("DISABLED");
+}
+
+// SIGTERM to an unattended run acts as "Prekini": the refresh ends where it is, its trigger is
+// switched on again, its journal line is written, and the exit status is 1. Each round trip is
+// slowed down so that the signal lands while the refresh runs.
+TEST_F(Splosno, SignalKotPrekini) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    ASSERT_TRUE(pocasnaReplikacija(p, env));
+    const QString& stanje = stanjeProzilca;
     p.terminate(); // SIGTERM
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 1) << p.readAllStandardError().toStdString();
@@ -531,30 +540,10 @@ TEST_F(Splosno, SignalKotPrekini) {
 // A run killed while a table's triggers are off (kill -9: nothing of it runs on): the next run on
 // the installation switches them on again, with a journal line.
 TEST_F(Splosno, PoUbitemTekuProzilciSpetVklopljeni) {
-    prijavi(QStringLiteral("HOMA"));
-    kvs->pAutomatika = true;
-    pripravi("KA061GRP");
-    ini(QStringLiteral("[KVS]\nCURR_USER=HOMA2\nCURR_SERVER=DEMO\nCURR_SAVE_DIR=%1/prenos/\n"
-                       "CURR_DIR_LOG=%1/dnevnik/\nCURR_REPL_SAVE_DIR=%1/prenos/\n"
-                       "CURR_REPL_DIR_LOG=%1/dnevnik/\n[BAZE]\nDEMO=embedded:%2\n")
-            .arg(fDelo.path(), fImenik));
-    datoteka(QStringLiteral("ukazi.txt"),
-             QStringLiteral("CONNECT HOMA2 Tajno1 DEMO\nREPLIKACIJA\nREFRESH KA061GRP\n"));
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("KVS_INI_DIR"), fDelo.path());
-    env.insert(QStringLiteral("KVS_ZAKASNITEV_KROGA_MS"), QStringLiteral("300"));
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(fDelo.path());
-    p.start(QStringLiteral(KVS_PROGRAM), {QStringLiteral("--batch"), QStringLiteral("@ukazi.txt")});
-    const QString stanje = QStringLiteral(
-        "select status from dba_triggers where owner='HOMA2' and trigger_name='BTKA061GRP'");
-    QElapsedTimer t;
-    t.start();
-    while (ena(stanje) != QLatin1String("DISABLED") && t.elapsed() < 60000 &&
-           p.state() != QProcess::NotRunning)
-        QThread::msleep(20);
-    ASSERT_EQ(ena(stanje), QStringLiteral("DISABLED"));
+    ASSERT_TRUE(pocasnaReplikacija(p, env));
+    const QString& stanje = stanjeProzilca;
     p.kill(); // SIGKILL: no close-out
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(ena(stanje), QStringLiteral("DISABLED"));
