@@ -184,6 +184,9 @@ void zapisiIzklop(TKVS& kvs, const QString& lastnik, const QString& tabela, bool
     }
 }
 
+// The switch itself, in any mode (preklopiTrigerje acts in replication only).
+void preklopi(TKVS& kvs, const QString& lastnik, const QString& tabela, const QString& stanje);
+
 } // namespace
 
 void obnoviProzilce(TKVS& kvs) {
@@ -200,19 +203,15 @@ void obnoviProzilce(TKVS& kvs) {
         return; // no record table: nothing recorded
     }
     for (const QString& t : tabele) {
-        const bool prej = kvs.p_replikacija;
-        kvs.p_replikacija = true; // the switch acts whatever the mode of this run
         try {
-            preklopiTrigerje(kvs, kvs.currUser, t, QStringLiteral("ENABLE"));
+            preklopi(kvs, kvs.currUser, t, QStringLiteral("ENABLE")); // whatever this run's mode
         } catch (const EBazaNapaka& e) {
-            kvs.p_replikacija = prej;
             dodajVDnevnik(kvs,
                           {QStringLiteral("Prožilcev tabele %1 ni mogoče vklopiti: %2")
                                .arg(t, e.sporocilo())},
                           false);
             continue;
         }
-        kvs.p_replikacija = prej;
         dodajVDnevnik(kvs,
                       {QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")) +
                        QStringLiteral("  Prožilci tabele %1.%2, ki jih je izklopil prekinjen tek, "
@@ -225,6 +224,12 @@ void obnoviProzilce(TKVS& kvs) {
 void preklopiTrigerje(TKVS& kvs, const QString& lastnik, const QString& tabela,
                       const QString& stanje) {
     if (!kvs.p_replikacija && !kvs.currReplikacija) return;
+    preklopi(kvs, lastnik, tabela, stanje);
+}
+
+namespace {
+
+void preklopi(TKVS& kvs, const QString& lastnik, const QString& tabela, const QString& stanje) {
     const bool izklop = stanje.compare(QLatin1String("DISABLE"), Qt::CaseInsensitive) == 0;
     if (izklop) zapisiIzklop(kvs, lastnik, tabela, true);
     TPoizvedba& q = kvs.quTmp;
@@ -258,6 +263,8 @@ void preklopiTrigerje(TKVS& kvs, const QString& lastnik, const QString& tabela,
     }
     if (!izklop) zapisiIzklop(kvs, lastnik, tabela, false);
 }
+
+} // namespace
 
 void mmActivateLargeRBClick(TKVS& kvs) {
     if (kvs.p_prenosTece) return; // it commits on the running transfer's session

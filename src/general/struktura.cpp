@@ -1,6 +1,7 @@
 #include "struktura.h"
 
 #include "kontekst.h"
+#include "nacrt.h"
 #include "napaka.h"
 #include "storitve.h"
 #include "tabele.h"
@@ -148,19 +149,11 @@ int preberiStrukturno(TKVS& kvs, const QStringList& vrstice) {
 }
 
 int steviloStolpcev(const TKVS& kvs) {
-    int n = 0;
-    while (n < static_cast<int>(kvs.aKolone.size()) &&
-           !kvs.aKolone[static_cast<size_t>(n)].imePolja.isEmpty())
-        ++n;
-    return n;
+    return steviloImen(kvs.aKolone, static_cast<int>(kvs.aKolone.size()));
 }
 
 int steviloKljucev(const TKVS& kvs, int najvec) {
-    int n = 0;
-    while (n < najvec && n < static_cast<int>(kvs.aKljuc.size()) &&
-           !kvs.aKljuc[static_cast<size_t>(n)].imePolja.isEmpty())
-        ++n;
-    return n;
+    return steviloImen(kvs.aKljuc, najvec);
 }
 
 bool ustvariDBFStrukture(TKVS& kvs, const QString& potDBF, bool detail) {

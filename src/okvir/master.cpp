@@ -1,5 +1,6 @@
 #include "master.h"
 
+#include "nacrt.h"
 #include "tabele.h"
 
 TPrevodMastra::TPrevodMastra(TKVS& kvs, TXBase& dbf, const tipKolone& k, const QString& predpona)
@@ -19,14 +20,9 @@ bool TPrevodMastra::odpri() {
 }
 
 void TPrevodMastra::preberiVnaprej(qint64 vrsticDBF) {
-    if (fKvs.p_branjePoVrsticah || vrsticDBF < 2) return;
+    const qint64 n = vrsticZaBranjeVCeloti(fKvs, fTabela, vrsticDBF);
+    if (n < 0) return;
     TPoizvedba q(&fKvs.osOracle);
-    q.sqlNastavi(QStringLiteral("select count(*) N from ") + fTabela);
-    q.odpri();
-    const qint64 n = q.eof() ? 0 : q.polje(0).celo();
-    q.zapri();
-    // a read of n rows costs n / block fetches; each row of the DBF would cost one look-up
-    if (n > fKvs.p_najvecVrsticVPomnilniku || n / TKrogi::vrsticNaBlok + 2 > vrsticDBF) return;
     q.sqlNastavi(QStringLiteral("select ") + fK.imePolja + QStringLiteral(" SIFRA, ") + fK.mKolona +
                  QStringLiteral(" KODA from ") + fTabela);
     q.odpri();

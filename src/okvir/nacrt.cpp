@@ -7,14 +7,6 @@ namespace {
 
 const QString sDatumCas = QStringLiteral(",'DD.MM.YYYY HH24:MI:SS')");
 
-int steviloDo(const auto& polja, int najvec) {
-    int n = 0;
-    while (n < najvec && n < static_cast<int>(polja.size()) &&
-           !polja[static_cast<size_t>(n)].imePolja.isEmpty())
-        ++n;
-    return n;
-}
-
 QStringList vracanje(const QStringList& memo) {
     QStringList v;
     for (const QString& m : memo)
@@ -44,6 +36,18 @@ int TNacrt::indeksStolpca(const QString& ime) const {
         if (stolpci[i].k.imePolja.compare(ime, Qt::CaseInsensitive) == 0)
             return static_cast<int>(i);
     return -1;
+}
+
+qint64 vrsticZaBranjeVCeloti(TKVS& kvs, const QString& tabela, qint64 vrsticDBF) {
+    if (kvs.p_branjePoVrsticah || vrsticDBF < 2) return -1;
+    TPoizvedba q(&kvs.osOracle);
+    q.sqlNastavi(QStringLiteral("select count(*) N from ") + tabela);
+    q.odpri();
+    const qint64 n = q.eof() ? 0 : q.polje(0).celo();
+    q.zapri();
+    // a read of n rows costs n / block fetches; each row of the DBF would cost one query
+    if (n > kvs.p_najvecVrsticVPomnilniku || n / TKrogi::vrsticNaBlok + 2 > vrsticDBF) return -1;
+    return n;
 }
 
 void preveriPoljaDBF(const TNacrt& n, TXBase& dbf) {
@@ -80,8 +84,8 @@ TNacrt nacrtOsvezevanja(const TStruktura& s, const std::function<bool(const QStr
     n.imeTabele = pika < 0 ? s.tabela : s.tabela.mid(pika + 1);
     n.poljeAuto = s.poljeAuto;
     n.sekAuto = s.sekAuto;
-    const int nStolpcev = std::min(steviloDo(s.aKolone, 101), 100);
-    const int nKljucev = steviloDo(s.aKljuc, 5);
+    const int nStolpcev = std::min(steviloImen(s.aKolone, 101), 100);
+    const int nKljucev = steviloImen(s.aKljuc, 5);
     // names that go into statement texts are plain identifiers (checked again: the record may
     // have been filled by other means than the reader)
     preveriIme(s.tabela, QStringLiteral("tabela"), true);

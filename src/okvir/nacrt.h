@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+
 #include <functional>
 #include <utility>
 #include <vector>
@@ -74,6 +76,19 @@ struct TNacrt {
     bool imaUpdate() const { return !update.prazna(); }
     int indeksStolpca(const QString& ime) const; // -1 when not a column
 };
+
+// Whether reading a whole table (its rows counted first) costs fewer round trips than asking once
+// per DBF row, within the memory budget; its row count, or -1 when it is to be asked row by row.
+qint64 vrsticZaBranjeVCeloti(TKVS& kvs, const QString& tabela, qint64 vrsticDBF);
+
+// The entries of a structure record's array up to the first without a name, at most najvec.
+template <class T, std::size_t N> int steviloImen(const std::array<T, N>& polja, int najvec) {
+    int n = 0;
+    while (n < najvec && n < static_cast<int>(N) &&
+           !polja[static_cast<size_t>(n)].imePolja.isEmpty())
+        ++n;
+    return n;
+}
 
 // Before the first write: the DBF has a field for every column the plan reads from it, and a
 // character field is not shorter than what the column's values need (the structure editor's

@@ -95,15 +95,10 @@ bool TObstojeceVrstice::kljucIzVezave(const std::vector<QString>& kljuc, QByteAr
 
 bool TObstojeceVrstice::preberi(TKVS& kvs, qint64 vrsticDBF) {
     fAktivno = false;
-    if (kvs.p_branjePoVrsticah || fN.kljuci.empty() || fN.vseVrstice.isEmpty() || vrsticDBF < 2)
-        return false;
+    if (fN.kljuci.empty() || fN.vseVrstice.isEmpty()) return false;
+    const qint64 n = vrsticZaBranjeVCeloti(kvs, fN.tabela, vrsticDBF);
+    if (n < 0) return false;
     TPoizvedba q(&kvs.osOracle);
-    q.sqlNastavi(QStringLiteral("select count(*) N from ") + fN.tabela);
-    q.odpri();
-    const qint64 n = q.eof() ? 0 : q.polje(0).celo();
-    q.zapri();
-    // a read of n rows costs n / block fetches; each row of the DBF would cost one query
-    if (n > kvs.p_najvecVrsticVPomnilniku || n / TKrogi::vrsticNaBlok + 2 > vrsticDBF) return false;
     q.sqlNastavi(fN.vseVrstice);
     q.odpri();
     const size_t nKljucev = fN.kljuci.size();
