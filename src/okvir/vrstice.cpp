@@ -274,8 +274,9 @@ void TObstojeceVrstice::opusti() {
 
 TObstojeceVrstice::TOdgovor TObstojeceVrstice::poisci(const std::vector<QString>& kljuc,
                                                       std::vector<QString>& stolpci) const {
-    QByteArray b;
-    std::vector<std::uint16_t> presledki;
+    // the key's buffers keep their room from row to row
+    QByteArray& b = fKljucIskanja;
+    std::vector<std::uint16_t>& presledki = fPresledkiIskanja;
     bool prazen = false;
     if (!kljucIzVezave(kljuc, b, presledki, prazen))
         return prazen ? TOdgovor::Ni : TOdgovor::Vprasaj;
@@ -306,8 +307,9 @@ TObstojeceVrstice::TOdgovor TObstojeceVrstice::poisci(const std::vector<QString>
 }
 
 void TObstojeceVrstice::zapisano(const std::vector<QString>& kljuc) {
-    QByteArray b;
-    std::vector<std::uint16_t> presledki;
+    // the key's buffers keep their room from row to row
+    QByteArray& b = fKljucIskanja;
+    std::vector<std::uint16_t>& presledki = fPresledkiIskanja;
     bool prazen = false;
     if (!kljucIzVezave(kljuc, b, presledki, prazen)) return; // asked anyway
     const std::size_t h = qHash(QByteArrayView(b));

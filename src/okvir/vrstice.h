@@ -44,6 +44,8 @@ private:
     QByteArray fZapis;                  // the record being built
     std::vector<std::uint64_t> fIndeks; // open addressing: (record offset + 1) << 24 | hash bits
     std::size_t fVrstic = 0;
+    mutable QByteArray fKljucIskanja;                     // a looked-up key's bytes
+    mutable std::vector<std::uint16_t> fPresledkiIskanja; // … and its trailing blanks
     // The key's bytes, or false when it is to be asked (or, with prazen, cannot match at all).
     bool kljucIzVezave(const std::vector<QString>& kljuc, QByteArray& b,
                        std::vector<std::uint16_t>& presledki, bool& prazen) const;
