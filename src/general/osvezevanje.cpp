@@ -91,6 +91,8 @@ private:
     int fStPopravi = 0;
     // the row in hand
     std::vector<QString> fKljuc, fPrevedeno, fStaro;
+    std::vector<QString> fKljucVBazi; // the found row's keys as the target holds them
+    QString fDvoumno; // the keys match several rows that differ in trailing blanks alone
     std::vector<int> fStaroIndeks; // the existence query's columns, found at its first opening
     QStringList fVrednostiKljucev;
     bool fKljuciPrebrani = false;
@@ -186,6 +188,7 @@ bool TOsvezevanjeSplosno::pripravi() {
     fObstojece.emplace(n());
     fObstojece->preberi(fKvs, dbf.RecordCount());
     fKljuc.resize(n().kljuci.size());
+    fKljucVBazi.resize(n().kljuci.size());
     fPrevedeno.resize(n().stolpci.size());
     return true;
 }
@@ -263,8 +266,14 @@ void TOsvezevanjeSplosno::vrstica() {
         return;
     }
     const bool uveljavi = fStPopravi > 0 && dbf.GetFieldByNumber(fStPopravi) == QLatin1String("*");
+    const bool najdena = obstaja();
+    if (!fDvoumno.isEmpty()) {
+        fTek->napakaZapisa(
+            fDvoumno, [this] { return opisKljuca(); }, brezVprasanja);
+        return;
+    }
     // 8. a new row
-    if (!obstaja()) {
+    if (!najdena) {
         fTek->vrstaVrstice(TVrstaVrstice::Nova);
         ++fTek->stevec(Novih);
         if (!fKljuc.empty()) fRez->vrstica(vrsticaKljuca(QLatin1StringView("NOVO: ")));
@@ -301,16 +310,31 @@ QString TOsvezevanjeSplosno::manjkaDolgo() {
 // 7. Whether the row's key is in the table, from the bulk read or asked; fStaro: its compared
 // columns' texts.
 bool TOsvezevanjeSplosno::obstaja() {
+    fDvoumno.clear();
     if (fKljuc.empty()) return false;
+    fKljucVBazi = fKljuc;
     using TOdgovor = TObstojeceVrstice::TOdgovor;
     const TOdgovor odg =
         fObstojece->aktivno() ? fObstojece->poisci(fKljuc, fStaro) : TOdgovor::Vprasaj;
+    if (odg == TOdgovor::Najdena) {
+        const auto& presledki = fObstojece->presledkiNajdene();
+        for (size_t j = 0; j < fKljuc.size(); ++j)
+            if (presledki[j] > 0) fKljucVBazi[j] += QString(presledki[j], u' ');
+    }
     if (odg != TOdgovor::Vprasaj) return odg == TOdgovor::Najdena;
     for (size_t j = 0; j < fKljuc.size(); ++j)
         quDyn.nastavi(static_cast<int>(j), fKljuc[j]);
     quDyn.odpri();
     const bool najdena = !quDyn.eof();
     if (najdena) {
+        // the row held exactly as the DBF has it comes first; else the one held with trailing
+        // blanks, when it is the only one
+        bool tocno = true;
+        for (size_t j = 0; j < fKljuc.size(); ++j)
+            if (n().kljuci[j].brezPresledkov) {
+                fKljucVBazi[j] = quDyn.polje(n().kljuci[j].ime).tekst();
+                tocno = tocno && fKljucVBazi[j] == fKljuc[j];
+            }
         if (fStaroIndeks.empty())
             for (int i : n().primerjani)
                 fStaroIndeks.push_back(
@@ -322,6 +346,12 @@ bool TOsvezevanjeSplosno::obstaja() {
                     ? quDyn.tekst(fStaroIndeks[p])
                     : quDyn.polje(n().stolpci[static_cast<size_t>(n().primerjani[p])].k.imePolja)
                           .tekst());
+        if (!tocno) {
+            quDyn.naslednja();
+            if (!quDyn.eof())
+                fDvoumno = QStringLiteral(
+                    "ključ ustreza več vrsticam, ki se razlikujejo le v končnih presledkih");
+        }
     }
     quDyn.zapri();
     return najdena;
@@ -382,9 +412,14 @@ void TOsvezevanjeSplosno::popravi() {
     for (int i : n().nastavljeni)
         if (!n().stolpci[static_cast<size_t>(i)].vrsta.memo)
             quUpdate.nastavi(n().stolpci[static_cast<size_t>(i)].k.imePolja, vrednost(i, false));
-    // the keys: a master key by its translated value, any other from the DBF, padded
-    for (const TKljucNacrta& kl : n().kljuci)
-        if (kl.stolpec >= 0) quUpdate.nastavi(kl.ime, vrednost(kl.stolpec, true));
+    // the keys: a master key by its translated value, a text key as the target holds it, any
+    // other from the DBF, padded
+    for (size_t j = 0; j < n().kljuci.size(); ++j) {
+        const TKljucNacrta& kl = n().kljuci[j];
+        if (kl.stolpec < 0) continue;
+        quUpdate.nastavi(kl.ime,
+                         kl.brezPresledkov ? QVariant(fKljucVBazi[j]) : vrednost(kl.stolpec, true));
+    }
     fTek->zapisi(
         quUpdate, Popravljenih, [this] { return opisKljuca(); }, zapisiMemo(n().update.memo));
     fObstojece->zapisano(fKljuc);

@@ -130,6 +130,12 @@ TNacrt nacrtOsvezevanja(const TStruktura& s, const std::function<bool(const QStr
         c.master = static_cast<int>(n.mastri.size());
         n.mastri.push_back(i);
     }
+    for (TKljucNacrta& k : n.kljuci) {
+        const TStolpecNacrta* c =
+            k.stolpec >= 0 ? &n.stolpci[static_cast<size_t>(k.stolpec)] : nullptr;
+        k.brezPresledkov =
+            k.niz && !k.datum && k.dopolniDo < 0 && (!c || (c->master < 0 && !c->vrsta.datum));
+    }
 
     // numbering
     n.getSequence = s.sekAuto.contains(QLatin1String("GETSEQUENCE"));
@@ -216,10 +222,18 @@ TNacrt nacrtOsvezevanja(const TStruktura& s, const std::function<bool(const QStr
 
     // the existence query: a date key with its time of day reads with the full mask (the date
     // alone still does)
-    QStringList pogoji, izbor;
+    // A text key the DBF carries without its trailing blanks is looked for with them too, as a
+    // range the key's index can answer; the row held without them comes first.
+    QStringList pogoji, izbor, red;
     for (const TKljucNacrta& k : n.kljuci) {
-        pogoji << (k.datum ? k.ime + QStringLiteral("=to_date(:") + k.ime + sDatumCas
-                           : k.ime + QStringLiteral("=:") + k.ime);
+        if (k.brezPresledkov) {
+            const QString v = u':' + k.ime;
+            pogoji << QStringLiteral("%1>=%2 and %1<%2||'!' and rtrim(%1)=%2").arg(k.ime, v);
+            red << k.ime;
+        } else {
+            pogoji << (k.datum ? k.ime + QStringLiteral("=to_date(:") + k.ime + sDatumCas
+                               : k.ime + QStringLiteral("=:") + k.ime);
+        }
         n.obstoj.spremenljivke.emplace_back(k.ime, k.niz ? TTipSpremenljivke::Niz
                                                          : TTipSpremenljivke::Celo);
         izbor << (k.datum ? QStringLiteral("to_char(") + k.ime + sDatumCas : k.ime);
@@ -227,6 +241,7 @@ TNacrt nacrtOsvezevanja(const TStruktura& s, const std::function<bool(const QStr
     if (!n.kljuci.empty()) {
         n.obstoj.vrstice = {QStringLiteral("select * from ") + s.tabela +
                             QStringLiteral(" where ") + pogoji.join(QStringLiteral(" and "))};
+        if (!red.isEmpty()) n.obstoj.vrstice << QStringLiteral(" order by ") + red.join(u',');
         for (int i : n.primerjani)
             izbor << n.stolpci[static_cast<size_t>(i)].k.imePolja;
         n.vseVrstice =

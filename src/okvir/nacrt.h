@@ -53,6 +53,9 @@ struct TKljucNacrta {
     bool niz = true;    // bound as text (else as an integer)
     bool datum = false; // a DATE key
     int dopolniDo = -1; // a CHAR key's length (kljucIzBesedila), else -1
+    // a text key whose trailing blanks the DBF cannot carry: found in the target as held there,
+    // with or without them
+    bool brezPresledkov = false;
 };
 
 enum class TNacinStevilcenja { Brez, Sekvenca, Maks };

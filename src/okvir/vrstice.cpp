@@ -153,7 +153,14 @@ bool TObstojeceVrstice::preberi(TKVS& kvs, qint64 vrsticDBF) {
         }
         if (!ujemljiv) continue;
         const std::size_t h = qHash(QByteArrayView(kljuc));
-        if (najdi(kljuc, h) >= 0) continue; // the query would read the first; keep the first
+        if (const std::int64_t z = najdi(kljuc, h); z >= 0) {
+            // the query would read the first; keep the first. Held again with other trailing
+            // blanks: which of them a DBF key means, the database decides.
+            if (std::memcmp(presledkiZapisa(static_cast<std::uint64_t>(z)), presledki.data(),
+                            nKljucev * sizeof(std::uint16_t)) != 0)
+                oznaci(static_cast<std::uint64_t>(z));
+            continue;
+        }
         zacniZapis(kljuc, presledki, 0);
         // each column's text straight into the record, its length before it
         for (int i = 0; i < nStolpcev; ++i) {
@@ -265,6 +272,17 @@ const char* TObstojeceVrstice::naslov(std::uint64_t odmik) const {
     return fBloki[odmik >> 32].constData() + (odmik & 0xffffffffu);
 }
 
+const char* TObstojeceVrstice::presledkiZapisa(std::uint64_t odmik) const {
+    const char* p = naslov(odmik) + glava;
+    std::uint32_t d;
+    std::memcpy(&d, p, sizeof d);
+    return p + sizeof d + d;
+}
+
+void TObstojeceVrstice::oznaci(std::uint64_t odmik) {
+    fBloki[odmik >> 32].data()[(odmik & 0xffffffffu) + 4] = 1;
+}
+
 void TObstojeceVrstice::opusti() {
     fBloki = {};
     fIndeks = {};
@@ -293,8 +311,13 @@ TObstojeceVrstice::TOdgovor TObstojeceVrstice::poisci(const std::vector<QString>
     p += glava;
     std::memcpy(&d, p, sizeof d);
     p += sizeof d + d;
-    if (std::memcmp(p, presledki.data(), presledki.size() * sizeof(std::uint16_t)) != 0)
-        return TOdgovor::Vprasaj;
+    // other trailing blanks: the row only when the DBF cannot carry them
+    fPresledkiNajdene.resize(presledki.size());
+    std::memcpy(fPresledkiNajdene.data(), p, presledki.size() * sizeof(std::uint16_t));
+    for (size_t j = 0; j < presledki.size(); ++j)
+        if (fPresledkiNajdene[j] != presledki[j] &&
+            !(fN.kljuci[j].brezPresledkov && presledki[j] == 0))
+            return TOdgovor::Vprasaj;
     p += presledki.size() * sizeof(std::uint16_t);
     stolpci.resize(0);
     while (p < konec) {
@@ -315,8 +338,7 @@ void TObstojeceVrstice::zapisano(const std::vector<QString>& kljuc) {
     const std::size_t h = qHash(QByteArrayView(b));
     const std::int64_t z = najdi(b, h);
     if (z >= 0) {
-        const auto g = static_cast<std::uint64_t>(z);
-        fBloki[g >> 32].data()[(g & 0xffffffffu) + 4] = 1;
+        oznaci(static_cast<std::uint64_t>(z));
         return;
     }
     // a new key: a record without columns, to be asked

@@ -28,6 +28,8 @@ public:
     // texts, as the existence query would read them), not there, or to be asked (a key whose
     // value the hash cannot compare as the database does, or one the run has written).
     TOdgovor poisci(const std::vector<QString>& kljuc, std::vector<QString>& stolpci) const;
+    // The found row's trailing blanks of each key, as the target holds them.
+    const std::vector<std::uint16_t>& presledkiNajdene() const { return fPresledkiNajdene; }
     // The run wrote this key: its next rows ask the database.
     void zapisano(const std::vector<QString>& kljuc);
     qint64 vrstic() const { return static_cast<qint64>(fVrstic); }
@@ -46,6 +48,7 @@ private:
     std::size_t fVrstic = 0;
     mutable QByteArray fKljucIskanja;                     // a looked-up key's bytes
     mutable std::vector<std::uint16_t> fPresledkiIskanja; // … and its trailing blanks
+    mutable std::vector<std::uint16_t> fPresledkiNajdene; // the found row's
     // The key's bytes, or false when it is to be asked (or, with prazen, cannot match at all).
     bool kljucIzVezave(const std::vector<QString>& kljuc, QByteArray& b,
                        std::vector<std::uint16_t>& presledki, bool& prazen) const;
@@ -56,5 +59,7 @@ private:
                     std::uint8_t staro);
     bool koncajZapis(std::uint64_t& odmik); // false when there is no room left
     const char* naslov(std::uint64_t odmik) const;
+    const char* presledkiZapisa(std::uint64_t odmik) const; // a record's keys' blanks
+    void oznaci(std::uint64_t odmik);                       // its rows ask the database
     void opusti(); // everything goes: every row asks the database
 };

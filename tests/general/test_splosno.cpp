@@ -707,6 +707,7 @@ TEST_F(Splosno, BranjeVCelotiKotPoVrsticah) {
         izvedi(QStringLiteral("create table %1.kd (datum date, opis varchar2(20))").arg(h));
         izvedi(
             QStringLiteral("create table %1.km (sifra170 number(10), opis varchar2(20))").arg(h));
+        izvedi(QStringLiteral("create table %1.kv (kod varchar2(6), opis varchar2(20))").arg(h));
     }
     for (const char* sql : {
              "insert into homa.kc values ('A1','a'),('TB','tb'),('C3','c'),('NOV','nova')",
@@ -714,6 +715,7 @@ TEST_F(Splosno, BranjeVCelotiKotPoVrsticah) {
              "'ob desetih'),(to_date('01.02.2025','DD.MM.YYYY'),'opolnoči'),"
              "(to_date('03.02.2025 08:00:00','DD.MM.YYYY HH24:MI:SS'),'nov')",
              "insert into homa.km select sifra170, 'davek '||code_170 from homa.pr170dk0",
+             "insert into homa.kv values ('A1','a'),('TB ','novo tb'),('C3','c'),('X ','x')",
          })
         izvedi(QString::fromUtf8(sql));
     seja->commit();
@@ -723,11 +725,13 @@ TEST_F(Splosno, BranjeVCelotiKotPoVrsticah) {
           std::pair{"KD", "TABELA=HOMA.KD\r\nKLJUC=DATUM DATE\r\nSTRUKTURA\r\nDATUM,,DATE,7,,,,"
                           "\r\nOPIS,U,VARCHAR2,20,,,,\r\n"},
           std::pair{"KM", "TABELA=HOMA.KM\r\nKLJUC=SIFRA170 INTEGER\r\nSTRUKTURA\r\nSIFRA170,,"
-                          "INTEGER,10,0,,CODE_170,PR170DK0\r\nOPIS,U,VARCHAR2,20,,,,\r\n"}})
+                          "INTEGER,10,0,,CODE_170,PR170DK0\r\nOPIS,U,VARCHAR2,20,,,,\r\n"},
+          std::pair{"KV", "TABELA=HOMA.KV\r\nKLJUC=KOD VARCHAR2\r\nSTRUKTURA\r\nKOD,,VARCHAR2,6,,,,"
+                          "\r\nOPIS,U,VARCHAR2,20,,,,\r\n"}})
         datoteka(QStringLiteral("prenos/%1.str").arg(QLatin1String(ime)), QLatin1String(besedilo));
     prijavi(QStringLiteral("HOMA"));
     kvs->pAutomatika = true;
-    for (const char* t : {"PR170DK0", "KC", "KD", "KM"})
+    for (const char* t : {"PR170DK0", "KC", "KD", "KM", "KV"})
         pripravi(t);
     // the same key twice, new to the target: the first inserts it, the second updates it
     TXBase& t = kvs->taDBF;
@@ -747,6 +751,9 @@ TEST_F(Splosno, BranjeVCelotiKotPoVrsticah) {
                  "delete from homa2.kc",
                  "delete from homa2.kd",
                  "delete from homa2.km",
+                 "delete from homa2.kv",
+                 "insert into homa2.kv values ('A1','a'),('TB ','staro tb'),('C3','c'),"
+                 "('C3  ','dvojnik'),('X ','x1'),('X  ','x2')",
                  "insert into homa2.kc values ('A1','a'),('TB  ','staro tb'),('C3  ','staro')",
                  "insert into homa2.kd values (to_date('01.02.2025 10:15:00','DD.MM.YYYY "
                  "HH24:MI:SS'),'staro'),(to_date('01.02.2025','DD.MM.YYYY'),'opolnoči')",
@@ -758,7 +765,7 @@ TEST_F(Splosno, BranjeVCelotiKotPoVrsticah) {
         seja->commit();
         kvs->p_branjePoVrsticah = poVrsticah;
         QStringList izid;
-        for (const char* t : {"KC", "KD", "KM"}) {
+        for (const char* t : {"KC", "KD", "KM", "KV"}) {
             osvezi(t);
             izid << stevci().join(u',')
                  << QString::fromLatin1(beriDatoteko(
@@ -770,7 +777,9 @@ TEST_F(Splosno, BranjeVCelotiKotPoVrsticah) {
                         QStringLiteral("to_char(datum,'DD.MM.YYYY HH24:MI:SS'),opis"),
                         QStringLiteral("datum"))
              << vsebina(QStringLiteral("homa2.km"), QStringLiteral("sifra170,opis"),
-                        QStringLiteral("sifra170"));
+                        QStringLiteral("sifra170"))
+             << vsebina(QStringLiteral("homa2.kv"), QStringLiteral("'['||kod||']',opis"),
+                        QStringLiteral("kod"));
         return izid;
     };
     const QStringList vCeloti = tek(false);
@@ -783,10 +792,18 @@ TEST_F(Splosno, BranjeVCelotiKotPoVrsticah) {
     EXPECT_TRUE(vCeloti[3].contains(QStringLiteral("POPR:  DATUM  01.02.2025 10:15:00")));
     // … and updated by that key too (the update's key is read with the same mask)
     EXPECT_EQ(vCeloti[2], QStringLiteral("3,1,1,1,1,"));
-    EXPECT_TRUE(vCeloti[7].contains(QStringLiteral("01.02.2025 10:15:00|ob desetih")));
+    EXPECT_TRUE(vCeloti[9].contains(QStringLiteral("01.02.2025 10:15:00|ob desetih")));
     EXPECT_EQ(vCeloti[4], QStringLiteral("5,,1,,1,"));
-    EXPECT_TRUE(vCeloti[6].contains(QStringLiteral("NOV|nova drugič")));
-    EXPECT_FALSE(vCeloti[6].contains(QStringLiteral("NOV|nova\n")));
+    EXPECT_TRUE(vCeloti[8].contains(QStringLiteral("NOV|nova drugič")));
+    EXPECT_FALSE(vCeloti[8].contains(QStringLiteral("NOV|nova\n")));
+    // a key with a trailing blank on both sides (the DBF cannot carry it) is the target's row,
+    // updated by its key as the target holds it; a key held both with and without blanks is
+    // the one without; held with two different numbers of blanks, it is an error of the row
+    EXPECT_EQ(vCeloti[6], QStringLiteral("4,,1,,1,1"));
+    EXPECT_EQ(vCeloti[11], QStringLiteral("[A1]|a\n[C3]|c\n[C3  ]|dvojnik\n[TB ]|novo "
+                                          "tb\n[X ]|x1\n[X  ]|x2"));
+    EXPECT_TRUE(vCeloti[7].contains(QStringLiteral("NAPAKA:  KOD  X\r\n")));
+    EXPECT_TRUE(vCeloti[7].contains(QStringLiteral("ustreza ve")));
 
     // a second refresh of an unchanged table: no round trip for any of its rows when read in
     // bulk, an existence query and a master look-up each when read row by row, and so too when
