@@ -53,11 +53,8 @@ TPreslikanaDatoteka::Rezultat TPreslikanaDatoteka::odpri(const QString& pot) {
         return Rezultat::Napaka;
     }
     fVelikost = fNaDisku = fIzvorna = static_cast<std::uint64_t>(st.st_size);
-    if (fVelikost > 0 && !preslikaj(fVelikost)) {
-        ::close(fFd);
-        fFd = -1;
-        return Rezultat::Napaka;
-    }
+    fSkrajsana = false;
+    // mapped at the first write; read through the window until then
     return Rezultat::Ok;
 }
 
@@ -74,6 +71,8 @@ bool TPreslikanaDatoteka::preslikaj(std::uint64_t dolzina) {
     }
     fMapa = static_cast<char*>(m);
     fPreslikano = dolzina;
+    fOkno = {}; // the mapping serves every read from now on
+    fOknoDolzina = 0;
     return true;
 }
 
@@ -97,8 +96,11 @@ void TPreslikanaDatoteka::opustiPred(std::uint64_t odmik) {
 }
 
 void TPreslikanaDatoteka::opustiVse() {
-    if (!fMapa)
+    if (!fMapa) {
+        fOkno = {}; // a look-up's block, read again when needed
+        fOknoDolzina = 0;
         return;
+    }
     static const auto stran = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
     if (fPreslikano > stran)
         ::madvise(fMapa + stran, (fPreslikano - stran) / stran * stran, MADV_DONTNEED);
@@ -121,6 +123,8 @@ bool TPreslikanaDatoteka::zapri() {
         ok = ::ftruncate(fFd, static_cast<off_t>(cilj)) == 0 && ok;
     ok = ::close(fFd) == 0 && ok;
     fFd = -1;
+    fOkno = {};
+    fOknoOd = fOknoDolzina = 0;
     fVelikost = fNaDisku = fIzvorna = 0;
     return ok;
 }
@@ -136,7 +140,45 @@ bool TPreslikanaDatoteka::beri(std::uint64_t odmik, void* kam, std::uint64_t n) 
 const char* TPreslikanaDatoteka::pogled(std::uint64_t odmik, std::uint64_t n) const {
     if (fFd < 0 || odmik > fVelikost || n > fVelikost - odmik)
         return nullptr;
-    return n == 0 ? fMapa + 0 : fMapa + odmik;
+    if (fMapa)
+        return fMapa + odmik;
+    return izOkna(odmik, n);
+}
+
+const char* TPreslikanaDatoteka::izOkna(std::uint64_t odmik, std::uint64_t n) const {
+    if (odmik >= fOknoOd && odmik + n <= fOknoOd + fOknoDolzina)
+        return fOkno.data() + (odmik - fOknoOd);
+    // a walk (the read continues the window) reads ahead more and more, a jump one small block
+    constexpr std::uint64_t blok = 4096, najvec = 1u << 20;
+    const bool naprej = fOknoDolzina > 0 && odmik >= fOknoOd && odmik <= fOknoOd + fOknoDolzina;
+    const std::uint64_t od = naprej ? odmik : odmik / blok * blok;
+    std::uint64_t dolzina = naprej ? std::min<std::uint64_t>(std::max<std::uint64_t>(
+                                                                 fOknoDolzina * 2, 64 * 1024),
+                                                             najvec)
+                                   : blok;
+    dolzina = std::min(std::max(dolzina, odmik + n - od), fVelikost - od);
+    if (fOkno.size() < dolzina)
+        fOkno.resize(dolzina);
+    std::uint64_t prebrano = 0;
+    while (prebrano < dolzina) {
+        const ssize_t r = ::pread(fFd, fOkno.data() + prebrano, dolzina - prebrano,
+                                  static_cast<off_t>(od + prebrano));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            break;
+        prebrano += static_cast<std::uint64_t>(r);
+    }
+    fOknoOd = od;
+    fOknoDolzina = prebrano;
+    if (prebrano < odmik + n - od) {
+        // the file ends before the table does: another program cut it
+        fSkrajsana = true;
+        fNapaka = QStringLiteral("the file was cut while it was read");
+        fOknoDolzina = 0;
+        return nullptr;
+    }
+    return fOkno.data() + (odmik - od);
 }
 
 bool TPreslikanaDatoteka::zagotovi(std::uint64_t konec) {
@@ -198,5 +240,6 @@ bool TPreslikanaDatoteka::skrajsaj(std::uint64_t nova) {
         return false;
     }
     fVelikost = fNaDisku = fIzvorna = nova;
+    fOknoDolzina = 0;
     return nova == 0 || preslikaj(nova);
 }

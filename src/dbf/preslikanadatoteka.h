@@ -3,10 +3,14 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
-// A DBF file seen through a shared memory mapping. Reads and writes of records are plain
-// memory copies, so walking or filling a table costs no system call per record, while other
-// processes still see every write at once (the header's record count included).
+// A DBF file seen through a shared memory mapping once it is written to. Reads and writes of
+// records are then plain memory copies, so filling a table costs no system call per record,
+// while other processes still see every write at once (the header's record count included).
+// A file that is only read is read with pread into a window instead: another program may replace
+// or cut a transfer table under its reader, and a mapped page past the new end would kill the
+// process where a short read is only a table error.
 // The file grows in chunks whose blocks are reserved up front, so that a full disk or a
 // file-size limit shows up as a failed grow here and never as a fault on a mapped page.
 class TPreslikanaDatoteka {
@@ -34,8 +38,12 @@ public:
     bool beri(std::uint64_t odmik, void* kam, std::uint64_t n) const;
     // Writes n bytes at offset, growing the file when needed; false on any failure.
     bool pisi(std::uint64_t odmik, const void* kaj, std::uint64_t n);
-    // Direct view of bytes that are inside the file, or null.
+    // Direct view of bytes that are inside the file, or null. Until the first write the view is
+    // a copy (valid until the next view or read): another program may cut a file that is only
+    // read, and a mapping of it would then fault; a cut file reads as null here.
     const char* pogled(std::uint64_t odmik, std::uint64_t n) const;
+    // The file turned out shorter than when it was opened (cut by another program).
+    bool skrajsanaMedBranjem() const { return fSkrajsana; }
     // A table walked or filled from start to end: the pages well behind this offset leave the
     // process's memory (the file keeps them; a later access maps them again), so that resident
     // memory does not grow with the table.
@@ -48,6 +56,7 @@ public:
 
 private:
     bool zagotovi(std::uint64_t konec);
+    const char* izOkna(std::uint64_t odmik, std::uint64_t n) const;
     bool preslikaj(std::uint64_t dolzina);
 
     int fFd = -1;
@@ -58,5 +67,10 @@ private:
     std::uint64_t fNaDisku = 0;    // real size, reserved tail included
     std::uint64_t fIzvorna = 0;    // size at opening: never trimmed below it
     std::uint64_t fOpusceno = 0;   // pages below this were let go (opustiPred)
-    QString fNapaka;
+    mutable QString fNapaka;
+    // reads before the first write: a window of the file read with pread, growing while the
+    // reads go forward (a walk), small when they jump (a look-up)
+    mutable std::vector<char> fOkno;
+    mutable std::uint64_t fOknoOd = 0, fOknoDolzina = 0;
+    mutable bool fSkrajsana = false;
 };

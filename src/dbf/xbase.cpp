@@ -1005,11 +1005,13 @@ void TXBase::zgradiIndeks() {
     const std::uint32_t n = Header.NumRecords;
     fIndeks.rezerviraj(n);
     std::uint32_t r = 1;
+    std::string kljuc; // a copy: the index reads other records, and a read view lasts one read
     for (; r <= n; ++r) {
         const char* z = DBFile.pogled(odmikZapisa(r), Header.RecordLen);
         if (!z)
             break; // the file ends early: a scan would fail on this record
-        fIndeks.dodaj(r, kljucIz(z));
+        kljuc.assign(kljucIz(z));
+        fIndeks.dodaj(r, kljuc);
         DBFile.opustiPred(odmikZapisa(r)); // the walk need not keep the table resident
     }
     fIndeksDo = r - 1;

@@ -973,3 +973,34 @@ TEST_F(SplosnoVeliko, PopravekBrezVrsticeJeNapaka) {
 }
 
 } // namespace
+
+namespace {
+
+// A transfer table cut by another program while the refresh reads it: a table error with its
+// journal line and registry row "D", the rows before it applied, and never a fault that kills
+// the process.
+TEST_F(SplosnoVeliko, DBFSkrajsanMedBranjem) {
+    pripraviStoritve();
+    osvezi("PR170DK0");
+    osvezi("KA010RES");
+    const QString dbf = pot(QStringLiteral("prenos/KA011NHC.DBF"));
+    ui.obObdelavi = [&] {
+        QFile f(dbf);
+        ASSERT_TRUE(f.resize(f.size() / 2));
+        ui.obObdelavi = nullptr;
+    };
+    try {
+        osvezi("KA011NHC");
+        ADD_FAILURE() << "the cut table read to its end";
+    } catch (const EXBaseException& e) {
+        EXPECT_EQ(e.koda(), 53);
+    }
+    const int prebranih = stevci()[0].toInt();
+    EXPECT_GT(prebranih, 0);
+    EXPECT_LT(prebranih, 1500);
+    EXPECT_EQ(ena(QStringLiteral("select count(*) from zevo_util.zevo_kvs where "
+                                 "vrstakvs='HOMA2.KA011NHC' and napakekvs='D'")),
+              QStringLiteral("1"));
+}
+
+} // namespace
