@@ -1,6 +1,7 @@
 #include "dolgobesedilo.h"
 
 #include "kontekst.h"
+#include "manifest.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -35,8 +36,17 @@ void zgradiIndeks(TKVS& kvs) {
     }
 }
 
+// The store is about to differ from its file: the manifest stops vouching for the file until it
+// is written again.
+void spremeni(TKVS& kvs) {
+    if (kvs.p_shrambaSpremenjena) return;
+    manifestZacni(kvs.currSaveDir, {QStringLiteral("ZEVOMEMO.txt")});
+    kvs.p_shrambaSpremenjena = true;
+}
+
 void shrani(TKVS& kvs, const QString& kljuc, const QString& vrednost) {
     QStringList& s = GetFileStringList(kvs);
+    spremeni(kvs);
     const QString k = kljuc.toUpper();
     const auto i = kvs.FFileIndeks.constFind(k);
     if (i != kvs.FFileIndeks.constEnd()) {
@@ -51,6 +61,7 @@ void odstrani(TKVS& kvs, const QString& kljuc) {
     QStringList& s = GetFileStringList(kvs);
     const auto i = kvs.FFileIndeks.find(kljuc.toUpper());
     if (i == kvs.FFileIndeks.end()) return;
+    spremeni(kvs);
     s[i.value()].clear(); // a hole, dropped when the store is written
     kvs.FFileIndeks.erase(i);
 }
@@ -95,6 +106,11 @@ void SaveFileStringList(TKVS& kvs) {
     }
     if (!ok || !f.commit())
         throw EKVSNapaka(QStringLiteral("Napaka pri pisanju v: ") + potShrambe(kvs));
+    if (kvs.p_shrambaSpremenjena) {
+        manifestKoncaj(kvs.currSaveDir, {QStringLiteral("ZEVOMEMO.txt")}, kvs.osOracle.baza,
+                       kvs.currUser);
+        kvs.p_shrambaSpremenjena = false;
+    }
 }
 
 bool imaKljucesPredpono(TKVS& kvs, const QString& predpona) {

@@ -120,6 +120,7 @@ void TKVS::FormCreate(const QStringList& parametri) {
     // 9.
     pAutomatika = false;
     FFileStringList.reset();
+    p_shrambaSpremenjena = false;
     currInitParam = QStringLiteral("INT");
 }
 

@@ -102,6 +102,8 @@ public:
     bool p_branjePoVrsticah = false;            // no reads in bulk: every row asks the database
     qint64 p_najvecVrsticVPomnilniku = 2000000; // the bulk reads' budget of rows
     TKrogiTeka p_krogiTeka;
+    bool p_shrambaSpremenjena = false; // the long-text store changed since it was written
+    QStringList p_brezManifesta;       // transfer directories already warned of a missing manifest
 
     // --- general-table state (structure files) ---
     QString tabela;

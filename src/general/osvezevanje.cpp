@@ -6,6 +6,7 @@
 #include "nacrt.h"
 #include "napaka.h"
 #include "nastavitve.h"
+#include "preverjanje.h"
 #include "stevilcenje.h"
 #include "storitve.h"
 #include "tabele.h"
@@ -169,6 +170,17 @@ bool TOsvezevanjeSplosno::pripravi() {
     dbf.Close();
     dbf.setFilename(pot);
     dbf.Open();
+    // the set's files as the preparation wrote them, before anything is written
+    QStringList datoteke{dbf.Filename(), dbf.Filename().chopped(4) + QStringLiteral(".DBT")};
+    for (TXBase* m : masterTabele)
+        if (m->Active()) datoteke << m->Filename();
+    if (std::any_of(n().stolpci.begin(), n().stolpci.end(),
+                    [](const TStolpecNacrta& c) { return c.vrsta.dolgo; }))
+        datoteke << fKvs.currSaveDir + QStringLiteral("ZEVOMEMO.txt");
+    if (!preveriDatotekePrenosa(fKvs, datoteke)) {
+        omogociGumbe();
+        return false;
+    }
     preveriPoljaDBF(n(), dbf);
     fVrstica.emplace(dbf, n());
     for (size_t i = 0; i < n().stolpci.size(); ++i)

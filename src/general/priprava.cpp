@@ -2,6 +2,7 @@
 
 #include "dolgobesedilo.h"
 #include "kontekst.h"
+#include "manifest.h"
 #include "nastavitve.h"
 #include "storitve.h"
 #include "struktura.h"
@@ -105,6 +106,10 @@ void pripraviSplosno(TKVS& kvs) {
         if (pika >= 0) ime = ime.left(pika + 1);
     }
     kvs.taDBF.setFilename(ime);
+    // the manifest stops vouching for the table (and its memo file) until it is written whole
+    const QFileInfo dbf(kvs.taDBF.Filename());
+    const QStringList datoteke{dbf.fileName(), dbf.completeBaseName() + QStringLiteral(".DBT")};
+    manifestZacni(dbf.absolutePath(), datoteke);
     kvs.taDBF.Open();
     kvs.taDBF.DBFZap();
 
@@ -224,6 +229,7 @@ void pripraviSplosno(TKVS& kvs) {
             kvs.ui.obdelajSporocila();
         }
     }
+    const bool celo = q.eof(); // not stopped
     q.zapri();
     if (nezapisljivih > 0) {
         // written as the code page allows ("?"), never silently
@@ -240,6 +246,18 @@ void pripraviSplosno(TKVS& kvs) {
     s.edStZapisov = QString::number(zapisov);
     kvs.taDBF.Close();
     s.btPrSplosnoShraniEnabled = true;
+    if (!celo) {
+        // stopped: the table is partial, and the manifest does not list it
+        const QString sporocilo = QStringLiteral("Priprava tabele %1 je prekinjena (zapisanih %2 "
+                                                 "vrstic); tabela ni popolna.")
+                                      .arg(kvs.tabela)
+                                      .arg(zapisov);
+        dodajVDnevnik(kvs, {sporocilo}, false);
+        kvs.ui.sporociloOkno(sporocilo);
+        kvs.p_napakaTeka = true;
+        return;
+    }
+    manifestKoncaj(dbf.absolutePath(), datoteke, kvs.osOracle.baza, kvs.currUser);
     if (!kvs.pAutomatika) kvs.ui.sporociloOkno(QStringLiteral("PODATKI SO PRIPRAVLJENI"));
 }
 

@@ -2,6 +2,7 @@
 // refresh on HOMA2 (target, an older and partly different copy).
 #include "../app/pomoc_app.h"
 #include "dolgobesedilo.h"
+#include "manifest.h"
 #include "osvezevanje.h"
 #include "prijava.h"
 #include "priprava.h"
@@ -127,6 +128,9 @@ protected:
     }
 
     bool pocasnaReplikacija(QProcess& p, QProcessEnvironment& env);
+
+    // The set's files changed by hand: refreshed as a set without a manifest (an older set).
+    void brezManifesta() { QFile::remove(pot(QStringLiteral("prenos/KVS_PRENOS.txt"))); }
     const QString stanjeProzilca = QStringLiteral(
         "select status from dba_triggers where owner='HOMA2' and trigger_name='BTKA061GRP'");
 
@@ -271,6 +275,7 @@ TEST_F(Splosno, PopraviBrezZvezdiceInPrekinitev) {
             kvs->taDBF.Post();
         }
     kvs->taDBF.Close();
+    brezManifesta();
     izvedi(QStringLiteral("update homa2.kg000ss0 set opis_000='pozneje' where sifra000='S0030'"));
     seja->commit();
     prijavi(QStringLiteral("HOMA2"));
@@ -458,6 +463,14 @@ TEST_F(Splosno, ManjkajocaDolgaBesedilaSoNapake) {
         QStringLiteral("select count(*) from homa2.kg000ss0 where length(opis_000)>255");
     const QString pred = ena(dolgi);
     ASSERT_NE(pred, QStringLiteral("0"));
+    // the manifest knows the store belongs to the set: the table is refused before any row
+    osvezi("KG000SS0");
+    EXPECT_EQ(stevci()[0], QString());
+    EXPECT_TRUE(ui.okna.join(u'\n').contains(QStringLiteral("ZEVOMEMO.txt: manjka")))
+        << ui.okna.join(u'\n').toStdString();
+    EXPECT_EQ(ena(dolgi), pred);
+    // … and without a manifest each row whose text is missing is an error
+    brezManifesta();
     osvezi("KG000SS0");
     const int napak = stevci()[5].toInt();
     EXPECT_GT(napak, 0);
@@ -744,6 +757,7 @@ TEST_F(Splosno, BranjeVCelotiKotPoVrsticah) {
     t.PutFieldByName(QStringLiteral("OPIS"), QStringLiteral("nova drugič"));
     t.Post();
     t.Close();
+    brezManifesta();
 
     prijavi(QStringLiteral("HOMA2"));
     auto tek = [&](bool poVrsticah) {
@@ -936,6 +950,7 @@ TEST_F(SplosnoVeliko, BranjeVCelotiKotSproti) {
         t.Post();
     }
     t.Close();
+    brezManifesta();
     osvezi("KA011NHC");
     EXPECT_EQ(stevci().mid(1, 4), (QStringList{QStringLiteral("201"), QStringLiteral("1"),
                                                QStringLiteral("201"), QStringLiteral("1")}));
@@ -1001,6 +1016,75 @@ TEST_F(SplosnoVeliko, DBFSkrajsanMedBranjem) {
     EXPECT_EQ(ena(QStringLiteral("select count(*) from zevo_util.zevo_kvs where "
                                  "vrstakvs='HOMA2.KA011NHC' and napakekvs='D'")),
               QStringLiteral("1"));
+}
+
+} // namespace
+
+namespace {
+
+// The set's manifest: a preparation lists each file it finished; a refresh refuses a table whose
+// files are cut, changed or unfinished, before its first row, and refreshes a set without a
+// manifest with a warning.
+TEST_F(Splosno, ManifestPrenosa) {
+    pripraviVse();
+    TManifestPrenosa m;
+    ASSERT_TRUE(m.preberi(pot(QStringLiteral("prenos"))));
+    const TVnosManifesta* e = m.najdi(QStringLiteral("KR001PRA.DBF"));
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->zapisov, 30);
+    EXPECT_EQ(e->uporabnik, QStringLiteral("HOMA"));
+    EXPECT_TRUE(m.najdi(QStringLiteral("ZEVOMEMO.txt")));
+    EXPECT_TRUE(m.najdi(QStringLiteral("I_XML_X03.DBT")));
+
+    const QString dbf = pot(QStringLiteral("prenos/KR001PRA.DBF"));
+    const QByteArray izvirnik = beriDatoteko(dbf);
+    const auto zapisi = [&](const QByteArray& b) {
+        QFile f(dbf);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(b);
+    };
+    const auto zavrnjena = [&](const char* tabela, const char* razlog) {
+        ui.okna.clear();
+        const QString pred = ena(QStringLiteral("select count(*) from homa2.kr001pra"));
+        osvezi(tabela);
+        EXPECT_EQ(stevci()[0], QString()) << tabela << razlog;
+        EXPECT_TRUE(ui.okna.join(u'\n').contains(QLatin1String(razlog)))
+            << ui.okna.join(u'\n').toStdString();
+        EXPECT_EQ(ena(QStringLiteral("select count(*) from homa2.kr001pra")), pred);
+    };
+    prijavi(QStringLiteral("HOMA2"));
+    // cut by a record, changed in one byte
+    {
+        QFile f(dbf);
+        ASSERT_TRUE(f.resize(f.size() - 20));
+    }
+    zavrnjena("KR001PRA", "KR001PRA.DBF: kraj");
+    QByteArray spremenjena = izvirnik;
+    spremenjena[spremenjena.size() - 5] = 'X';
+    zapisi(spremenjena);
+    zavrnjena("KR001PRA", "KR001PRA.DBF: spremenjena");
+    zapisi(izvirnik);
+    osvezi("KR001PRA");
+    EXPECT_EQ(stevci()[0], QStringLiteral("30"));
+
+    // a preparation stopped halfway leaves its table unlisted
+    prijavi(QStringLiteral("HOMA"));
+    ui.obObdelavi = [this] { kvs->pKonec = true; };
+    pripravi("KG000SS0");
+    ui.obObdelavi = nullptr;
+    EXPECT_TRUE(ui.okna.join(u'\n').contains(QStringLiteral("prekinjena")));
+    prijavi(QStringLiteral("HOMA2"));
+    zavrnjena("KG000SS0", "KG000SS0.DBF: ni v KVS_PRENOS.txt");
+
+    // without a manifest: refreshed as before, with a warning in the journal, once a directory
+    brezManifesta();
+    ui.okna.clear();
+    osvezi("KR001PRA");
+    osvezi("KR001PRA");
+    EXPECT_EQ(stevci()[0], QStringLiteral("30"));
+    EXPECT_EQ(QString::fromLatin1(beriDatoteko(pot(QStringLiteral("dnevnik/ZEVO_SYS.LOG"))))
+                  .count(QStringLiteral("ni datoteke KVS_PRENOS.txt")),
+              1);
 }
 
 } // namespace
