@@ -1,4 +1,5 @@
 // kvs-dbf as operators run it: field list, dumps in text and JSON, code pages, bad files.
+#include "manifest.h"
 #include "pomoc.h"
 
 #include <QJsonArray>
@@ -91,6 +92,47 @@ TEST_F(KvsDbfTest, UnreadableFileGivesTheTableError) {
     EXPECT_TRUE(i.napake.contains("HEADER Read Fail")) << i.napake.toStdString();
     EXPECT_EQ(kvsDbf({"dump"}).koda, 2);
     EXPECT_EQ(kvsDbf({"izbrisi", pot("T.DBF")}).koda, 2);
+}
+
+} // namespace
+
+namespace {
+
+// A set checked against its manifest: every cut, changed, missing or unlisted file on a line of
+// its own, and the exit status says which of the three outcomes it was.
+TEST_F(KvsDbfTest, PreveriPrenosProtiManifestu) {
+    const QString mapa = pot("");
+    EXPECT_EQ(kvsDbf({"preveri", mapa}).koda, 2); // no manifest yet
+    TXBase t;
+    ustvari(t, "U.DBF", {"SIFRA=C5"});
+    t.AppendBlank();
+    t.PutFieldByName("SIFRA", "X");
+    t.Close();
+    manifestKoncaj(mapa, {"T.DBF", "T.DBT", "U.DBF"}, "DEMO", "HOMA");
+    Izid i = kvsDbf({"preveri", mapa});
+    EXPECT_EQ(i.koda, 0) << i.izhod.toStdString();
+    EXPECT_TRUE(i.izhod.contains("V redu: 3 datotek"));
+
+    {
+        QFile f(pot("U.DBF"));
+        ASSERT_TRUE(f.resize(f.size() - 1));
+    }
+    QFile f(pot("T.DBF"));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.seek(f.size() - 3);
+    f.write("Z");
+    f.close();
+    ASSERT_TRUE(QFile::remove(pot("T.DBT")));
+    ustvari(t, "V.DBF", {"SIFRA=C5"});
+    t.Close();
+    i = kvsDbf({"preveri", mapa});
+    EXPECT_EQ(i.koda, 1);
+    const QStringList vrstice = i.izhod.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(vrstice.size(), 4) << i.izhod.toStdString();
+    EXPECT_TRUE(vrstice[0].startsWith("T.DBF: spremenjena"));
+    EXPECT_TRUE(vrstice[1].startsWith("T.DBT: manjka"));
+    EXPECT_TRUE(vrstice[2].startsWith("U.DBF: kraj"));
+    EXPECT_TRUE(vrstice[3].startsWith("V.DBF: ni v KVS_PRENOS.txt"));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // kvs-dbf: look into DBF tables (and their DBT memo files) from the command line.
 #include "kvs_verzija.h"
+#include "manifest.h"
 #include "xbase.h"
 
 #include <QCoreApplication>
@@ -7,6 +8,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <stdexcept>
 
 namespace {
 
@@ -14,10 +16,13 @@ const char* const kNavodila =
     "Uporaba: kvs-dbf [--codepage IME] struct DATOTEKA\n"
     "         kvs-dbf [--codepage IME] dump [--json] DATOTEKA\n"
     "         kvs-dbf create DATOTEKA POLJE=Tdolžina[,decimalke] ...\n"
+    "         kvs-dbf preveri MAPA\n"
     "\n"
     "  struct   seznam polj (IME=Tdolžina,decimalke)\n"
     "  dump     vsi zapisi: oznaka brisanja in vrednosti vseh polj, memo besedila vključno\n"
     "  create   nova prazna tabela s polji (npr. SIFRA=C10 CENA=N12,2 DATUM=D TEKST=M)\n"
+    "  preveri  datoteke prenosa v MAPI proti njenemu KVS_PRENOS.txt: izpiše, kar se razlikuje\n"
+    "           (izhod 0 vse se ujema, 1 razlike, 2 seznama prenosa ni ali ga ni mogoče brati)\n"
     "  --json   isto kot en JSON seznam, en objekt na zapis\n"
     "  --codepage IME   kodna stran besedil (privzeto windows-1250)\n";
 
@@ -91,6 +96,27 @@ int izpisiZapise(TXBase& t, QTextStream& out, bool json) {
     return 0;
 }
 
+// The set in a directory against its manifest: each difference on a line.
+int preveriPrenos(const QString& imenik, QTextStream& out, QTextStream& err) {
+    TManifestPrenosa m;
+    try {
+        if (!m.preberi(imenik)) {
+            err << "kvs-dbf: v " << imenik << " ni " << TManifestPrenosa::imeDatoteke() << '\n';
+            return 2;
+        }
+    } catch (const std::runtime_error& e) {
+        err << "kvs-dbf: " << e.what() << '\n';
+        return 2;
+    }
+    const QStringList razlike = m.razlikeVse(imenik);
+    for (const QString& r : razlike)
+        out << r << '\n';
+    if (razlike.isEmpty())
+        out << "V redu: " << m.vnosi().size() << " datotek se ujema s "
+            << TManifestPrenosa::imeDatoteke() << '\n';
+    return razlike.isEmpty() ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -136,6 +162,12 @@ int main(int argc, char* argv[]) {
             return 1;
         }
         return 0;
+    }
+    if (ukaz == QLatin1String("preveri") && !datoteka.isEmpty() && !json) {
+        QTextStream out(stdout);
+        out.setEncoding(QStringConverter::Utf8);
+        err.setEncoding(QStringConverter::Utf8);
+        return preveriPrenos(datoteka, out, err);
     }
     if ((ukaz != QLatin1String("struct") && ukaz != QLatin1String("dump")) || datoteka.isEmpty() ||
         (json && ukaz != QLatin1String("dump"))) {
