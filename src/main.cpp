@@ -9,10 +9,39 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+namespace {
+
+const char* const navodila =
+    "Uporaba: kvs [--commit-vsakih N] [--samo-preverjanje] [PARAMETRI]\n"
+    "         kvs --batch [--commit-vsakih N] [--samo-preverjanje] PARAMETRI\n"
+    "\n"
+    "  --batch              brez okna: izvede ukazno datoteko iz parametrov in konča\n"
+    "  --commit-vsakih N    potrdi vsakih N vrstic (privzeto COMMIT_VSAKIH iz nastavitev)\n"
+    "  --samo-preverjanje   osveževanja le preverijo, ne pišejo\n"
+    "  --help, --version\n"
+    "\n"
+    "Izhodni status z --batch:\n"
+    "  0  vse izvedeno brez napak\n"
+    "  1  tek se je končal, a je kaj spodletelo (vrstica, prekinjena tabela, dnevnik ali\n"
+    "     datoteka rezultatov, manjkajoča ali nepopolna datoteka prenosa, neznan ukaz)\n"
+    "  2  tek se ni mogel začeti (parametri, nastavitve, ukazna datoteka, prijava, mapa)\n"
+    "  3  preverjanje je našlo razlike, napak pa ni bilo\n";
+
+} // namespace
+
 int main(int argc, char* argv[]) {
     QStringList parametri;
     for (int i = 1; i < argc; ++i)
         parametri << QString::fromLocal8Bit(argv[i]);
+    // before anything else: no window, no login, no files
+    if (parametri.contains(QLatin1String("--help")) || parametri.contains(QLatin1String("-h"))) {
+        QTextStream(stdout) << navodila;
+        return 0;
+    }
+    if (parametri.contains(QLatin1String("--version"))) {
+        QTextStream(stdout) << "kvs " << KVS_VERZIJA << '\n';
+        return 0;
+    }
     registrirajSplosno();
     registrirajQtZaledja();
     int commitVsakih = 0;

@@ -125,6 +125,39 @@ TEST_F(Paketno, SporocilaBrezCR) {
     EXPECT_FALSE(r.napake.contains(u'\r'));
 }
 
+// A table cut after its preparation is refused by the unattended refresh, which says why and
+// ends with status 1; --help says what the statuses mean and touches nothing.
+TEST_F(Paketno, NepopolnPrenosJeStatus1) {
+    datoteka(QStringLiteral("prenos/KR001PRA.str"),
+             QStringLiteral("TABELA=HOMA.KR001PRA\r\nKLJUC=DATUM DATE\r\nSTRUKTURA\r\n"
+                            "DATUM,,DATE,7,,,,\r\nOPIS,U,VARCHAR2,60,,,,\r\n"));
+    TXBase t;
+    ASSERT_TRUE(t.DBFCreate(
+        QDir(fDelo.path()).filePath(QStringLiteral("prenos/KR001PRA.DBF")),
+        {QStringLiteral("POPRAVI=C1"), QStringLiteral("DATUM=C19"), QStringLiteral("OPIS=C60")}));
+    datoteka(QStringLiteral("priprava.txt"),
+             QStringLiteral("CONNECT HOMA Tajno1 DEMO\nPREPARE KR001PRA\n"));
+    Izid r = kvsBatch({QStringLiteral("@priprava.txt")});
+    ASSERT_EQ(r.koda, 0) << r.napake;
+    {
+        QFile f(QDir(fDelo.path()).filePath(QStringLiteral("prenos/KR001PRA.DBF")));
+        ASSERT_TRUE(f.resize(f.size() - 30));
+    }
+    datoteka(QStringLiteral("ukaz.txt"),
+             QStringLiteral("CONNECT HOMA Tajno1 DEMO\nREFRESH KR001PRA\n"));
+    r = kvsBatch({QStringLiteral("@ukaz.txt")});
+    EXPECT_EQ(r.koda, 1) << r.napake;
+    EXPECT_TRUE(r.napake.contains(QStringLiteral("KR001PRA.DBF: krajša"))) << r.napake;
+
+    QProcess p;
+    p.setWorkingDirectory(fDelo.path());
+    p.start(QStringLiteral(KVS_PROGRAM), {QStringLiteral("--help")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput())
+                    .contains(QStringLiteral("3  preverjanje je našlo razlike")));
+}
+
 TEST_F(Paketno, EnUkazSShranjenimGeslom) {
     TKript::shraniGeslo(QStringLiteral("DEMO"), QStringLiteral("HOMA"), QString(),
                         QStringLiteral("Tajno1"));
