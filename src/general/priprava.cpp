@@ -257,6 +257,9 @@ void pripraviSplosno(TKVS& kvs) {
         kvs.p_napakaTeka = true;
         return;
     }
+    // the long texts go to the store now, not at the program's end: the set is whole when its
+    // preparation ends (copied while the program still runs, or after a crash)
+    if (kvs.p_shrambaSpremenjena) SaveFileStringList(kvs);
     manifestKoncaj(dbf.absolutePath(), datoteke, kvs.osOracle.baza, kvs.currUser);
     if (!kvs.pAutomatika) kvs.ui.sporociloOkno(QStringLiteral("PODATKI SO PRIPRAVLJENI"));
 }

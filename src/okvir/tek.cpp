@@ -150,8 +150,16 @@ void TTek::napakaZapisa(const QString& sporocilo, const std::function<QString()>
     if (fRez && fKljucNapake) {
         QString razlog = sporocilo;
         razlog.replace(u'\r', u' ').replace(u'\n', u' ');
-        fRez->vrstica(fKljucNapake());
+        const QString kljuc = fKljucNapake();
+        fRez->vrstica(kljuc);
         fRez->vrstica(QString(13, u' ') + razlog);
+        // unattended, the reason goes where the DBA looks too; a flood stays in the result file
+        constexpr int najvecIzpisanih = 100;
+        if (fKvs.p_paketno && fIzpisanihNapak <= najvecIzpisanih)
+            fKvs.ui.sporociloOkno(++fIzpisanihNapak <= najvecIzpisanih
+                                      ? kljuc + QStringLiteral(": ") + razlog
+                                      : QStringLiteral("… nadaljnje napake vrstic so le v ") +
+                                            fRez->pot());
     }
     if (fKvs.pAutomatika || !pravila.vprasaj) return;
     // the rows before this one are committed before the operator is asked

@@ -124,6 +124,7 @@ private:
     TKVS& fKvs;
     std::vector<TStevec> fStevci;
     int fNapake;
+    int fIzpisanihNapak = 0; // row errors said on standard error in batch mode
     int fVsakih;
     int fCommitVsakih;
     int fVGrupi = 0; // rows written since the last commit

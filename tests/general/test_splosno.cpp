@@ -115,7 +115,7 @@ protected:
         kvs->pAutomatika = true;
         for (const auto& s : strukture)
             pripravi(s.ime);
-        SaveFileStringList(*kvs);
+        // each preparation left its long texts in the store on disk: the target starts afresh
         kvs->FFileStringList.reset();
     }
 
@@ -974,9 +974,13 @@ TEST_F(SplosnoVeliko, PopravekBrezVrsticeJeNapaka) {
         seja->commit();
         ui.obObdelavi = nullptr;
     };
+    kvs->p_paketno = true; // unattended: the reason on standard error too
     osvezi("KA011NHC");
     EXPECT_EQ(stevci().mid(2),
               (QStringList{QStringLiteral("1"), QString(), QString(), QStringLiteral("1")}));
+    EXPECT_TRUE(ui.okna.contains(
+        QStringLiteral("NAPAKA:  CODE_011  ST01200: Stavek ni spremenil nobene vrstice.")))
+        << ui.okna.join(u'\n').toStdString();
     const QString rez =
         QString::fromLatin1(beriDatoteko(pot(QStringLiteral("prenos/rezultati/KA011NHC.rez"))));
     EXPECT_TRUE(rez.contains(QStringLiteral("NAPAKA:  CODE_011  ST01200\r\n             Stavek ni "
