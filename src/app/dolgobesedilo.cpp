@@ -94,7 +94,9 @@ QStringList& GetFileStringList(TKVS& kvs) {
 }
 
 void SaveFileStringList(TKVS& kvs) {
-    if (!kvs.FFileStringList) return;
+    // unchanged since it was read: the file already says it (and an empty store that was never
+    // there would be a file the set's manifest does not list)
+    if (!kvs.FFileStringList || !kvs.p_shrambaSpremenjena) return;
     QSaveFile f(potShrambe(kvs));
     QStringEncoder e(kodnaStran);
     bool ok = f.open(QIODevice::WriteOnly);
@@ -106,11 +108,9 @@ void SaveFileStringList(TKVS& kvs) {
     }
     if (!ok || !f.commit())
         throw EKVSNapaka(QStringLiteral("Napaka pri pisanju v: ") + potShrambe(kvs));
-    if (kvs.p_shrambaSpremenjena) {
-        manifestKoncaj(kvs.currSaveDir, {QStringLiteral("ZEVOMEMO.txt")}, kvs.osOracle.baza,
-                       kvs.currUser);
-        kvs.p_shrambaSpremenjena = false;
-    }
+    manifestKoncaj(kvs.currSaveDir, {QStringLiteral("ZEVOMEMO.txt")}, kvs.osOracle.baza,
+                   kvs.currUser);
+    kvs.p_shrambaSpremenjena = false;
 }
 
 bool imaKljucesPredpono(TKVS& kvs, const QString& predpona) {

@@ -9,8 +9,9 @@
 class TKVS;
 
 QStringList& GetFileStringList(TKVS& kvs);
-// Writes the store (when it exists) to currSaveDir + "ZEVOMEMO.txt"; a temporary file renamed
-// into place, so a failed write never leaves half a store. Raises EKVSNapaka on failure.
+// Writes the store (when it changed since it was read) to currSaveDir + "ZEVOMEMO.txt"; a temporary
+// file renamed into place, so a failed write never leaves half a store. Raises EKVSNapaka on
+// failure.
 void SaveFileStringList(TKVS& kvs);
 // The length from which a value goes to the store: 9 for a memo field, 256 for a character
 // field; -1 for other kinds (never stored).

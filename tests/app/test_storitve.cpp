@@ -213,7 +213,8 @@ TEST_F(Storitve, DolgaBesedila) {
     for (int i = 0; i < 2000; i += 97)
         EXPECT_EQ(PreberiLongText(drugi, kljuci[i], QStringLiteral("MEMOSAVE"), xbfMemo),
                   QStringLiteral("vrednost %1 ").arg(i).repeated(3));
-    // a store that cannot be written raises, and the old file stays whole
+    // a changed store that cannot be written raises, and the old file stays whole
+    ShraniLongText(drugi, QStringLiteral("NOV"), QStringLiteral("x").repeated(300), xbfChar);
     drugi.currSaveDir = pot(QStringLiteral("ni_mape/"));
     EXPECT_THROW(SaveFileStringList(drugi), EKVSNapaka);
 }
