@@ -2,12 +2,13 @@
 
 #include "kodnastran.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <nettle/sha2.h>
 
 #include <stdexcept>
 
@@ -42,10 +43,20 @@ QString sha256(const QString& p) {
     QFile f(p);
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    QCryptographicHash h(QCryptographicHash::Sha256);
-    if (!h.addData(&f))
-        return {};
-    return QString::fromLatin1(h.result().toHex());
+    sha256_ctx h;
+    sha256_init(&h);
+    QByteArray blok(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = f.read(blok.data(), blok.size());
+        if (n < 0)
+            return {};
+        if (n == 0)
+            break;
+        sha256_update(&h, static_cast<size_t>(n), reinterpret_cast<const uint8_t*>(blok.constData()));
+    }
+    QByteArray d(SHA256_DIGEST_SIZE, Qt::Uninitialized);
+    sha256_digest(&h, SHA256_DIGEST_SIZE, reinterpret_cast<uint8_t*>(d.data()));
+    return QString::fromLatin1(d.toHex());
 }
 
 // The files a set is made of: tables, their memo files and the long-text store.

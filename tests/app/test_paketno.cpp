@@ -125,8 +125,9 @@ TEST_F(Paketno, SporocilaBrezCR) {
     EXPECT_FALSE(r.napake.contains(u'\r'));
 }
 
-// A table cut after its preparation is refused by the unattended refresh, which says why and
-// ends with status 1; --help says what the statuses mean and touches nothing.
+// The statuses of an unattended refresh: 3 for a check-only run that found a difference, 0 for
+// the run that mends it, 1 for a table cut after its preparation (refused, saying why); --help says
+// what the statuses mean and touches nothing.
 TEST_F(Paketno, NepopolnPrenosJeStatus1) {
     datoteka(QStringLiteral("prenos/KR001PRA.str"),
              QStringLiteral("TABELA=HOMA.KR001PRA\r\nKLJUC=DATUM DATE\r\nSTRUKTURA\r\n"
@@ -139,12 +140,24 @@ TEST_F(Paketno, NepopolnPrenosJeStatus1) {
              QStringLiteral("CONNECT HOMA Tajno1 DEMO\nPREPARE KR001PRA\n"));
     Izid r = kvsBatch({QStringLiteral("@priprava.txt")});
     ASSERT_EQ(r.koda, 0) << r.napake;
+    datoteka(QStringLiteral("ukaz.txt"),
+             QStringLiteral("CONNECT HOMA Tajno1 DEMO\nREFRESH KR001PRA\n"));
+    // a check-only run that finds a difference: 3; the refresh that mends it: 0
+    const QString prvi = QStringLiteral("datum=(select min(datum) from homa.kr001pra)");
+    izvedi(QStringLiteral("update homa.kr001pra set opis='drugače' where %1").arg(prvi));
+    seja->commit();
+    r = kvsBatch({QStringLiteral("--samo-preverjanje"), QStringLiteral("@ukaz.txt")});
+    EXPECT_EQ(r.koda, 3) << r.napake;
+    EXPECT_EQ(ena(QStringLiteral("select opis from homa.kr001pra where %1").arg(prvi)),
+              QStringLiteral("drugače"));
+    r = kvsBatch({QStringLiteral("@ukaz.txt")});
+    EXPECT_EQ(r.koda, 0) << r.napake;
+    EXPECT_NE(ena(QStringLiteral("select opis from homa.kr001pra where %1").arg(prvi)),
+              QStringLiteral("drugače"));
     {
         QFile f(QDir(fDelo.path()).filePath(QStringLiteral("prenos/KR001PRA.DBF")));
         ASSERT_TRUE(f.resize(f.size() - 30));
     }
-    datoteka(QStringLiteral("ukaz.txt"),
-             QStringLiteral("CONNECT HOMA Tajno1 DEMO\nREFRESH KR001PRA\n"));
     r = kvsBatch({QStringLiteral("@ukaz.txt")});
     EXPECT_EQ(r.koda, 1) << r.napake;
     EXPECT_TRUE(r.napake.contains(QStringLiteral("KR001PRA.DBF: krajša"))) << r.napake;
