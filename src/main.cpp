@@ -3,6 +3,7 @@
 #include "nastavitve.h"
 #include "paketno.h"
 #include "qtzaledje.h"
+#include "sks.h"
 #include "splosno.h"
 
 #include <QApplication>
@@ -43,6 +44,7 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     registrirajSplosno();
+    registrirajDruzine();
     registrirajQtZaledja();
     int commitVsakih = 0;
     QString napaka;

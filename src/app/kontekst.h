@@ -139,6 +139,7 @@ public:
     QString aktivnaStran = QStringLiteral("TabNull");
     TabNull tabNull;
     TabNastavi tabNastavi;
+    TabPripravaSKS tabPripravaSKS;
     TabOsveziSKS tabOsveziSKS;
     TabOsveziOBR tabOsveziOBR;
     TabOsSplosno tabOsSplosno;

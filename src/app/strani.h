@@ -19,11 +19,22 @@ struct TabNastavi {
     bool btNShraniEnabled = true;
 };
 
-// Code-list refresh page (the fields the settings and the automated run touch; the page's
-// transfer adds the rest).
+// Code-list preparation page "Priprava sistemskih skupnih šifrantov".
+struct TabPripravaSKS {
+    QString edFilterSKS = QStringLiteral("%");
+    QString edGlav, edVred; // rows written: headers, values
+    bool btPripravaSKSEnabled = true;
+};
+
+// Code-list refresh page "Osveževanje skupnih šifrantov".
 struct TabOsveziSKS {
     QString edPotSKS;
     bool cbSKSsamoPreverjanje = false;
+    bool cbBrez = false; // errors are not shown in dialogs
+    // headers and values: read, inserted, updated, failed (empty means 0)
+    QString edStGlSKS, edInsGlSKS, edUpdGlSKS, edErrGlSKS;
+    QString edStVrSKS, edInsVrSKS, edUpdVrSKS, edErrVrSKS;
+    bool btOsveziSKSEnabled = true;
 };
 
 // Print-form refresh page.

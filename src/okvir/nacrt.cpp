@@ -64,7 +64,13 @@ void preveriPoljaDBF(const TNacrt& n, TXBase& dbf) {
         QString tip = c.vrsta.memo ? QStringLiteral("CLOB") : c.k.tipPolja;
         int dolzina = c.k.dolzina, decimalk = c.k.decMest;
         prirediTip(tip, dolzina, decimalk);
-        const int potrebno = std::min(tip == QLatin1String("M") ? 255 : dolzina, 255);
+        // a number's sign place is not required: tables made before it was added carry the
+        // numbers they were prepared with
+        const bool stevilo =
+            c.k.tipPolja.compare(QLatin1String("NUMBER"), Qt::CaseInsensitive) == 0 ||
+            c.k.tipPolja.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
+        const int potrebno =
+            std::min(tip == QLatin1String("M") ? 255 : dolzina - (stevilo ? 1 : 0), 255);
         if (dbf.GetFieldSize(f) < potrebno)
             throw EKVSNapaka(QStringLiteral("Tabela %1: polje %3 v %2 je prekratko (%4 znakov, "
                                             "stolpec potrebuje %5).")

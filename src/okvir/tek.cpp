@@ -128,7 +128,7 @@ bool TTek::zapisi(TPoizvedba& q, int uspeh, const std::function<QString()>& opis
         if (pravila.potrdiTakoj) {
             if (!skupine || ++fVGrupi >= fCommitVsakih) potrdi();
         }
-        ++stevec(uspeh);
+        if (uspeh >= 0) ++stevec(uspeh);
         return true;
     } catch (const EBazaNapaka& e) {
         try {

@@ -83,7 +83,8 @@ public:
     void koncajVrstice();
 
     // One write: executed (a savepoint first in commit groups), its CLOB texts through the
-    // locator (clobi), committed (or kept for the group's commit), counted in `uspeh`. A database
+    // locator (clobi), committed (or kept for the group's commit), counted in `uspeh` (unless it is
+    // negative: a family that counts the rows it meets, not the writes). A database
     // error is rolled back (to the row's savepoint), counted, marks the run's result "D" and,
     // unless the run is automated, asks whether to go on. True when the write succeeded.
     bool zapisi(TPoizvedba& q, int uspeh, const std::function<QString()>& opis,
@@ -99,6 +100,8 @@ public:
     void napakaZapisa(const QString& sporocilo, const std::function<QString()>& opis,
                       const TPravilaNapake& pravila = {});
     QString rezultat() const { return fNapaka ? QStringLiteral("D") : QStringLiteral("N"); }
+    // Which counter a failed write adds to (families with a counter per table).
+    void stevecNapak(int i) { fNapake = i; }
     void oznaciNapako() { fNapaka = true; }
     // Commits what the run holds (the last commit group); done before questions and at the end.
     void potrdi();

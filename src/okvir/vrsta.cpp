@@ -55,7 +55,8 @@ void prirediTip(QString& tip, int& dolzina, int& decimalk) {
     const QString t = tip.toUpper();
     if (t == QLatin1String("INTEGER") || t == QLatin1String("NUMBER")) {
         tip = QStringLiteral("C");
-        if (decimalk > 0) ++dolzina;
+        if (decimalk > 0) ++dolzina; // the point
+        ++dolzina;                   // the sign: -12345 in NUMBER(5) is six characters
         decimalk = 0;
     } else if (t == QLatin1String("DATE")) {
         tip = QStringLiteral("C");

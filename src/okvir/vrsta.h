@@ -42,7 +42,8 @@ template <class Kljuc>
 QVariant vrednostIzBesedila(TKVS& kvs, const TVrstaStolpca& o, QString v, TFieldType vrsta,
                             bool dopolni, const Kljuc& kljuc);
 
-// The structure editor's type mapping: Oracle type → DBF type letter, length, decimals.
+// The structure editor's type mapping: Oracle type → DBF type letter, length, decimals (a
+// number's field holds its sign and point too).
 void prirediTip(QString& tip, int& dolzina, int& decimalk);
 
 // A DBF field's value and its writing, memo fields through the DBT.

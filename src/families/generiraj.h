@@ -1,0 +1,31 @@
+#pragma once
+// What the fixed families share at preparation: the transfer DBF made from the data dictionary,
+// and the code-list filter.
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class TKVS;
+class TPoizvedba;
+struct tipDBFStruktura;
+
+// The field list of a table's transfer DBF: POPRAVI, then one field per column in column_id
+// order by the structure editor's type rule, then CODE_055 for PR908CXR. Raises EKVSNapaka,
+// naming owner and table, when the dictionary shows no columns or the DBF cannot hold them all.
+std::vector<tipDBFStruktura> poljaIzSlovarja(TKVS& kvs, const QString& lastnik,
+                                             const QString& tabela);
+// Creates currSaveDir + table (".DBF" added) with that field list, replacing an existing file;
+// false after a message when it cannot (and then no file is left).
+bool generirajDBF(TKVS& kvs, const QString& lastnik, const QString& tabela);
+
+// A filter of comma-separated LIKE patterns for a column: "(col like :f1 or col like :f2 …)"
+// with the trimmed patterns to bind, in order. An empty text selects nothing; every pattern is
+// taken, however long the list.
+struct TFilter {
+    QString pogoj;
+    QStringList vzorci;
+    void nastavi(TPoizvedba& q) const; // binds f1, f2, …
+};
+TFilter filterVzorcev(const QString& besedilo, const QString& stolpec);
