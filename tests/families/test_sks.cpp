@@ -169,6 +169,9 @@ TEST_F(Sks, Filter) {
 // equal to the source by codes afterwards (long texts whole, a key with a trailing blank found
 // and updated), journal and registry.
 TEST_F(Sks, PripravaInOsvezevanje) {
+    // a negative number as wide as its column: the field holds its sign too
+    izvedi(QStringLiteral("update homa.ka000hed set dol__000=-9999 where sifra000='S0004'"));
+    seja->commit();
     pripravi();
     EXPECT_EQ(kvs->tabPripravaSKS.edGlav, QStringLiteral("27")); // type 'U' headers stay
     EXPECT_EQ(kvs->tabPripravaSKS.edVred, QStringLiteral("126"));
@@ -220,12 +223,20 @@ TEST_F(Sks, PripravaInOsvezevanje) {
               QStringLiteral("1"));
     EXPECT_TRUE(kvs->tabOsveziSKS.btOsveziSKSEnabled);
 
-    // a second refresh: nothing new or changed, nothing asked
+    // a second refresh: nothing new or changed, nothing asked; "Osveži" pressed again from its
+    // message rounds starts nothing; the path field elsewhere than the transfer set takes the
+    // result file, the set is read where it is
     ui.sporocila.clear();
     ui.okna.clear();
+    ui.obObdelavi = [this] { btOsveziSKSClick(*kvs); };
+    kvs->tabOsveziSKS.edPotSKS = pot(QStringLiteral("drugje/"));
     btOsveziSKSClick(*kvs);
+    ui.obObdelavi = nullptr;
     EXPECT_EQ(stevci(), (QStringList{"27", "", "", "", "126", "", "", ""}));
     EXPECT_TRUE(ui.sporocila.isEmpty());
+    EXPECT_EQ(ena(QStringLiteral("select count(*) from zevo_util.zevo_kvs where vrstakvs='SKS'")),
+              QStringLiteral("3"));
+    EXPECT_TRUE(QFileInfo::exists(pot(QStringLiteral("drugje/rezultati/SKS.rez"))));
 }
 
 // A header insert that fails (the target's header is inactive, so the look-up misses it and
