@@ -171,6 +171,36 @@ TEST_F(Paketno, NepopolnPrenosJeStatus1) {
                     .contains(QStringLiteral("3  preverjanje je našlo razlike")));
 }
 
+// The code lists unattended: PREPARE SKS, then the installation loses and changes rows, then
+// REFRESH SKS brings them back (one installation plays both sides).
+TEST_F(Paketno, SkupniSifranti) {
+    datoteka(QStringLiteral("priprava.txt"),
+             QStringLiteral("CONNECT HOMA Tajno1 DEMO\nPREPARE SKS\n"));
+    Izid r = kvsBatch({QStringLiteral("@priprava.txt")});
+    ASSERT_EQ(r.koda, 0) << r.napake;
+    const QString opis =
+        ena(QStringLiteral("select desc_000 from homa.ka000hed where sifra000='S0004'"));
+    izvedi(QStringLiteral("delete from homa.kg000ss0 where sifra000='S0002'"));
+    izvedi(QStringLiteral("update homa.ka000hed set desc_000='staro' where sifra000='S0004'"));
+    seja->commit();
+    datoteka(QStringLiteral("ukaz.txt"), QStringLiteral("CONNECT HOMA Tajno1 DEMO\nREFRESH SKS\n"));
+    r = kvsBatch({QStringLiteral("@ukaz.txt")});
+    EXPECT_EQ(r.koda, 0) << r.napake;
+    EXPECT_EQ(ena(QStringLiteral("select desc_000 from homa.ka000hed where sifra000='S0004'")),
+              opis);
+    EXPECT_EQ(ena(QStringLiteral("select count(*) from homa.kg000ss0 where sifra000='S0002'")),
+              QStringLiteral("5"));
+    const QString dnevnik = QString::fromLatin1(
+        beriDatoteko(QDir(fDelo.path()).filePath(QStringLiteral("dnevnik/ZEVO_SYS.LOG"))));
+    EXPECT_TRUE(
+        dnevnik.contains(QStringLiteral("  REFRESH: HOMA  HOMA.KA000HED  INS:  UPD:1  ERR:\r\n"
+                                        "                     HOMA  HOMA.KG000SS0  INS:5  "
+                                        "UPD:  ERR:")))
+        << dnevnik.toStdString();
+    EXPECT_EQ(ena(QStringLiteral("select napakekvs from zevo_util.zevo_kvs where vrstakvs='SKS'")),
+              QStringLiteral("N"));
+}
+
 TEST_F(Paketno, EnUkazSShranjenimGeslom) {
     TKript::shraniGeslo(QStringLiteral("DEMO"), QStringLiteral("HOMA"), QString(),
                         QStringLiteral("Tajno1"));

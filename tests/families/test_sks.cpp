@@ -14,6 +14,7 @@ protected:
 
     void SetUp() override {
         KontekstTest::SetUp();
+        registrirajDruzine();
         kvs->FormCreate({});
     }
 
