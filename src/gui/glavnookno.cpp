@@ -6,6 +6,7 @@
 #include "osvezevanje.h"
 #include "prijava.h"
 #include "priprava.h"
+#include "sks.h"
 #include "sporocilo.h"
 #include "storitve.h"
 #include "strani_okna.h"
@@ -260,8 +261,11 @@ void TfmKVS::zgradiMenije() {
         {"Palete", "mmOsveziPalete"},       {"Analize med.podatkov", "mmAnalizemedpodatkovOsv"},
         {"Grupe 023", "mmGrupe023"}};
     for (const auto& [napis, ime] : osvezevanja)
-        dodaj(mOsv, QString::fromUtf8(napis), QLatin1String(ime),
-              [&k] { k.ui.pokaziStran(QStringLiteral("tabDruzina")); });
+        dodaj(
+            mOsv, QString::fromUtf8(napis), QLatin1String(ime),
+            QLatin1String(ime) == QLatin1String("mmOsveziSKS")
+                ? std::function<void()>([&k] { mmOsveziSKSClick(k); })
+                : std::function<void()>([&k] { k.ui.pokaziStran(QStringLiteral("tabDruzina")); }));
 
     auto* mPr = menuBar()->addMenu(QStringLiteral("Priprava"));
     mPr->setObjectName(QStringLiteral("mmPriprava"));
@@ -290,8 +294,11 @@ void TfmKVS::zgradiMenije() {
         {"Analize med.podatkov", "AnalizemedpodatkovPrip"},
         {"Grupe 023", "mmpriprGrupe0231"}};
     for (const auto& [napis, ime] : priprave)
-        dodaj(mPr, QString::fromUtf8(napis), QLatin1String(ime),
-              [&k] { k.ui.pokaziStran(QStringLiteral("tabDruzina")); });
+        dodaj(
+            mPr, QString::fromUtf8(napis), QLatin1String(ime),
+            QLatin1String(ime) == QLatin1String("mmPripraviSKS")
+                ? std::function<void()>([&k] { mmPripraviSKSClick(k); })
+                : std::function<void()>([&k] { k.ui.pokaziStran(QStringLiteral("tabDruzina")); }));
 
     auto* pomoc = menuBar()->addAction(QStringLiteral("Pomoč"));
     pomoc->setObjectName(QStringLiteral("Pomo1"));
@@ -313,6 +320,8 @@ void TfmKVS::zgradiStrani() {
     stran(QStringLiteral("tabHelp"), zgradiPomoc());
     stran(QStringLiteral("tabPrSplosne"), zgradiPripravoSplosno(v, k));
     stran(QStringLiteral("tabOsSplosno"), zgradiOsvezevanjeSplosno(v, k));
+    stran(QStringLiteral("tabPripravaSKS"), zgradiPripravoSKS(v, k));
+    stran(QStringLiteral("tabOsveziSKS"), zgradiOsvezevanjeSKS(v, k));
     stran(QStringLiteral("tabDruzina"), zgradiDruzino());
     pcKVS->setCurrentIndex(0);
 }

@@ -6,10 +6,13 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QCheckBox;
+class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -33,6 +36,13 @@ public:
         return w;
     }
     void obModelu(std::function<void()> f) { fIzModela.push_back(std::move(f)); }
+    // A read-only counter box (silver).
+    QLineEdit* stevec(QWidget* p, const char* ime, QString& polje);
+    // A group box with the four counters of a table: read, new, updated, failed.
+    QGroupBox* stiriStevci(QWidget* p, const QString& naslov,
+                           const std::array<std::pair<const char*, QString*>, 4>& stevci);
+    // "Prekini", connected straight to its handler so that it works during a run.
+    QPushButton* prekini(QWidget* p, const char* ime, std::function<void()> f);
     QObject* lastnik() const { return fLastnik; }
 
 private:
@@ -46,3 +56,5 @@ QWidget* zgradiPomoc();
 QWidget* zgradiPripravoSplosno(TVezi& v, TKVS& k);
 QWidget* zgradiOsvezevanjeSplosno(TVezi& v, TKVS& k);
 QWidget* zgradiDruzino();
+QWidget* zgradiPripravoSKS(TVezi& v, TKVS& k);
+QWidget* zgradiOsvezevanjeSKS(TVezi& v, TKVS& k);

@@ -5,6 +5,7 @@
 #include "glavnookno.h"
 #include "osvezevanje.h"
 #include "priprava.h"
+#include "sks.h"
 #include "splosno.h"
 #include "sporocilo.h"
 #include "storitve.h"
@@ -224,6 +225,59 @@ TEST_F(OknoVecje, OsvezevanjeSStraniInPrekini) {
               QStringLiteral("100"));
     EXPECT_EQ(ena(QStringLiteral("select count(*) from homa2.kg000ss0")), QStringLiteral("100"));
     EXPECT_FALSE(prekini->isEnabled());
+    okno.zapiranje = true;
+}
+
+// The code-list pages from their models: the preparation fills its counts, the refresh's
+// counters move during the run and "Prekini" stops it at the window's next message round.
+TEST_F(OknoVecje, SkupniSifrantiSStrani) {
+    registrirajDruzine();
+    izvedi(QStringLiteral("delete from homa2.kg000ss0"));
+    seja->commit();
+    TfmKVS okno({});
+    TKVS& k = okno.kvs();
+    k.osOracle.uporabnik = QStringLiteral("HOMA");
+    k.osOracle.geslo = QString::fromLatin1(geslo);
+    k.osOracle.baza = QStringLiteral("DEMO");
+    k.osOracle.odpri();
+    k.currUser = QStringLiteral("HOMA");
+    k.pAutomatika = true;
+    k.currSaveDir = pot(QStringLiteral("prenos/"));
+    okno.akcija(QStringLiteral("mmPripraviSKS"))->trigger();
+    EXPECT_EQ(okno.trenutnaStran(), QStringLiteral("tabPripravaSKS"));
+    EXPECT_EQ(okno.findChild<QLineEdit*>(QStringLiteral("edFilterSKS"))->text(),
+              QStringLiteral("%"));
+    okno.findChild<QPushButton*>(QStringLiteral("btPripravaSKS"))->click();
+    EXPECT_EQ(okno.findChild<QLineEdit*>(QStringLiteral("edVred"))->text(), QStringLiteral("126"));
+    EXPECT_TRUE(okno.findChild<QLineEdit*>(QStringLiteral("edGlav"))->isReadOnly());
+
+    k.osOracle.zapri();
+    k.osOracle.uporabnik = QStringLiteral("HOMA2");
+    k.osOracle.odpri();
+    k.currUser = QStringLiteral("HOMA2");
+    k.currUserAsHoma = QStringLiteral("HOMA2");
+    okno.akcija(QStringLiteral("mmOsveziSKS"))->trigger();
+    EXPECT_EQ(okno.trenutnaStran(), QStringLiteral("tabOsveziSKS"));
+    k.currSaveDir = pot(QStringLiteral("prenos/"));
+    k.tabOsveziSKS.edPotSKS = k.currSaveDir;
+    okno.izModela();
+    // "Prekini" at the first message round that shows a values counter
+    QString medTekom;
+    QTimer t;
+    t.setInterval(0);
+    QObject::connect(&t, &QTimer::timeout, &okno, [&] {
+        medTekom = okno.findChild<QLineEdit*>(QStringLiteral("edStVrSKS"))->text();
+        if (medTekom.isEmpty()) return;
+        okno.findChild<QPushButton*>(QStringLiteral("btSKSPrekini"))->click();
+        t.stop();
+    });
+    t.start();
+    okno.findChild<QPushButton*>(QStringLiteral("btOsveziSKS"))->click();
+    EXPECT_EQ(medTekom, QStringLiteral("100"));
+    EXPECT_EQ(okno.findChild<QLineEdit*>(QStringLiteral("edInsVrSKS"))->text(),
+              QStringLiteral("100"));
+    EXPECT_EQ(ena(QStringLiteral("select count(*) from homa2.kg000ss0")), QStringLiteral("100"));
+    EXPECT_TRUE(okno.findChild<QPushButton*>(QStringLiteral("btOsveziSKS"))->isEnabled());
     okno.zapiranje = true;
 }
 
