@@ -45,7 +45,10 @@ const char* pomocPriprava =
     "dolga besedila gredo v ZEVOMEMO.txt. »Prekini« ustavi po tekoči vrstici. »Pregled DBF« odpre "
     "pregledovalnik.\n"
     "Pri replikaciji se doda pogoj datumipl >= čas zadnjega osveževanja tabele.\n"
-    "Master/Detail: obkljukaj »Detail tabela« in izberi datoteko .mst (brez polja POPRAVI).";
+    "Master/Detail: obkljukaj »Detail tabela« in izberi datoteko .mst (brez polja POPRAVI).\n"
+    "Skupni šifranti: filter je seznam vzorcev LIKE za šifro šifranta, ločenih z vejico (% za vse). "
+    "»PripravaSKS« zapiše glave v KA000HED.DBF in vrednosti v KG000SS0.DBF; besedila daljša od "
+    "255 znakov gredo v ZEVOMEMO.txt.";
 
 const char* pomocOsvezi =
     "Osveževanje\n\n"
@@ -56,7 +59,10 @@ const char* pomocOsvezi =
     "morajo biti pripravljeni).\n"
     "»Samo preverjanje« ničesar ne zapiše, a izpiše števce in datoteko rezultati\\TABELA.rez.\n"
     "Vsak zapis se potrdi takoj; »Prekini« ustavi, kar je zapisano, ostane. Povzetek gre v "
-    "dnevnik, tek v register ZEVO_KVS.";
+    "dnevnik, tek v register ZEVO_KVS.\n"
+    "Skupni šifranti: glave se poiščejo po šifri, vrednosti po šifri in ključu; nove se dodajo, "
+    "spremenjena besedila popravijo. »samo pregled« ničesar ne zapiše; »brez sporočil« napak ne "
+    "kaže v oknu (so v rezultati\\SKS.rez).";
 
 } // namespace
 

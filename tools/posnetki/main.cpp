@@ -5,6 +5,7 @@
 #include "glavnookno.h"
 #include "osvezevanje.h"
 #include "priprava.h"
+#include "sks.h"
 #include "qtzaledje.h"
 #include "splosno.h"
 #include "sporocilo.h"
@@ -102,11 +103,32 @@ int main(int argc, char** argv) {
         shrani(dbf, mapa, QStringLiteral("pregled-dbf"));
         t.Close();
     }
+    k.currSaveDir = prenos;
+    mmPripraviSKSClick(k);
+    btPripravaSKSClick(k);
+    okno.izModela();
+    shrani(okno, mapa, QStringLiteral("priprava-skupnih-sifrantov"));
     k.osOracle.zapri();
     k.osOracle.uporabnik = QStringLiteral("HOMA2");
     k.osOracle.odpri();
     k.currUser = QStringLiteral("HOMA2");
     k.currUserAsHoma = QStringLiteral("HOMA2");
+    {
+        TPoizvedba q(&k.osOracle);
+        q.sqlNastavi(QStringLiteral("delete from homa2.kg000ss0 where sifra000 < 'S0004'"));
+        q.izvedi();
+        q.sqlNastavi(QStringLiteral("update homa2.ka000hed set desc_000='Staro' where "
+                                    "sifra000='S0005'"));
+        q.izvedi();
+        k.osOracle.commit();
+    }
+    mmOsveziSKSClick(k);
+    k.currSaveDir = prenos;
+    k.tabOsveziSKS.edPotSKS = prenos;
+    btOsveziSKSClick(k);
+    okno.pokaziStran(QStringLiteral("tabOsveziSKS"));
+    okno.izModela();
+    shrani(okno, mapa, QStringLiteral("osvezevanje-skupnih-sifrantov"));
     {
         TPoizvedba q(&k.osOracle);
         q.sqlNastavi(
