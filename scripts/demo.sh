@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The demo transfer: two embedded installations made from the sample schema (a source with
-# sample data, a target holding an older, partly different copy), structure files for six
-# tables (master columns, auto numbering, a DATE key, a MEMO column), and `kvs --batch` running
+# sample data, a target holding an older, partly different copy), structure files for five
+# tables (master columns, auto numbering, a DATE key, a MEMO column), the common code lists, and `kvs --batch` running
 # a command file that prepares on the source and refreshes on the target. Prints the journal
 # and the result files. Needs a built tree (scripts/setup.sh).
 set -euo pipefail
@@ -35,7 +35,6 @@ dbf PR170DK0 SIFRA170=C10 CODE_170=C10 DESC_170=C60 STOP_170=C6
 dbf KA010RES SIFRA010=C10 CODE_010=C15 DESC_010=C60
 dbf KA011NHC SIFRA011=C10 CODE_011=C15 OPIS_011=C100 KOL__011=C10 SIFRA170=C10 COEF_011=C9 DATOD011=C19 \
     SIFRA010=C10 STAT_011=C1 INFO_011=C255 DATUMIPL=C19 USER_IPL=C30
-dbf KG000SS0 SIFRA000=C10 KLJUC000=C20 OPIS_000=C255 OPIS1000=C60 STAT_000=C1 ID___000=C10 DATUMIPL=C19
 dbf KR001PRA DATUM=C19 OPIS=C60 DELA_PROST=C1
 dbf I_XML_X03 SIFRAX03=C10 TYPE_X03=C10 XML__003=M STAT_X03=C1
 cp demo/prenos.txt "$D/"
@@ -62,7 +61,7 @@ for f in "$D"/prenos/rezultati/*.rez; do
   iconv -f WINDOWS-1250 -t UTF-8 "$f" | sed -n '1,12p'
 done
 echo "== Vrstic na izvoru in na cilju po prenosu"
-for t in PR170DK0 KA010RES KA011NHC KG000SS0 KR001PRA I_XML_X03; do
+for t in PR170DK0 KA010RES KA011NHC KA000HED KG000SS0 KR001PRA I_XML_X03; do
   i=$(echo "select count(*) from homa.$t" | "$B/tools/kvs-sql" "$D/izvor" HOMA - | tail -1)
   c=$(echo "select count(*) from homa.$t" | "$B/tools/kvs-sql" "$D/cilj" HOMA - | tail -1)
   printf '%-10s izvor %4s  cilj %4s\n' "$t" "$i" "$c"
