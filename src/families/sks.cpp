@@ -6,6 +6,7 @@
 #include "generiraj.h"
 #include "kontekst.h"
 #include "manifest.h"
+#include "nacrt.h"
 #include "nastavitve.h"
 #include "poizvedba.h"
 #include "prijava.h"
@@ -66,6 +67,53 @@ QVariant celo(const QString& v) {
     const qlonglong n = t.toLongLong(&ok);
     return ok ? QVariant(n) : QVariant(t); // not a number: the database's error
 }
+
+// The target's rows read at once, when that costs fewer round trips than a look-up per DBF row:
+// the look-up's key → the compared texts, the key as the target holds it and the row's status.
+// The rows the run writes are kept current, so the map answers as the look-up would.
+struct TObstojece {
+    struct TVrstica {
+        QStringList polja;
+        QString kljucVBazi, stat;
+    };
+    bool aktivno = false;
+    QHash<QString, TVrstica> m;
+
+    static QString kljuc(const QString& sifra, const QString& k) { return sifra + u'\x1f' + k; }
+    // select: the key columns first (n of them), then the compared columns, then stat_000 when
+    // rows may share a key (values: active ones first)
+    void preberi(TKVS& kvs, const QString& tabela, const QString& select, int kljucev, int polj,
+                 qint64 vrsticDBF) {
+        if (vrsticZaBranjeVCeloti(kvs, zamenjave(kvs, tabela), vrsticDBF) < 0) return;
+        TPoizvedba q(&kvs.osOracle);
+        q.sqlNastavi(zamenjave(kvs, select));
+        for (q.odpri(); !q.eof(); q.naslednja()) {
+            TVrstica v;
+            const QString sifra = q.tekst(0);
+            QString k;
+            if (kljucev == 2) {
+                // rTrim(kljuc000)=:kljuc000: trailing blanks do not count, an all-blank key is
+                // null and matches nothing
+                v.kljucVBazi = q.tekst(1);
+                k = v.kljucVBazi;
+                while (k.endsWith(u' '))
+                    k.chop(1);
+                if (k.isEmpty()) continue;
+            }
+            for (int i = 0; i < polj; ++i)
+                v.polja << q.tekst(kljucev + i);
+            if (kljucev == 2) v.stat = q.tekst(kljucev + polj);
+            const QString kl = kljucev == 2 ? kljuc(sifra, k) : sifra;
+            auto it = m.find(kl);
+            if (it == m.end())
+                m.insert(kl, v);
+            else if (v.stat > it->stat) // "order by stat_000 desc": the active row first
+                *it = v;
+        }
+        q.zapri();
+        aktivno = true;
+    }
+};
 
 // The preparation's exit paths: the button enabled, both tables closed.
 struct TIzhodPriprave {
@@ -188,6 +236,11 @@ void glave(TFiksniTek& t, TabOsveziSKS& s) {
                                "prod3000,:prod4000,'1',sysdate,homa.pckLogParam.getUser) ")},
                spr);
     TXBase& dbf = kvs.taDBF;
+    TObstojece obstojece;
+    obstojece.preberi(kvs, sHed,
+                      QStringLiteral("select sifra000,dol__000,desc_000,prod1000,prod2000,prod3000,"
+                                     "prod4000 from homa.ka000hed where stat_000='1'"),
+                      1, 6, dbf.RecordCount());
     const QString predpona = QStringLiteral("NAPAKA ") + sCrlf;
     for (bool prva = true; t.naslednja(0, prva); prva = false) {
         const QString sifra = dbf.GetFieldByName(QStringLiteral("SIFRA000"));
@@ -199,14 +252,24 @@ void glave(TFiksniTek& t, TabOsveziSKS& s) {
             t.tek().napakaZapisa(razlog, [] { return QString(); }, {});
             continue;
         }
-        quLook.nastavi(0, sifra);
-        quLook.odpri();
-        const bool najden = !quLook.eof();
+        bool najden;
         QStringList staro;
-        if (najden)
-            for (const QString& p : poljaGlave)
-                staro << quLook.polje(p).tekst();
-        quLook.zapri();
+        if (obstojece.aktivno) {
+            const auto it = obstojece.m.constFind(sifra);
+            najden = !sifra.isEmpty() && it != obstojece.m.constEnd();
+            if (najden) staro = it->polja;
+        } else {
+            quLook.nastavi(0, sifra);
+            quLook.odpri();
+            najden = !quLook.eof();
+            if (najden)
+                for (const QString& p : poljaGlave)
+                    staro << quLook.polje(p).tekst();
+            quLook.zapri();
+        }
+        const auto zapisano = [&] {
+            if (obstojece.aktivno) obstojece.m[sifra].polja = novo;
+        };
         const auto nastavi = [&](TPoizvedba& q) {
             q.nastavi(QStringLiteral("sifra000"), sifra);
             q.nastavi(QStringLiteral("dol__000"), celo(novo[0]));
@@ -220,8 +283,9 @@ void glave(TFiksniTek& t, TabOsveziSKS& s) {
             t.spremenjeno();
             if (t.samoPreverjanje()) continue;
             nastavi(quIns);
-            t.zapisi(quIns, 0, QStringLiteral("NAPAKA: dodajanje glave") + sifra, predpona,
-                     tsInformacija, s.cbBrez);
+            if (t.zapisi(quIns, 0, QStringLiteral("NAPAKA: dodajanje glave") + sifra, predpona,
+                         tsInformacija, s.cbBrez))
+                zapisano();
             continue;
         }
         if (staro == novo) {
@@ -234,8 +298,9 @@ void glave(TFiksniTek& t, TabOsveziSKS& s) {
         t.spremenjeno();
         if (t.samoPreverjanje()) continue;
         nastavi(quUpd);
-        t.zapisi(quUpd, 0, QStringLiteral("NAPAKA: popravljanje glave ") + sifra, predpona,
-                 tsOpozorilo, s.cbBrez);
+        if (t.zapisi(quUpd, 0, QStringLiteral("NAPAKA: popravljanje glave ") + sifra, predpona,
+                     tsOpozorilo, s.cbBrez))
+            zapisano();
     }
 }
 
@@ -272,6 +337,11 @@ void vrednosti(TFiksniTek& t, TabOsveziSKS& s) {
     t.pripravi(quSeq, {QStringLiteral("begin :naslednji:=homa.getSequence('KG000SS0'); end;")},
                {{QStringLiteral("naslednji"), cel}});
     TXBase& dbf = kvs.taDBF2;
+    TObstojece obstojece;
+    obstojece.preberi(kvs, sVre,
+                      QStringLiteral("select sifra000,kljuc000,opis_000,opis1000,stat_000 from "
+                                     "homa.kg000ss0"),
+                      2, 2, dbf.RecordCount());
     for (bool prva = true; t.naslednja(1, prva); prva = false) {
         const QString sifra = dbf.GetFieldByName(QStringLiteral("SIFRA000"));
         const QString kljuc = dbf.GetFieldByName(QStringLiteral("KLJUC000"));
@@ -285,18 +355,33 @@ void vrednosti(TFiksniTek& t, TabOsveziSKS& s) {
             t.tek().napakaZapisa(razlog, [] { return QString(); }, {});
             continue;
         }
-        quLook.nastavi(0, sifra);
-        quLook.nastavi(1, kljuc);
-        quLook.odpri();
-        const bool najden = !quLook.eof();
+        bool najden;
         QStringList staro;
         QString kljucVBazi;
-        if (najden) {
-            for (const QString& p : poljaVrednosti)
-                staro << quLook.polje(p).tekst();
-            kljucVBazi = quLook.polje(QStringLiteral("KLJUC000")).tekst();
+        const QString kl = TObstojece::kljuc(sifra, kljuc);
+        if (obstojece.aktivno) {
+            const auto it = obstojece.m.constFind(kl);
+            najden = !sifra.isEmpty() && !kljuc.isEmpty() && it != obstojece.m.constEnd();
+            if (najden) {
+                staro = it->polja;
+                kljucVBazi = it->kljucVBazi;
+            }
+        } else {
+            quLook.nastavi(0, sifra);
+            quLook.nastavi(1, kljuc);
+            quLook.odpri();
+            najden = !quLook.eof();
+            if (najden) {
+                for (const QString& p : poljaVrednosti)
+                    staro << quLook.polje(p).tekst();
+                kljucVBazi = quLook.polje(QStringLiteral("KLJUC000")).tekst();
+            }
+            quLook.zapri();
         }
-        quLook.zapri();
+        // a written row is active with the file's texts
+        const auto zapisano = [&](const QString& kljucZapisan) {
+            if (obstojece.aktivno) obstojece.m[kl] = {novo, kljucZapisan, QStringLiteral("1")};
+        };
         if (!najden) {
             t.tek().vrstaVrstice(TVrstaVrstice::Nova);
             ++t.stevec(1, TFiksniTek::Novih);
@@ -310,8 +395,9 @@ void vrednosti(TFiksniTek& t, TabOsveziSKS& s) {
             quIns.nastavi(QStringLiteral("kljuc000"), kljuc);
             quIns.nastavi(QStringLiteral("opis_000"), novo[0]);
             quIns.nastavi(QStringLiteral("opis1000"), novo[1]);
-            t.zapisi(quIns, 1, QStringLiteral("NAPAKA: dodajanje ") + opis, predpona, tsOpozorilo,
-                     s.cbBrez);
+            if (t.zapisi(quIns, 1, QStringLiteral("NAPAKA: dodajanje ") + opis, predpona,
+                         tsOpozorilo, s.cbBrez))
+                zapisano(kljuc);
             continue;
         }
         if (staro == novo) {
@@ -333,8 +419,9 @@ void vrednosti(TFiksniTek& t, TabOsveziSKS& s) {
         quUpd.nastavi(QStringLiteral("sifra000"), sifra);
         // the key as the look-up found it (with its trailing blanks), or the update finds no row
         quUpd.nastavi(QStringLiteral("kljuc000"), kljucVBazi);
-        t.zapisi(quUpd, 1, QStringLiteral("NAPAKA: popravljanje ") + opis, predpona, tsOpozorilo,
-                 s.cbBrez);
+        if (t.zapisi(quUpd, 1, QStringLiteral("NAPAKA: popravljanje ") + opis, predpona,
+                     tsOpozorilo, s.cbBrez))
+            zapisano(kljucVBazi);
     }
 }
 

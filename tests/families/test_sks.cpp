@@ -235,9 +235,40 @@ TEST_F(Sks, PripravaInOsvezevanje) {
     ui.obObdelavi = nullptr;
     EXPECT_EQ(stevci(), (QStringList{"27", "", "", "", "126", "", "", ""}));
     EXPECT_TRUE(ui.sporocila.isEmpty());
+    // read in bulk: an unchanged row costs no round trip
+    EXPECT_EQ(kvs->p_krogiTeka.vrstic[1], 153u);
+    EXPECT_EQ(kvs->p_krogiTeka.krogov[1], 0u);
     EXPECT_EQ(ena(QStringLiteral("select count(*) from zevo_util.zevo_kvs where vrstakvs='SKS'")),
               QStringLiteral("3"));
     EXPECT_TRUE(QFileInfo::exists(pot(QStringLiteral("drugje/rezultati/SKS.rez"))));
+}
+
+// The target read in bulk answers as the look-ups row by row do: keys with trailing blanks, an
+// inactive and an active value under one key, inactive headers, missing rows.
+TEST_F(Sks, BranjeVCelotiKotPoVrsticah) {
+    pripravi();
+    razlicnaCilj();
+    for (const char* sql : {
+             "update homa2.ka000hed set stat_000='0' where sifra000='S0007'",
+             "update homa2.kg000ss0 set kljuc000='K01  ', stat_000='0', opis_000='neaktivna' "
+             "where sifra000='S0008' and kljuc000='K01'",
+             "insert into homa2.kg000ss0 (id___000,sifra000,kljuc000,opis_000,opis1000,stat_000) "
+             "select 90000,sifra000,'K01',opis_000,opis1000,'1' from homa.kg000ss0 where "
+             "sifra000='S0008' and kljuc000='K01'",
+             "update homa2.kg000ss0 set stat_000='0' where sifra000='S0009' and kljuc000='K02'",
+         })
+        izvedi(QString::fromLatin1(sql));
+    seja->commit();
+    prijavi(QStringLiteral("HOMA2"));
+    kvs->tabOsveziSKS.cbSKSsamoPreverjanje = true;
+    QStringList izid[2];
+    for (bool poVrsticah : {false, true}) {
+        kvs->p_branjePoVrsticah = poVrsticah;
+        btOsveziSKSClick(*kvs);
+        izid[poVrsticah] = stevci() << rezultat();
+    }
+    EXPECT_EQ(izid[0], izid[1]);
+    EXPECT_EQ(izid[0].mid(0, 8), (QStringList{"27", "2", "1", "", "126", "9", "2", ""}));
 }
 
 // A header insert that fails (the target's header is inactive, so the look-up misses it and
