@@ -21,6 +21,7 @@
 //                                      KVS_BENCH_ZAKASNITEV_MS: its options)
 #include "dolgobesedilo.h"
 #include "kontekst.h"
+#include "merjenje.h"
 #include "osvezevanje.h"
 #include "paketno.h"
 #include "poizvedba.h"
@@ -31,31 +32,18 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 
-#include <shapefil.h>
 #include <sqlite3.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <functional>
-#include <iconv.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <unordered_map>
 #include <vector>
 
 namespace {
 
-int okoljeInt(const char* ime, int privzeto) {
-    const char* s = std::getenv(ime);
-    return s && std::atoi(s) > 0 ? std::atoi(s) : privzeto;
-}
+using namespace merjenje;
 
 const char* geslo = "bench";
 
@@ -174,25 +162,10 @@ void prijava(TKVS& kvs, const QString& imenik, const QString& prenos, const QStr
 }
 
 // A set-up: the installation and the transfer files, the table's DBF prepared.
-struct TOkolje {
-    QTemporaryDir mapa{qEnvironmentVariable("KVS_BENCH_DIR", QDir::tempPath()) +
-                       QStringLiteral("/kvs-bench-splosno-XXXXXX")};
-    QString imenik = mapa.path() + QStringLiteral("/baza");
-    QString prenos = mapa.path() + QStringLiteral("/prenos/");
-    // A fresh copy of another set-up: each measured run starts from the same state.
-    struct TKopija {};
-    TOkolje(const TOkolje& vir, TKopija) {
-        QDirIterator it(vir.mapa.path(), QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString pot = it.next();
-            const QString cilj = mapa.path() + pot.mid(vir.mapa.path().size());
-            QDir().mkpath(QFileInfo(cilj).absolutePath());
-            QFile::copy(pot, cilj);
-        }
-        QDir().mkpath(prenos);
-    }
-    TOkolje(int n, int mastrov, TProfil profil) {
+struct TOkolje : merjenje::TMapa {
+    QString imenik = pot() + QStringLiteral("/baza");
+    QString prenos = pot() + QStringLiteral("/prenos/");
+    TOkolje(int n, int mastrov, TProfil profil) : TMapa("kvs-bench-splosno") {
         QDir().mkpath(prenos);
         pripraviNamestitev(imenik, n, mastrov, profil);
         pisi(prenos + QStringLiteral("M1.str"),
@@ -225,45 +198,6 @@ struct TOkolje {
 };
 
 // ----------------------------------------------------------------------------- the phases
-
-struct TRezultat {
-    double sekund = -1;
-    double uporabniski = 0, sistemski = 0;
-    long maxRssKb = 0; // the process's peak
-    TKrogiTeka krogi;
-};
-
-// The measured part of a phase: wall and CPU time from zacni() to koncaj().
-class TMerilo {
-public:
-    void zacni() {
-        getrusage(RUSAGE_SELF, &fU0);
-        fT.start();
-    }
-    double koncaj(TRezultat& r) const {
-        r.sekund = fT.nsecsElapsed() / 1e9;
-        rusage u{};
-        getrusage(RUSAGE_SELF, &u);
-        auto s = [](const timeval& a, const timeval& b) {
-            return double(b.tv_sec - a.tv_sec) + double(b.tv_usec - a.tv_usec) / 1e6;
-        };
-        r.uporabniski = s(fU0.ru_utime, u.ru_utime);
-        r.sistemski = s(fU0.ru_stime, u.ru_stime);
-        return r.sekund;
-    }
-
-private:
-    QElapsedTimer fT;
-    rusage fU0{};
-};
-
-// How a phase runs: in a fresh process, its options through the environment.
-struct TMoznosti {
-    bool poVrsticah = false; // the refresh reads row by row
-    int commitVsakih = 1;
-    bool drugic = false;     // measured: a second run, every row already equal
-    double zakasnitevMs = 0; // per round trip
-};
 
 void priprava(const QString& mapa, TRezultat& r) {
     const QString imenik = mapa + QStringLiteral("/baza"),
@@ -343,35 +277,6 @@ void osnovaPriprava(const QString& mapa, TRezultat& r) {
     merilo.koncaj(r);
 }
 
-// A DBF's text fields through shapelib and iconv, trailing blanks cut.
-class TBralecDBF {
-public:
-    explicit TBralecDBF(const std::string& pot)
-        : fH(DBFOpen(pot.c_str(), "rb")), fCd(iconv_open("UTF-8", "CP1250")) {}
-    ~TBralecDBF() {
-        DBFClose(fH);
-        iconv_close(fCd);
-    }
-    int zapisov() const { return DBFGetRecordCount(fH); }
-    int polje(const char* ime) const { return DBFGetFieldIndex(fH, ime); }
-    std::string beri(int zapis, int polje) {
-        const char* v = DBFReadStringAttribute(fH, zapis, polje);
-        std::string vhod = v ? v : "";
-        while (!vhod.empty() && vhod.back() == ' ')
-            vhod.pop_back();
-        char izhod[1024];
-        char* p = vhod.data();
-        char* o = izhod;
-        size_t vl = vhod.size(), il = sizeof izhod;
-        iconv(fCd, &p, &vl, &o, &il);
-        return std::string(izhod, static_cast<size_t>(o - izhod));
-    }
-
-private:
-    DBFHandle fH;
-    iconv_t fCd;
-};
-
 // Baseline: the refresh's work as a hand-written loop on the sqlite3 API.
 void osnovaOsvezevanje(const QString& mapa, const TMoznosti& m, TRezultat& r) {
     const std::string imenik = (mapa + QStringLiteral("/baza/")).toStdString();
@@ -411,17 +316,8 @@ void osnovaOsvezevanje(const QString& mapa, const TMoznosti& m, TRezultat& r) {
             const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
             return std::string(p ? p : "");
         };
-        FILE* rez = std::fopen((prenos + "rezultati/osnova.rez").c_str(), "wb");
-        iconv_t cd = iconv_open("CP1250", "UTF-8");
-        auto vrstica = [&](std::string v) {
-            v += "\r\n";
-            char izhod[1024];
-            char* p = v.data();
-            char* o = izhod;
-            size_t vl = v.size(), il = sizeof izhod;
-            iconv(cd, &p, &vl, &o, &il);
-            std::fwrite(izhod, 1, static_cast<size_t>(o - izhod), rez);
-        };
+        TRezultatOsnove rez(prenos + "rezultati/osnova.rez");
+        auto vrstica = [&](const std::string& v) { rez.vrstica(v); };
         vrstica("TABELA :T");
         TBralecDBF d(prenos + "T.DBF");
         const int fPopravi = d.polje("POPRAVI"), fCode = d.polje("CODE"), fOpis = d.polje("OPIS"),
@@ -504,8 +400,6 @@ void osnovaOsvezevanje(const QString& mapa, const TMoznosti& m, TRezultat& r) {
             }
         }
         if (vGrupi > 0) korak(potrdi);
-        std::fclose(rez);
-        iconv_close(cd);
         for (sqlite3_stmt* s : {isci, vstavi, popravi, zacni, potrdi, najvecji, m1, m2})
             sqlite3_finalize(s);
         sqlite3_close(db);
@@ -522,11 +416,7 @@ void osnovaOsvezevanje(const QString& mapa, const TMoznosti& m, TRezultat& r) {
 
 // `bench_splosno faza PHASE DIR`: one phase in this process; the figures on standard output.
 int fazaVProcesu(const QString& faza, const QString& mapa) {
-    TMoznosti m;
-    m.poVrsticah = qEnvironmentVariableIsSet("KVS_BENCH_POVRSTICAH");
-    m.commitVsakih = okoljeInt("KVS_BENCH_COMMIT", 1);
-    m.drugic = qEnvironmentVariableIsSet("KVS_BENCH_DRUGIC");
-    m.zakasnitevMs = qEnvironmentVariable("KVS_BENCH_ZAKASNITEV_MS").toDouble();
+    const TMoznosti m = moznostiFaze();
     TRezultat r;
     if (faza == QLatin1String("priprava"))
         priprava(mapa, r);
@@ -538,80 +428,7 @@ int fazaVProcesu(const QString& faza, const QString& mapa) {
         osnovaOsvezevanje(mapa, m, r);
     else
         return 2;
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    r.maxRssKb = u.ru_maxrss;
-    std::fwrite(&r, sizeof r, 1, stdout);
-    return 0;
-}
-
-// Runs a phase in a fresh process of this program (its memory and CPU are its own).
-TRezultat vProcesu(const QString& faza, const QString& mapa, const TMoznosti& m) {
-    int cev[2];
-    if (pipe(cev) != 0) std::abort();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(cev[1], 1);
-        close(cev[0]);
-        if (m.poVrsticah) setenv("KVS_BENCH_POVRSTICAH", "1", 1);
-        if (m.drugic) setenv("KVS_BENCH_DRUGIC", "1", 1);
-        setenv("KVS_BENCH_COMMIT", std::to_string(m.commitVsakih).c_str(), 1);
-        setenv("KVS_BENCH_ZAKASNITEV_MS", std::to_string(m.zakasnitevMs).c_str(), 1);
-        const std::string f = faza.toStdString(), d = mapa.toStdString();
-        execl("/proc/self/exe", "bench_splosno", "faza", f.c_str(), d.c_str(),
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(cev[1]);
-    TRezultat r;
-    if (read(cev[0], &r, sizeof r) != sizeof r) r.sekund = -1;
-    close(cev[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return r;
-}
-
-int ponovitev() {
-    return okoljeInt("KVS_BENCH_PONOVITEV", 3);
-}
-
-// The fastest of the runs, each on a fresh copy; the peak memory is the highest seen.
-TRezultat najboljsi(const TOkolje& vzorec, const QString& faza, const TMoznosti& m,
-                    int krat = ponovitev()) {
-    TRezultat best;
-    for (int r = 0; r < krat; ++r) {
-        const TOkolje o(vzorec, TOkolje::TKopija{});
-        ::sync(); // the copy reaches the disk before, not during, the measured phase
-        const TRezultat x = vProcesu(faza, o.mapa.path(), m);
-        const long rss = std::max(best.maxRssKb, x.maxRssKb);
-        if (best.sekund < 0 || (x.sekund >= 0 && x.sekund < best.sekund)) best = x;
-        best.maxRssKb = rss;
-    }
-    return best;
-}
-
-void izpisi(const char* ime, int n, const TRezultat& r) {
-    std::printf("%-46s %8.3f s %9.0f vrstic/s  CPU %6.2f s (%.2f user + %.2f sys)  %7.1f MB\n", ime,
-                r.sekund, n / r.sekund, r.uporabniski + r.sistemski, r.uporabniski, r.sistemski,
-                r.maxRssKb / 1024.0);
-}
-
-void razmerje(const char* ime, const TRezultat& a, const TRezultat& b) {
-    std::printf("%-46s wall %.2fx   CPU %.2fx\n", ime, a.sekund / b.sekund,
-                (a.uporabniski + a.sistemski) / (b.uporabniski + b.sistemski));
-}
-
-void krogi(const TKrogiTeka& k) {
-    const char* vrste[] = {"skipped", "unchanged", "changed", "new"};
-    std::printf("  round trips per DBF row:");
-    for (size_t i = 0; i < 4; ++i)
-        if (k.vrstic[i])
-            std::printf("  %s %.3f (%llu rows)", vrste[i],
-                        double(k.krogov[i]) / double(k.vrstic[i]),
-                        static_cast<unsigned long long>(k.vrstic[i]));
-    std::printf("\n  before the rows %llu, after them %llu\n",
-                static_cast<unsigned long long>(k.zacetni),
-                static_cast<unsigned long long>(k.koncni));
+    return oddajRezultat(r);
 }
 
 } // namespace
@@ -624,7 +441,7 @@ int main(int argc, char* argv[]) {
     if (argc == 2 && QLatin1String(argv[1]) == QLatin1String("pripravi")) {
         TOkolje o(n, n, polovica);
         o.mapa.setAutoRemove(false);
-        std::printf("%s\n", qPrintable(o.mapa.path()));
+        std::printf("%s\n", qPrintable(o.pot()));
         return 0;
     }
     if (argc == 2 && QLatin1String(argv[1]) == QLatin1String("pomnilnik")) {
