@@ -8,6 +8,7 @@
 #include "manifest.h"
 #include "nacrt.h"
 #include "nastavitve.h"
+#include "nezapisljivi.h"
 #include "poizvedba.h"
 #include "prijava.h"
 #include "storitve.h"
@@ -151,6 +152,7 @@ void pripraviSKS(TKVS& kvs) {
     const TFilter f = filterVzorcev(s.edFilterSKS, QStringLiteral("sifra000"));
 
     TDolgaBesedila dolgaGlav(kvs, sHed), dolgaVrednosti(kvs, sVre);
+    TNezapisljivi nezGlav(kvs.taDBF.kodnaStran()), nezVrednosti(kvs.taDBF2.kodnaStran());
     TPoizvedba q(&kvs.osOracle);
     q.sqlDodaj(QStringLiteral("select * from homa.ka000hed where ") + f.pogoj);
     q.sqlDodaj(kvs.p_replikacija
@@ -165,8 +167,13 @@ void pripraviSKS(TKVS& kvs) {
         t.PutFieldByName(QStringLiteral("POPRAVI"), QStringLiteral("*"));
         const QString sifra = q.polje(QStringLiteral("SIFRA000")).tekst();
         t.PutFieldByName(QStringLiteral("SIFRA000"), sifra);
-        for (const QString& p : poljaGlave)
-            t.PutFieldByName(p, dolgaGlav.zapisi(p, q.polje(p).tekst(), {sifra}));
+        nezGlav.novaVrstica();
+        nezGlav.vrednost(glav + 1, QStringLiteral("SIFRA000"), sifra);
+        for (const QString& p : poljaGlave) {
+            const QString v = q.polje(p).tekst();
+            nezGlav.vrednost(glav + 1, p, v);
+            t.PutFieldByName(p, dolgaGlav.zapisi(p, v, {sifra}));
+        }
         t.Post();
         ++glav;
     }
@@ -190,8 +197,13 @@ void pripraviSKS(TKVS& kvs) {
         const QString kljuc = q.polje(QStringLiteral("KLJUC000")).tekst();
         t.PutFieldByName(QStringLiteral("SIFRA000"), sifra);
         t.PutFieldByName(QStringLiteral("KLJUC000"), kljuc);
-        for (const QString& p : poljaVrednosti)
-            t.PutFieldByName(p, dolgaVrednosti.zapisi(p, q.polje(p).tekst(), {sifra, kljuc}));
+        nezVrednosti.novaVrstica();
+        nezVrednosti.vrednost(vrednosti + 1, QStringLiteral("KLJUC000"), kljuc);
+        for (const QString& p : poljaVrednosti) {
+            const QString v = q.polje(p).tekst();
+            nezVrednosti.vrednost(vrednosti + 1, p, v);
+            t.PutFieldByName(p, dolgaVrednosti.zapisi(p, v, {sifra, kljuc}));
+        }
         t.Post();
         ++vrednosti;
     }
@@ -199,6 +211,8 @@ void pripraviSKS(TKVS& kvs) {
     s.edVred = QString::number(vrednosti);
     kvs.taDBF.Close();
     kvs.taDBF2.Close();
+    nezGlav.sporoci(kvs, sHed);
+    nezVrednosti.sporoci(kvs, sVre);
     if (kvs.p_shrambaSpremenjena) SaveFileStringList(kvs);
     manifestKoncaj(kvs.currSaveDir, datoteke, kvs.osOracle.baza, kvs.currUser);
 }

@@ -4,6 +4,7 @@
 #include "kontekst.h"
 #include "manifest.h"
 #include "nastavitve.h"
+#include "nezapisljivi.h"
 #include "storitve.h"
 #include "struktura.h"
 #include "tek.h"
@@ -176,10 +177,7 @@ void pripraviSplosno(TKVS& kvs) {
         kljucVPoizvedbi.push_back(q.indeksPolja(kvs.aKljuc[static_cast<size_t>(j)].imePolja));
     const int stPopravi = kvs.taDBF.GetFieldNumberFromName(QStringLiteral("POPRAVI"));
     qint64 zapisov = 0;
-    // values the table's code page cannot carry: errors of their rows, said at the end
-    const auto kodnaStran = kvs.taDBF.kodnaStran();
-    qint64 nezapisljivih = 0;
-    QStringList primeri;
+    TNezapisljivi nezapisljivi(kvs.taDBF.kodnaStran());
     for (; !q.eof() && !kvs.pKonec && !prekinitev::zahtevana(); q.naslednja()) {
         kvs.taDBF.AppendBlank();
         ++zapisov;
@@ -187,7 +185,7 @@ void pripraviSplosno(TKVS& kvs) {
             kvs.taDBF.PutFieldByNumber(stPopravi, QStringLiteral("*"));
         QStringList vrednostiKljucev;
         bool kljuciPrebrani = false;
-        bool nezapisljiva = false;
+        nezapisljivi.novaVrstica();
         auto kljuc = [&](const QString& stolpec) {
             if (!kljuciPrebrani) {
                 for (int j : kljucVPoizvedbi)
@@ -198,13 +196,7 @@ void pripraviSplosno(TKVS& kvs) {
         };
         for (TPolje& p : polja) {
             QString v = q.polje(p.vPoizvedbi).tekst();
-            if (!nezapisljiva && !kodnaStran->zapisljivo(v)) {
-                nezapisljiva = true;
-                ++nezapisljivih;
-                if (primeri.size() < 10)
-                    primeri
-                        << QStringLiteral("zapis %1, %2: %3").arg(zapisov).arg(p.ime, v.left(40));
-            }
+            nezapisljivi.vrednost(zapisov, p.ime, v);
             if (p.datum) {
                 while (v.endsWith(u' '))
                     v.chop(1);
@@ -231,18 +223,7 @@ void pripraviSplosno(TKVS& kvs) {
     }
     const bool celo = q.eof(); // not stopped
     q.zapri();
-    if (nezapisljivih > 0) {
-        // written as the code page allows ("?"), never silently
-        const QString sporocilo =
-            QStringLiteral("%1: v %2 vrsticah so znaki, ki jih kodna stran %3 ne more zapisati "
-                           "(zapisani so kot ?): %4")
-                .arg(kvs.tabela)
-                .arg(nezapisljivih)
-                .arg(kodnaStran->ime(), primeri.join(QStringLiteral("; ")));
-        dodajVDnevnik(kvs, {sporocilo}, false);
-        if (!kvs.pAutomatika || kvs.p_paketno) kvs.ui.sporociloOkno(sporocilo);
-        kvs.p_napakaTeka = true;
-    }
+    nezapisljivi.sporoci(kvs, kvs.tabela);
     s.edStZapisov = QString::number(zapisov);
     kvs.taDBF.Close();
     s.btPrSplosnoShraniEnabled = true;

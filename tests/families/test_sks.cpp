@@ -271,6 +271,18 @@ TEST_F(Sks, BranjeVCelotiKotPoVrsticah) {
     EXPECT_EQ(izid[0].mid(0, 8), (QStringList{"27", "2", "1", "", "126", "9", "2", ""}));
 }
 
+// A text the set's code page cannot carry is an error of its row at preparation, said once.
+TEST_F(Sks, NezapisljiviZnaki) {
+    izvedi(QStringLiteral("update homa.ka000hed set desc_000='Жито' where sifra000='S0001'"));
+    seja->commit();
+    pripravi();
+    EXPECT_TRUE(ui.okna.join(u'\n').contains(
+        QStringLiteral("HOMA.KA000HED: v 1 vrsticah so znaki, ki jih kodna stran")))
+        << ui.okna.join(u'\n').toStdString();
+    EXPECT_TRUE(kvs->p_napakaTeka);
+    EXPECT_EQ(kvs->tabPripravaSKS.edGlav, QStringLiteral("27"));
+}
+
 // A header insert that fails (the target's header is inactive, so the look-up misses it and
 // the key collides): counted, reported with the reason, asked; "&Ne" ends the run after that
 // row, the rows before stay, and the run is "D".
