@@ -12,17 +12,16 @@ rm -rf "$D"
 mkdir -p "$D/prenos" "$D/dnevnik"
 export KVS_GESLO=demo
 
-echo "== Namestitvi: izvor (vzorec 60) in cilj (starejša kopija, vzorec 40)"
+echo "== Namestitvi: izvor (vzorec 60) in cilj (starejša, deloma drugačna kopija)"
 "$B/tools/kvs-namestitev" "$D/izvor" --vzorec 60
-"$B/tools/kvs-namestitev" "$D/cilj" --vzorec 40
+"$B/tools/kvs-namestitev" "$D/cilj" --vzorec 60 --starejsa
 # the target differs: its own ids for taxes and articles, texts changed, rows missing
 "$B/tools/kvs-sql" "$D/cilj" HOMA - > /dev/null <<'SQL'
 update homa.ka011nhc set sifra170=sifra170+100, sifra010=sifra010+50
 update homa.pr170dk0 set sifra170=sifra170+100
 update homa.ka010res set sifra010=sifra010+50
 update homa.ka011nhc set opis_011='Stari opis' where sifra011 in (3, 7, 11)
-delete from homa.kg000ss0 where sifra000 in ('S0004','S0005')
-update homa.kg000ss0 set opis1000='staro' where sifra000='S0006'
+delete from homa.ka011nhc where sifra011 > 40
 delete from homa.kr001pra where datum>to_date('01.06.2021','DD.MM.YYYY')
 update homa.i_xml_x03 set xml__003='<analiza id="2"/>' where sifrax03=2
 commit

@@ -179,12 +179,16 @@ void napolni(TSeja& seja, const QString& homa, int velikost) {
                            QString(), QStringLiteral("1"), datum(i), upor});
             for (int k = 1; k <= 5; ++k) {
                 ++id;
-                vred.vrstica(
-                    {id, s, QStringLiteral("K%1").arg(k, 2, 10, QLatin1Char('0')),
-                     id % 7 == 0 ? dolgo(n, id) : QStringLiteral("Vrednost ") + besedilo(n, 2),
-                     besedilo(n, 1),
-                     k == 5 && i % 3 == 0 ? QStringLiteral("0") : QStringLiteral("1"), datum(id),
-                     upor});
+                // the first code list holds texts of exactly 255 and 256 characters (the widest
+                // DBF field, and the first length that goes to the long-text store)
+                const QString opis = i == 1 && k <= 2
+                                         ? QStringLiteral("Meja čšž ").leftJustified(254 + k, u'ž')
+                                     : id % 7 == 0 ? dolgo(n, id)
+                                                   : QStringLiteral("Vrednost ") + besedilo(n, 2);
+                vred.vrstica({id, s, QStringLiteral("K%1").arg(k, 2, 10, QLatin1Char('0')), opis,
+                              besedilo(n, 1),
+                              k == 5 && i % 3 == 0 ? QStringLiteral("0") : QStringLiteral("1"),
+                              datum(id), upor});
             }
         }
     }
@@ -425,6 +429,40 @@ void napolni(TSeja& seja, const QString& homa, int velikost) {
     prozilci("enable");
 }
 
+void postaraj(TSeja& seja, const QString& homa, int velikost) {
+    if (velikost <= 0) return;
+    const QString h = homa + u'.';
+    TPoizvedba q(&seja);
+    const auto izvedi = [&](const QString& sql) {
+        q.sqlNastavi(QString(sql).replace(QStringLiteral("homa."), h));
+        q.izvedi();
+    };
+    // code lists: every ninth one missing with its values, the values of the second one and
+    // every eleventh value missing; older descriptions and texts; the first type-'U' list
+    // inactive; an inactive value with the source's texts and one with another text; a key with
+    // a trailing blank. The long texts stay as the source has them.
+    for (const char* sql : {
+             "delete from homa.kg000ss0 where sifra000 in (select sifra000 from homa.ka000hed "
+             "where mod(to_number(substr(sifra000,2)),9)=0)",
+             "delete from homa.ka000hed where mod(to_number(substr(sifra000,2)),9)=0",
+             "delete from homa.kg000ss0 where sifra000='S0002' or mod(id___000,11)=0",
+             "update homa.ka000hed set desc_000='Stari opis šifranta' where "
+             "mod(to_number(substr(sifra000,2)),7)=3",
+             "update homa.ka000hed set prod1000='P-staro' where "
+             "mod(to_number(substr(sifra000,2)),8)=4",
+             "update homa.kg000ss0 set opis_000='Stara vrednost č' where mod(id___000,13)=5 and "
+             "length(opis_000)<200",
+             "update homa.kg000ss0 set opis1000='staro ž' where mod(id___000,17)=6",
+             "update homa.ka000hed set stat_000='0' where sifra000='S0010'",
+             "update homa.kg000ss0 set stat_000='0' where sifra000='S0005' and kljuc000='K01'",
+             "update homa.kg000ss0 set stat_000='0', opis1000='neaktivna' where sifra000='S0006' "
+             "and kljuc000='K02'",
+             "update homa.kg000ss0 set kljuc000='K04 ' where sifra000='S0007' and kljuc000='K04'",
+         })
+        izvedi(QString::fromUtf8(sql));
+    seja.commit();
+}
+
 void ustvariNamestitev(const TNastavitveNamestitve& n) {
     if (n.geslo.isEmpty())
         throw EBazaNapaka(QStringLiteral("A password for the schema users is required"));
@@ -448,6 +486,8 @@ void ustvariNamestitev(const TNastavitveNamestitve& n) {
     for (int i = 1; i <= std::max(1, n.namestitev); ++i) {
         ustvariShemo(seja, homaNamestitve(i), rareriNamestitve(i));
         napolni(seja, homaNamestitve(i), n.velikost);
+        if (n.starejse && (i > 1 || n.namestitev <= 1))
+            postaraj(seja, homaNamestitve(i), n.velikost);
         if (n.namestitev > 1) {
             ins.nastavi(QStringLiteral("u"), homaNamestitve(i));
             ins.nastavi(QStringLiteral("i"), QFileInfo(n.imenik).fileName().toUpper());

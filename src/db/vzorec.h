@@ -32,11 +32,19 @@ void ustvariPripomocke(TSeja& seja, const QString& zevo = QStringLiteral("ZEVO_U
 // proportion. The same size always gives the same rows.
 void napolni(TSeja& seja, const QString& homa, int velikost);
 
+// Makes an installation filled with the same sample an older, partly different copy of it, as a
+// target is: rows missing, texts changed, inactive rows, a key with a trailing blank. The same
+// size always gives the same differences. (Code lists so far; each family adds its tables.)
+void postaraj(TSeja& seja, const QString& homa, int velikost);
+
 struct TNastavitveNamestitve {
     QString imenik;
     QString geslo;      // every schema user's password
     int namestitev = 1; // installations: HOMA/RARERI, then HOMA2/RARERI2, …
     int velikost = 0;   // sample data per installation; 0 for empty tables
+    // the installations after the first are older copies of it (postaraj); with one
+    // installation, that one
+    bool starejse = false;
 };
 // Creates an embedded installation directory: ZEVO_UTIL and the schema users of every
 // installation, the schema, the installations table and, when asked, sample data.

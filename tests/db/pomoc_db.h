@@ -29,12 +29,15 @@ protected:
         n.geslo = QString::fromLatin1(geslo);
         n.namestitev = 2;
         n.velikost = velikost();
+        n.starejse = starejse();
         vzorec::ustvariNamestitev(n);
         fImenik = n.imenik;
         seja = odpri(QStringLiteral("HOMA"));
     }
 
     virtual int velikost() const { return 10; }
+    // HOMA2 an older, partly different copy of HOMA (the sample's variant), not the same
+    virtual bool starejse() const { return false; }
 
     std::unique_ptr<TSeja> odpri(const QString& uporabnik) {
         auto s = std::make_unique<TSeja>();

@@ -6,6 +6,8 @@
 #include "sks.h"
 #include "tabele.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 class Sks : public KontekstTest {
@@ -269,6 +271,43 @@ TEST_F(Sks, BranjeVCelotiKotPoVrsticah) {
     }
     EXPECT_EQ(izid[0], izid[1]);
     EXPECT_EQ(izid[0].mid(0, 8), (QStringList{"27", "2", "1", "", "126", "9", "2", ""}));
+}
+
+// Into the sample's older copy: whatever the copy lacks or holds older arrives, texts of 255
+// and 256 characters whole, a key held with a trailing blank stays the target's row, and an
+// inactive value whose texts are the source's stays as it is.
+class SksStarejsa : public Sks {
+protected:
+    bool starejse() const override { return true; }
+};
+
+TEST_F(SksStarejsa, VStarejsoKopijo) {
+    pripravi();
+    prijavi(QStringLiteral("HOMA2"));
+    ASSERT_NE(vsebina("homa2"), vsebina("homa"));
+    btOsveziSKSClick(*kvs);
+    EXPECT_EQ(kvs->tabOsveziSKS.edErrGlSKS + kvs->tabOsveziSKS.edErrVrSKS, QString());
+    EXPECT_NE(kvs->tabOsveziSKS.edInsGlSKS, QString());
+    EXPECT_NE(kvs->tabOsveziSKS.edUpdGlSKS, QString());
+    EXPECT_NE(kvs->tabOsveziSKS.edInsVrSKS, QString());
+    EXPECT_NE(kvs->tabOsveziSKS.edUpdVrSKS, QString());
+    QStringList izvor = vsebina("homa").split(u'\n');
+    const qsizetype i = izvor.indexOf(QRegularExpression(QStringLiteral("^S0005\\|K01\\|.*")));
+    ASSERT_GE(i, 0);
+    izvor.removeAt(i);
+    EXPECT_EQ(vsebina("homa2"), izvor.join(u'\n'));
+    for (const char* k : {"K01", "K02"})
+        EXPECT_EQ(ena(QStringLiteral("select length(opis_000) from homa2.kg000ss0 where "
+                                     "sifra000='S0001' and kljuc000='%1'")
+                          .arg(QLatin1String(k))),
+                  QLatin1String(k) == QLatin1String("K01") ? QStringLiteral("255")
+                                                           : QStringLiteral("256"));
+    EXPECT_EQ(ena(QStringLiteral("select count(*) from homa2.kg000ss0 where sifra000='S0007' and "
+                                 "kljuc000='K04 '")),
+              QStringLiteral("1"));
+    EXPECT_EQ(ena(QStringLiteral("select stat_000 from homa2.kg000ss0 where sifra000='S0006' and "
+                                 "kljuc000='K02'")),
+              QStringLiteral("1"));
 }
 
 // A text the set's code page cannot carry is an error of its row at preparation, said once.

@@ -16,6 +16,9 @@ int main(int argc, char** argv) {
     auto uporaba = [] {
         std::fputs(
             "uporaba: kvs-namestitev IMENIK [--geslo GESLO] [--namestitev N] [--vzorec VELIKOST]\n"
+            "                               [--starejsa]\n"
+            "  --starejsa: namestitve za prvo so starejše, deloma drugačne kopije prve (z eno\n"
+            "  namestitvijo ta ena): vrstice manjkajo, besedila so stara, nekatere neaktivne.\n"
             "  Uporabniki: ZEVO_UTIL ter HOMA, RARERI (in HOMA2, RARERI2 … za N > 1).\n"
             "  Geslo velja za vse; brez --geslo se vzame iz KVS_GESLO.\n",
             stderr);
@@ -30,6 +33,8 @@ int main(int argc, char** argv) {
             n.namestitev = a.takeFirst().toInt(&ok);
         else if (m == QLatin1String("--vzorec") && !a.isEmpty())
             n.velikost = a.takeFirst().toInt(&ok);
+        else if (m == QLatin1String("--starejsa"))
+            n.starejse = true;
         else if (!m.startsWith(QLatin1String("--")) && n.imenik.isEmpty())
             n.imenik = m;
         else
