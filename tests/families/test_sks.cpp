@@ -5,6 +5,7 @@
 #include "manifest.h"
 #include "sks.h"
 #include "tabele.h"
+#include "vgrajeno.h"
 
 #include <QRegularExpression>
 
@@ -355,6 +356,58 @@ TEST_F(Sks, NapakaVprasanjeInPrekinitev) {
     EXPECT_EQ(kvs->tabOsveziSKS.edErrGlSKS, QStringLiteral("1"));
     EXPECT_EQ(kvs->tabOsveziSKS.edStVrSKS, QStringLiteral("126"));
     EXPECT_FALSE(ui.sporocila.join(u'\n').contains(QStringLiteral("NAPAKA \r\n")));
+}
+
+// A value update the target refuses (a trigger): counted in the values' errors, the result line
+// with the reason, a warning; with "brez sporočil" no dialog, and the rows after it go on.
+TEST_F(Sks, ZavrnjenPopravekVrednosti) {
+    pripravi();
+    izvedi(QStringLiteral("update homa2.kg000ss0 set opis_000='staro' where sifra000='S0005' "
+                          "and kljuc000='K01'"));
+    izvedi(QStringLiteral("delete from homa2.kg000ss0 where sifra000='S0006'"));
+    seja->commit();
+    vgrajeno::ustvariProzilec(*dynamic_cast<TVgrajenoZaledje*>(seja->zaledje()),
+                              QStringLiteral("HOMA2"), QStringLiteral("ZZ_ZAVRNI"),
+                              QStringLiteral("KG000SS0"), QStringLiteral("BEFORE UPDATE"),
+                              QStringLiteral("SELECT RAISE(ABORT, 'zavrnjeno')"));
+    prijavi(QStringLiteral("HOMA2"));
+    kvs->tabOsveziSKS.cbBrez = true;
+    btOsveziSKSClick(*kvs);
+    EXPECT_EQ(stevci().mid(4), (QStringList{"126", "4", "1", "1"})); // S0006: four active
+    EXPECT_TRUE(rezultat().contains(QStringLiteral("NAPAKA: popravljanje S0005  K01\r\n")))
+        << rezultat().toStdString();
+    EXPECT_TRUE(rezultat().contains(QStringLiteral("zavrnjeno")));
+    EXPECT_TRUE(ui.sporocila.filter(QStringLiteral("zavrnjeno")).isEmpty());
+    EXPECT_EQ(ena(QStringLiteral("select count(*) from homa2.kg000ss0 where sifra000='S0006'")),
+              QStringLiteral("4"));
+}
+
+// Replication prepares headers of every type but values of type-'S' headers only.
+TEST_F(Sks, Replikacija) {
+    prijavi(QStringLiteral("HOMA"));
+    kvs->p_replikacija = true;
+    btPripravaSKSClick(*kvs);
+    EXPECT_EQ(kvs->tabPripravaSKS.edGlav, QStringLiteral("30"));
+    EXPECT_EQ(kvs->tabPripravaSKS.edVred, QStringLiteral("126"));
+}
+
+// "Prekini" at the first message round of the values: the rows before stay applied, the journal
+// and the registry still get the run.
+TEST_F(Sks, PrekinitevPustiZapisano) {
+    pripravi();
+    izvedi(QStringLiteral("delete from homa2.kg000ss0"));
+    seja->commit();
+    prijavi(QStringLiteral("HOMA2"));
+    ui.obObdelavi = [this] {
+        if (!kvs->tabOsveziSKS.edStVrSKS.isEmpty()) kvs->pKonec = true;
+    };
+    btOsveziSKSClick(*kvs);
+    EXPECT_EQ(kvs->tabOsveziSKS.edStVrSKS, QStringLiteral("100"));
+    EXPECT_EQ(ena(QStringLiteral("select count(*) from homa2.kg000ss0")), QStringLiteral("100"));
+    EXPECT_TRUE(QString::fromLatin1(beriDatoteko(pot(QStringLiteral("dnevnik/ZEVO_SYS.LOG"))))
+                    .contains(QStringLiteral("HOMA.KG000SS0  INS:100")));
+    EXPECT_EQ(ena(QStringLiteral("select count(*) from zevo_util.zevo_kvs where vrstakvs='SKS'")),
+              QStringLiteral("1"));
 }
 
 // The exit paths: a missing values table ("ne obstaja", nothing written, no registry row) and a
