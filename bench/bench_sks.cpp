@@ -147,11 +147,7 @@ void osvezevanje(const QString& mapa, const TMoznosti& m, TRezultat& r) {
     prijava(kvs, mapa + QStringLiteral("/baza"), mapa + QStringLiteral("/prenos/"),
             QStringLiteral("HOMA2"));
     kvs.p_branjePoVrsticah = m.poVrsticah;
-    if (m.drugic) osveziSKS(kvs);
-    TMerilo merilo;
-    merilo.zacni();
-    osveziSKS(kvs);
-    merilo.koncaj(r);
+    izmeri(r, m.drugic, [&] { osveziSKS(kvs); });
     r.krogi = kvs.p_krogiTeka;
     const TabOsveziSKS& s = kvs.tabOsveziSKS;
     if (!s.edErrGlSKS.isEmpty() || !s.edErrVrSKS.isEmpty())
@@ -290,25 +286,7 @@ void osnova(const QString& mapa, const TMoznosti& m, TRezultat& r) {
             sqlite3_finalize(st);
         sqlite3_close(db);
     };
-    if (m.drugic) tek();
-    TMerilo merilo;
-    merilo.zacni();
-    tek();
-    merilo.koncaj(r);
-}
-
-int fazaVProcesu(const QString& faza, const QString& mapa) {
-    const TMoznosti m = moznostiFaze();
-    TRezultat r;
-    if (faza == QLatin1String("priprava"))
-        priprava(mapa, r);
-    else if (faza == QLatin1String("osvezevanje"))
-        osvezevanje(mapa, m, r);
-    else if (faza == QLatin1String("osnova"))
-        osnova(mapa, m, r);
-    else
-        return 2;
-    return oddajRezultat(r);
+    izmeri(r, m.drugic, tek);
 }
 
 } // namespace
@@ -316,7 +294,11 @@ int fazaVProcesu(const QString& faza, const QString& mapa) {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     if (argc == 4 && QLatin1String(argv[1]) == QLatin1String("faza"))
-        return fazaVProcesu(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+        return fazaVProcesu({{QStringLiteral("priprava"), [](const QString& d, const TMoznosti&,
+                                                             TRezultat& r) { priprava(d, r); }},
+                             {QStringLiteral("osvezevanje"), osvezevanje},
+                             {QStringLiteral("osnova"), osnova}},
+                            QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     const int glav = okoljeInt("KVS_BENCH_GLAV", 20000);
     const int vrstic = glav * 6; // headers and five values each
     std::printf("common code lists, %d headers and %d values (a fifth of the values missing in "

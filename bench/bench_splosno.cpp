@@ -405,30 +405,7 @@ void osnovaOsvezevanje(const QString& mapa, const TMoznosti& m, TRezultat& r) {
         sqlite3_close(db);
     };
     QDir().mkpath(mapa + QStringLiteral("/prenos/rezultati"));
-    if (m.drugic) tek();
-    TMerilo merilo;
-    merilo.zacni();
-    tek();
-    merilo.koncaj(r);
-}
-
-// ----------------------------------------------------------------------------- measuring
-
-// `bench_splosno faza PHASE DIR`: one phase in this process; the figures on standard output.
-int fazaVProcesu(const QString& faza, const QString& mapa) {
-    const TMoznosti m = moznostiFaze();
-    TRezultat r;
-    if (faza == QLatin1String("priprava"))
-        priprava(mapa, r);
-    else if (faza == QLatin1String("osnova-priprava"))
-        osnovaPriprava(mapa, r);
-    else if (faza == QLatin1String("osvezevanje"))
-        osvezevanje(mapa, m, r);
-    else if (faza == QLatin1String("osnova"))
-        osnovaOsvezevanje(mapa, m, r);
-    else
-        return 2;
-    return oddajRezultat(r);
+    izmeri(r, m.drugic, tek);
 }
 
 } // namespace
@@ -436,7 +413,14 @@ int fazaVProcesu(const QString& faza, const QString& mapa) {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     if (argc == 4 && QLatin1String(argv[1]) == QLatin1String("faza"))
-        return fazaVProcesu(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+        return fazaVProcesu(
+            {{QStringLiteral("priprava"),
+              [](const QString& d, const TMoznosti&, TRezultat& r) { priprava(d, r); }},
+             {QStringLiteral("osnova-priprava"),
+              [](const QString& d, const TMoznosti&, TRezultat& r) { osnovaPriprava(d, r); }},
+             {QStringLiteral("osvezevanje"), osvezevanje},
+             {QStringLiteral("osnova"), osnovaOsvezevanje}},
+            QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     const int n = okoljeInt("KVS_BENCH_VRSTIC", 100000);
     if (argc == 2 && QLatin1String(argv[1]) == QLatin1String("pripravi")) {
         TOkolje o(n, n, polovica);

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <functional>
 #include <iconv.h>
+#include <map>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -88,6 +89,26 @@ inline int oddajRezultat(TRezultat r) {
     r.maxRssKb = u.ru_maxrss;
     std::fwrite(&r, sizeof r, 1, stdout);
     return 0;
+}
+
+// A phase's work timed; with drugic it runs once before, untimed (the second run is measured).
+inline void izmeri(TRezultat& r, bool drugic, const std::function<void()>& tek) {
+    if (drugic) tek();
+    TMerilo merilo;
+    merilo.zacni();
+    tek();
+    merilo.koncaj(r);
+}
+
+// `PROGRAM faza PHASE DIR`: one phase in this process, its figures on standard output.
+using TFaza = std::function<void(const QString& mapa, const TMoznosti&, TRezultat&)>;
+inline int fazaVProcesu(const std::map<QString, TFaza>& faze, const QString& faza,
+                        const QString& mapa) {
+    const auto f = faze.find(faza);
+    if (f == faze.end()) return 2;
+    TRezultat r;
+    f->second(mapa, moznostiFaze(), r);
+    return oddajRezultat(r);
 }
 
 // Runs a phase in a fresh process of this program (its memory and CPU are its own).

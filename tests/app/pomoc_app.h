@@ -92,6 +92,19 @@ protected:
         return d.decode(f.readAll());
     }
     QString pot(const QString& ime) const { return QDir(fDelo.path()).filePath(ime); }
+    // A run context logged in as the user on the installation, its schema the user's own, the
+    // transfer directory prenos/ and the registry written.
+    void prijaviKot(TKVS& k, const QString& uporabnik) {
+        k.osOracle.zapri();
+        k.osOracle.uporabnik = uporabnik;
+        k.osOracle.geslo = QString::fromLatin1(geslo);
+        k.osOracle.baza = QStringLiteral("DEMO");
+        k.osOracle.odpri();
+        k.currUser = uporabnik;
+        k.currUserAsHoma = uporabnik;
+        k.currSaveDir = pot(QStringLiteral("prenos/"));
+        k.p_kvsShrani = true;
+    }
 
     QTemporaryDir fDelo;
     QString fStaraMapa;

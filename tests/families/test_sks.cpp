@@ -22,16 +22,8 @@ protected:
     }
 
     void prijavi(const QString& uporabnik) {
-        kvs->osOracle.zapri();
-        kvs->osOracle.uporabnik = uporabnik;
-        kvs->osOracle.geslo = QString::fromLatin1(geslo);
-        kvs->osOracle.baza = QStringLiteral("DEMO");
-        kvs->osOracle.odpri();
-        kvs->currUser = uporabnik;
-        kvs->currUserAsHoma = uporabnik;
-        kvs->currSaveDir = pot(QStringLiteral("prenos/"));
+        prijaviKot(*kvs, uporabnik);
         kvs->tabOsveziSKS.edPotSKS = kvs->currSaveDir;
-        kvs->p_kvsShrani = true;
         kvs->FFileStringList.reset(); // each installation in its own run
     }
 

@@ -90,17 +90,7 @@ protected:
         kvs->FormCreate({});
     }
 
-    void prijavi(const QString& uporabnik) {
-        kvs->osOracle.zapri();
-        kvs->osOracle.uporabnik = uporabnik;
-        kvs->osOracle.geslo = QString::fromLatin1(geslo);
-        kvs->osOracle.baza = QStringLiteral("DEMO");
-        kvs->osOracle.odpri();
-        kvs->currUser = uporabnik;
-        kvs->currUserAsHoma = uporabnik;
-        kvs->currSaveDir = pot(QStringLiteral("prenos/"));
-        kvs->p_kvsShrani = true;
-    }
+    void prijavi(const QString& uporabnik) { prijaviKot(*kvs, uporabnik); }
 
     void pripravi(const char* tabela) {
         naloziStrukturoPriprave(*kvs,

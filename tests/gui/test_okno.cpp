@@ -181,13 +181,8 @@ TEST_F(OknoVecje, OsvezevanjeSStraniInPrekini) {
     seja->commit();
     TfmKVS okno({});
     TKVS& k = okno.kvs();
-    k.osOracle.uporabnik = QStringLiteral("HOMA");
-    k.osOracle.geslo = QString::fromLatin1(geslo);
-    k.osOracle.baza = QStringLiteral("DEMO");
-    k.osOracle.odpri();
-    k.currUser = QStringLiteral("HOMA");
+    prijaviKot(k, QStringLiteral("HOMA"));
     k.pAutomatika = true;
-    k.currSaveDir = pot(QStringLiteral("prenos/"));
     naloziStrukturoPriprave(k, pot(QStringLiteral("prenos/KG000SS0.str")));
     ASSERT_TRUE(ustvariDBFStrukture(k, pot(QStringLiteral("prenos/KG000SS0.DBF"))));
     okno.izModela();
@@ -195,11 +190,7 @@ TEST_F(OknoVecje, OsvezevanjeSStraniInPrekini) {
     EXPECT_EQ(okno.findChild<QLineEdit*>(QStringLiteral("edStZapisov"))->text(),
               QStringLiteral("150"));
 
-    k.osOracle.zapri();
-    k.osOracle.uporabnik = QStringLiteral("HOMA2");
-    k.osOracle.odpri();
-    k.currUser = QStringLiteral("HOMA2");
-    k.currUserAsHoma = QStringLiteral("HOMA2");
+    prijaviKot(k, QStringLiteral("HOMA2"));
     okno.akcija(QStringLiteral("mmOsvSplosne"))->trigger();
     EXPECT_EQ(okno.trenutnaStran(), QStringLiteral("tabOsSplosno"));
     k.tabOsSplosno.edOsvFile = pot(QStringLiteral("prenos/KG000SS0.str"));
@@ -236,13 +227,8 @@ TEST_F(OknoVecje, SkupniSifrantiSStrani) {
     seja->commit();
     TfmKVS okno({});
     TKVS& k = okno.kvs();
-    k.osOracle.uporabnik = QStringLiteral("HOMA");
-    k.osOracle.geslo = QString::fromLatin1(geslo);
-    k.osOracle.baza = QStringLiteral("DEMO");
-    k.osOracle.odpri();
-    k.currUser = QStringLiteral("HOMA");
+    prijaviKot(k, QStringLiteral("HOMA"));
     k.pAutomatika = true;
-    k.currSaveDir = pot(QStringLiteral("prenos/"));
     okno.akcija(QStringLiteral("mmPripraviSKS"))->trigger();
     EXPECT_EQ(okno.trenutnaStran(), QStringLiteral("tabPripravaSKS"));
     EXPECT_EQ(okno.findChild<QLineEdit*>(QStringLiteral("edFilterSKS"))->text(),
@@ -251,11 +237,7 @@ TEST_F(OknoVecje, SkupniSifrantiSStrani) {
     EXPECT_EQ(okno.findChild<QLineEdit*>(QStringLiteral("edVred"))->text(), QStringLiteral("126"));
     EXPECT_TRUE(okno.findChild<QLineEdit*>(QStringLiteral("edGlav"))->isReadOnly());
 
-    k.osOracle.zapri();
-    k.osOracle.uporabnik = QStringLiteral("HOMA2");
-    k.osOracle.odpri();
-    k.currUser = QStringLiteral("HOMA2");
-    k.currUserAsHoma = QStringLiteral("HOMA2");
+    prijaviKot(k, QStringLiteral("HOMA2"));
     okno.akcija(QStringLiteral("mmOsveziSKS"))->trigger();
     EXPECT_EQ(okno.trenutnaStran(), QStringLiteral("tabOsveziSKS"));
     k.currSaveDir = pot(QStringLiteral("prenos/"));
