@@ -28,17 +28,6 @@ namespace {
 
 using namespace merjenje;
 
-const char* geslo = "bench";
-
-std::unique_ptr<TSeja> seja(const QString& imenik, const QString& upor) {
-    auto s = std::make_unique<TSeja>();
-    s->uporabnik = upor;
-    s->geslo = QString::fromLatin1(geslo);
-    s->baza = imenik;
-    s->odpri();
-    return s;
-}
-
 QString sifra(int i) {
     return QStringLiteral("S%1").arg(i, 6, 10, QLatin1Char('0'));
 }

@@ -45,8 +45,6 @@ namespace {
 
 using namespace merjenje;
 
-const char* geslo = "bench";
-
 // The rows of the target beside the source's: which are missing and which differ.
 struct TProfil {
     int manjka;  // every manjka-th row is missing in the target
@@ -54,15 +52,6 @@ struct TProfil {
 };
 constexpr TProfil polovica{2, 2}; // half new, a quarter changed, a quarter equal
 constexpr TProfil malo{100, 10};  // 1% new, 10% changed
-
-std::unique_ptr<TSeja> seja(const QString& imenik, const QString& upor) {
-    auto s = std::make_unique<TSeja>();
-    s->uporabnik = upor;
-    s->geslo = QString::fromLatin1(geslo);
-    s->baza = imenik;
-    s->odpri();
-    return s;
-}
 
 void izvedi(TSeja& s, const QString& sql) {
     TPoizvedba q(&s);

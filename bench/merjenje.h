@@ -5,6 +5,7 @@
 // baselines' DBF reader (shapelib through iconv).
 
 #include "kontekst.h"
+#include "seja.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -19,12 +20,25 @@
 #include <functional>
 #include <iconv.h>
 #include <map>
+#include <memory>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace merjenje {
+
+// Every schema user's password on the benchmarks' installations.
+inline const char* const geslo = "bench";
+
+inline std::unique_ptr<TSeja> seja(const QString& imenik, const QString& upor) {
+    auto s = std::make_unique<TSeja>();
+    s->uporabnik = upor;
+    s->geslo = QString::fromLatin1(geslo);
+    s->baza = imenik;
+    s->odpri();
+    return s;
+}
 
 inline int okoljeInt(const char* ime, int privzeto) {
     const char* s = std::getenv(ime);
