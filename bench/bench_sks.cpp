@@ -94,16 +94,8 @@ void pripraviNamestitev(const QString& imenik, int glav) {
 }
 
 void prijava(TKVS& kvs, const QString& imenik, const QString& prenos, const QString& upor) {
-    kvs.osOracle.uporabnik = upor;
-    kvs.osOracle.geslo = QString::fromLatin1(geslo);
-    kvs.osOracle.baza = imenik;
-    kvs.osOracle.odpri();
-    kvs.currUser = upor;
-    kvs.currUserAsHoma = upor; // the target's schema in the statements
-    kvs.currSaveDir = prenos;
-    kvs.currDirLog = prenos;
+    merjenje::prijava(kvs, imenik, prenos, upor);
     kvs.tabOsveziSKS.edPotSKS = prenos;
-    kvs.pAutomatika = true;
 }
 
 struct TOkolje : TMapa {

@@ -136,20 +136,6 @@ void pisi(const QString& pot, const QString& besedilo) {
     f.write(besedilo.toLatin1());
 }
 
-void prijava(TKVS& kvs, const QString& imenik, const QString& prenos, const QString& upor) {
-    kvs.osOracle.uporabnik = upor;
-    kvs.osOracle.geslo = QString::fromLatin1(geslo);
-    kvs.osOracle.baza = imenik;
-    kvs.osOracle.odpri();
-    kvs.currUser = upor;
-    // as in an installation whose main schema is the user's: homa.getSequence numbers the
-    // target's table
-    kvs.currUserAsHoma = upor;
-    kvs.currSaveDir = prenos;
-    kvs.pAutomatika = true;
-    kvs.currDirLog = prenos;
-}
-
 // A set-up: the installation and the transfer files, the table's DBF prepared.
 struct TOkolje : merjenje::TMapa {
     QString imenik = pot() + QStringLiteral("/baza");

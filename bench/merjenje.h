@@ -28,6 +28,10 @@
 
 namespace merjenje {
 
+// A run context logged in as the user, its schema the user's own (homa.getSequence numbers the
+// target's table), transfer directory and journal in prenos, unattended.
+inline void prijava(TKVS& kvs, const QString& imenik, const QString& prenos, const QString& upor);
+
 // Every schema user's password on the benchmarks' installations.
 inline const char* const geslo = "bench";
 
@@ -148,6 +152,18 @@ inline TRezultat vProcesu(const QString& faza, const QString& mapa, const TMozno
     int status = 0;
     waitpid(pid, &status, 0);
     return r;
+}
+
+inline void prijava(TKVS& kvs, const QString& imenik, const QString& prenos, const QString& upor) {
+    kvs.osOracle.uporabnik = upor;
+    kvs.osOracle.geslo = QString::fromLatin1(geslo);
+    kvs.osOracle.baza = imenik;
+    kvs.osOracle.odpri();
+    kvs.currUser = upor;
+    kvs.currUserAsHoma = upor;
+    kvs.currSaveDir = prenos;
+    kvs.currDirLog = prenos;
+    kvs.pAutomatika = true;
 }
 
 // A set-up's scratch directory, and a fresh copy of another one.
