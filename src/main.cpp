@@ -1,3 +1,4 @@
+#include "druzine.h"
 #include "glavnookno.h"
 #include "kvs_verzija.h"
 #include "nastavitve.h"

@@ -140,6 +140,7 @@ public:
     TabNull tabNull;
     TabNastavi tabNastavi;
     TabPripravaSKS tabPripravaSKS;
+    TabPripravaObr tabPripravaObr;
     TabOsveziSKS tabOsveziSKS;
     TabOsveziOBR tabOsveziOBR;
     TabOsSplosno tabOsSplosno;

@@ -37,10 +37,22 @@ struct TabOsveziSKS {
     bool btOsveziSKSEnabled = true;
 };
 
-// Print-form refresh page.
+// Print-form preparation page "Priprava izpisnih obrazcev".
+struct TabPripravaObr {
+    QString edFilterObr = QStringLiteral("%");
+    bool cbUpdate = false; // kept; every row is written with POPRAVI "*" whatever it says
+    QString ed900PrObr, ed901PrObr, ed902PrObr; // forms, fields, items written
+    bool btPripraviObrEnabled = true;
+};
+
+// Print-form refresh page "Osveževanje obrazcev".
 struct TabOsveziOBR {
     QString edPotOBR;
     bool cbOBRsamoPreverjanje = false;
+    // forms, fields, items: read, inserted, updated, failed (empty means 0)
+    QString edSt900, edIns900, edUp900, edErr900;
+    QString edSt901, edIns901, edUp901, edErr901;
+    QString edSt902, edIns902, edUp902, edErr902;
 };
 
 // General preparation page "Priprava splošnih tabel" (also its master/detail form).

@@ -98,7 +98,8 @@ bool TFiksniTek::naslednja(int tabela, bool prva) {
 }
 
 bool TFiksniTek::zapisi(TPoizvedba& q, int tabela, const QString& vrsticaNapake,
-                        const QString& predpona, int tipSporocila, bool brezSporocil) {
+                        const QString& predpona, int tipSporocila, bool brezSporocil,
+                        const QString& opis) {
     fVrsticaNapake = vrsticaNapake;
     fTek->stevecNapak(indeks(tabela, Napak));
     TPravilaNapake p;
@@ -106,7 +107,7 @@ bool TFiksniTek::zapisi(TPoizvedba& q, int tabela, const QString& vrsticaNapake,
     p.tipSporocila = tipSporocila;
     p.vprasaj = !brezSporocil;
     return fTek->zapisi(
-        q, -1, [] { return QString(); }, {}, p);
+        q, -1, [&opis] { return opis; }, {}, p);
 }
 
 void osveziFiksno(TKVS& kvs, const TOpisDruzine& o, const std::function<void(TFiksniTek&)>& zanke) {
@@ -165,7 +166,10 @@ void osveziFiksno(TKVS& kvs, const TOpisDruzine& o, const std::function<void(TFi
         napake = napake || !tab.napak->isEmpty();
     if (napake) {
         t.fTek->oznaciNapako();
-        if (!kvs.pAutomatika) infoMessage(kvs, o.napaka);
+        if (o.napakaTudiAvtomatsko)
+            kvs.ui.sporociloOkno(o.napaka);
+        else
+            infoMessage(kvs, o.napaka);
     }
     TTek::TZakljucek z;
     z.kajZapisano = t.fSpremenjeno;

@@ -35,6 +35,7 @@ struct TOpisDruzine {
     bool* osveziEnabled = nullptr;              // disabled for the run (null: left alone)
     QString vrsta;                              // the registry's kind ("SKS")
     QString napaka;                             // the message when any error counter is not empty
+    bool napakaTudiAvtomatsko = false;          // ... shown in automated runs too
     QString konecPreverjanja, konecOsvezevanja; // the closing question's first words
     QString konec;                              // the closing message when nothing changed
     bool zUpd = true;                           // the summary lines carry "  UPD:"
@@ -63,8 +64,9 @@ public:
     // One write of a row of the table: on success committed; on failure rolled back, counted
     // in the table's errors, the result line `vrsticaNapake` with the database's reason, and
     // the question (prefix `predpona`) unless `brezSporocil`.
+    // (An empty vrsticaNapake: the error goes to the dialog only; opis follows the prefix there.)
     bool zapisi(TPoizvedba& q, int tabela, const QString& vrsticaNapake, const QString& predpona,
-                int tipSporocila, bool brezSporocil);
+                int tipSporocila, bool brezSporocil, const QString& opis = QString());
 
 private:
     friend void osveziFiksno(TKVS&, const TOpisDruzine&, const std::function<void(TFiksniTek&)>&);

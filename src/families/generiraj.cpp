@@ -1,5 +1,6 @@
 #include "generiraj.h"
 
+#include "dolgobesedilo.h"
 #include "kontekst.h"
 #include "poizvedba.h"
 #include "tabele.h"
@@ -67,6 +68,26 @@ bool generirajDBF(TKVS& kvs, const QString& lastnik, const QString& tabela) {
     QString imenik = kvs.currSaveDir;
     if (!imenik.isEmpty() && !imenik.endsWith(u'/') && !imenik.endsWith(u'\\')) imenik += u'/';
     return kreirajDBF(kvs, imenik + tabela, polja, static_cast<int>(polja.size()));
+}
+
+QString TDolgaBesedila::zapisi(const QString& stolpec, const QString& v, const QStringList& kljuc) {
+    // a short value stays in the field; only then is there nothing to store or remove
+    auto [i, nov] = fImaVnose.try_emplace(stolpec, false);
+    if (nov) i->second = imaKljucesPredpono(fKvs, fTabela + stolpec);
+    if (v.size() < mejaDolgega(xbfChar) && !i->second) return v;
+    if (v.size() >= mejaDolgega(xbfChar)) i->second = true;
+    return ShraniLongText(fKvs, kljucDolgegaBesedila(fTabela, stolpec, kljuc, 0), v, xbfChar);
+}
+
+QString beriDolgoBesedilo(TKVS& kvs, const QString& tabela, const QString& stolpec,
+                          const QString& v, const QStringList& kljuc, QString& razlog) {
+    if (!jeOznakaDolgega(v, xbfChar)) return v;
+    const QString k = kljucDolgegaBesedila(tabela, stolpec, kljuc, 0);
+    if (!imaDolgoBesedilo(kvs, k)) {
+        razlog = QStringLiteral("%1: besedila ni v ZEVOMEMO.txt (%2)").arg(stolpec, k);
+        return {};
+    }
+    return PreberiLongText(kvs, k, v, xbfChar);
 }
 
 void TFilter::nastavi(TPoizvedba& q) const {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <vector>
 
 class TKVS;
@@ -19,6 +20,25 @@ std::vector<tipDBFStruktura> poljaIzSlovarja(TKVS& kvs, const QString& lastnik,
 // Creates currSaveDir + table (".DBF" added) with that field list, replacing an existing file;
 // false after a message when it cannot (and then no file is left).
 bool generirajDBF(TKVS& kvs, const QString& lastnik, const QString& tabela);
+
+// Character fields whose values may be longer than a DBF field: 256 characters or more go to
+// the long-text store under the table as written, the column and the row's natural key (the
+// field holds the marker); a shorter value removes what an earlier preparation stored.
+class TDolgaBesedila {
+public:
+    TDolgaBesedila(TKVS& kvs, QString tabela) : fKvs(kvs), fTabela(std::move(tabela)) {}
+    QString zapisi(const QString& stolpec, const QString& v, const QStringList& kljuc);
+
+private:
+    TKVS& fKvs;
+    QString fTabela;
+    std::map<QString, bool> fImaVnose; // the store holds keys of the column
+};
+
+// A DBF text as the column's value: a marker read back from the store; when the store lacks the
+// text, razlog says so (an error of the row).
+QString beriDolgoBesedilo(TKVS& kvs, const QString& tabela, const QString& stolpec,
+                          const QString& v, const QStringList& kljuc, QString& razlog);
 
 // A filter of comma-separated LIKE patterns for a column: "(col like :f1 or col like :f2 …)"
 // with the trimmed patterns to bind, in order. An empty text selects nothing; every pattern is

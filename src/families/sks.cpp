@@ -28,39 +28,6 @@ const QStringList poljaGlave{QStringLiteral("DOL__000"), QStringLiteral("DESC_00
                              QStringLiteral("PROD3000"), QStringLiteral("PROD4000")};
 const QStringList poljaVrednosti{QStringLiteral("OPIS_000"), QStringLiteral("OPIS1000")};
 
-// Character fields whose values may be longer than a DBF field: 256 characters or more go to
-// the long-text store under the table as written, the column and the row's natural key.
-class TDolgaBesedila {
-public:
-    TDolgaBesedila(TKVS& kvs, QString tabela) : fKvs(kvs), fTabela(std::move(tabela)) {}
-    QString zapisi(const QString& stolpec, const QString& v, const QStringList& kljuc) {
-        // a short value stays in the field; only then is there nothing to store or remove
-        auto [i, nov] = fImaVnose.try_emplace(stolpec, false);
-        if (nov) i->second = imaKljucesPredpono(fKvs, fTabela + stolpec);
-        if (v.size() < mejaDolgega(xbfChar) && !i->second) return v;
-        if (v.size() >= mejaDolgega(xbfChar)) i->second = true;
-        return ShraniLongText(fKvs, kljucDolgegaBesedila(fTabela, stolpec, kljuc, 0), v, xbfChar);
-    }
-
-private:
-    TKVS& fKvs;
-    QString fTabela;
-    std::map<QString, bool> fImaVnose;
-};
-
-// A DBF text as the column's value: a marker read back from the store. Empty razlog when it
-// could be read.
-QString beriBesedilo(TKVS& kvs, const QString& tabela, const QString& stolpec, const QString& v,
-                     const QStringList& kljuc, QString& razlog) {
-    if (!jeOznakaDolgega(v, xbfChar)) return v;
-    const QString k = kljucDolgegaBesedila(tabela, stolpec, kljuc, 0);
-    if (!imaDolgoBesedilo(kvs, k)) {
-        razlog = QStringLiteral("%1: besedila ni v ZEVOMEMO.txt (%2)").arg(stolpec, k);
-        return {};
-    }
-    return PreberiLongText(kvs, k, v, xbfChar);
-}
-
 QVariant celo(const QString& v) {
     const QString t = v.trimmed();
     if (t.isEmpty()) return {};
@@ -261,7 +228,7 @@ void glave(TFiksniTek& t, TabOsveziSKS& s) {
         QStringList novo;
         QString razlog;
         for (const QString& p : poljaGlave)
-            novo << beriBesedilo(kvs, sHed, p, dbf.GetFieldByName(p), {sifra}, razlog);
+            novo << beriDolgoBesedilo(kvs, sHed, p, dbf.GetFieldByName(p), {sifra}, razlog);
         if (!razlog.isEmpty()) {
             t.tek().napakaZapisa(razlog, [] { return QString(); }, {});
             continue;
@@ -364,7 +331,7 @@ void vrednosti(TFiksniTek& t, TabOsveziSKS& s) {
         QString razlog;
         QStringList novo;
         for (const QString& p : poljaVrednosti)
-            novo << beriBesedilo(kvs, sVre, p, dbf.GetFieldByName(p), {sifra, kljuc}, razlog);
+            novo << beriDolgoBesedilo(kvs, sVre, p, dbf.GetFieldByName(p), {sifra, kljuc}, razlog);
         if (!razlog.isEmpty()) {
             t.tek().napakaZapisa(razlog, [] { return QString(); }, {});
             continue;
@@ -494,7 +461,7 @@ void btSKSPrekiniClick(TKVS& kvs) {
     kvs.pKonec = true;
 }
 
-void registrirajDruzine() {
+void registrirajSKS() {
     druzine::registrirajOsvezevanje(QStringLiteral("SKS"), [](TKVS& kvs) {
         // the run's transfer set (parameter 5) is where the result file goes too
         if (!kvs.runParamvalue4.isEmpty()) kvs.tabOsveziSKS.edPotSKS = kvs.currSaveDir;

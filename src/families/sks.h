@@ -14,5 +14,4 @@ void mmOsveziSKSClick(TKVS& kvs);
 void btOsveziSKSClick(TKVS& kvs);
 void btSKSPrekiniClick(TKVS& kvs);
 
-// REFRESH SKS and PREPARE SKS of the automated run, and the families to come.
-void registrirajDruzine();
+void registrirajSKS(); // REFRESH SKS and PREPARE SKS

@@ -150,15 +150,20 @@ void TTek::napakaZapisa(const QString& sporocilo, const std::function<QString()>
     if (fRez && fKljucNapake) {
         QString razlog = sporocilo;
         razlog.replace(u'\r', u' ').replace(u'\n', u' ');
-        const QString kljuc = fKljucNapake();
-        fRez->vrstica(kljuc);
-        fRez->vrstica(QString(13, u' ') + razlog);
+        // a family whose errors go to the dialog only gives no key line
+        QString kljuc = fKljucNapake();
+        if (!kljuc.isEmpty()) {
+            fRez->vrstica(kljuc);
+            fRez->vrstica(QString(13, u' ') + razlog);
+        } else {
+            kljuc = opis().trimmed();
+        }
         // unattended, the reason goes where the DBA looks too; a flood stays in the result file
         constexpr int najvecIzpisanih = 100;
         if (fKvs.p_paketno && fIzpisanihNapak <= najvecIzpisanih)
             fKvs.ui.sporociloOkno(++fIzpisanihNapak <= najvecIzpisanih
                                       ? kljuc + QStringLiteral(": ") + razlog
-                                      : QStringLiteral("… nadaljnje napake vrstic so le v ") +
+                                      : QStringLiteral("… nadaljnje napake vrstic so v ") +
                                             fRez->pot());
     }
     if (fKvs.pAutomatika || !pravila.vprasaj) return;

@@ -1,6 +1,7 @@
 // The common code lists end to end on real embedded installations: prepare on HOMA (source),
 // refresh on HOMA2 (target, an older and partly different copy); generirajDBF and the filter.
 #include "../app/pomoc_app.h"
+#include "druzine.h"
 #include "generiraj.h"
 #include "manifest.h"
 #include "sks.h"

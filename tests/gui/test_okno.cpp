@@ -2,6 +2,7 @@
 // page, the windowed automated run, the DBF viewer.
 #include "../app/pomoc_app.h"
 #include "dialogi.h"
+#include "druzine.h"
 #include "glavnookno.h"
 #include "osvezevanje.h"
 #include "priprava.h"

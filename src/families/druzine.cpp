@@ -1,0 +1,9 @@
+#include "druzine.h"
+
+#include "obr.h"
+#include "sks.h"
+
+void registrirajDruzine() {
+    registrirajSKS();
+    registrirajObrazce();
+}
