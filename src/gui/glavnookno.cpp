@@ -3,6 +3,7 @@
 #include "dialogi.h"
 #include "napaka.h"
 #include "nastavitve.h"
+#include "obr.h"
 #include "osvezevanje.h"
 #include "prijava.h"
 #include "priprava.h"
@@ -229,6 +230,21 @@ void TfmKVS::izModela() {
         a->setChecked(fKvs->mmActivateLargeRBChecked);
 }
 
+namespace {
+// A family's menu entry: its page's handler, or the notice page while it has none.
+std::function<void()> stranDruzine(TKVS& k, QLatin1String ime) {
+    const std::pair<const char*, void (*)(TKVS&)> strani[] = {
+        {"mmOsveziSKS", mmOsveziSKSClick},
+        {"mmPripraviSKS", mmPripraviSKSClick},
+        {"mmOsveziObr", mmOsveziObrClick},
+        {"mmPripraviObrazci", mmPripraviObrazciClick},
+    };
+    for (const auto& [i, f] : strani)
+        if (ime == QLatin1String(i)) return [&k, f = f] { f(k); };
+    return [&k] { k.ui.pokaziStran(QStringLiteral("tabDruzina")); };
+}
+} // namespace
+
 void TfmKVS::zgradiMenije() {
     TKVS& k = *fKvs;
     auto dodaj = [&](QMenu* m, const QString& napis, const QString& ime, std::function<void()> f) {
@@ -261,11 +277,8 @@ void TfmKVS::zgradiMenije() {
         {"Palete", "mmOsveziPalete"},       {"Analize med.podatkov", "mmAnalizemedpodatkovOsv"},
         {"Grupe 023", "mmGrupe023"}};
     for (const auto& [napis, ime] : osvezevanja)
-        dodaj(
-            mOsv, QString::fromUtf8(napis), QLatin1String(ime),
-            QLatin1String(ime) == QLatin1String("mmOsveziSKS")
-                ? std::function<void()>([&k] { mmOsveziSKSClick(k); })
-                : std::function<void()>([&k] { k.ui.pokaziStran(QStringLiteral("tabDruzina")); }));
+        dodaj(mOsv, QString::fromUtf8(napis), QLatin1String(ime),
+              stranDruzine(k, QLatin1String(ime)));
 
     auto* mPr = menuBar()->addMenu(QStringLiteral("Priprava"));
     mPr->setObjectName(QStringLiteral("mmPriprava"));
@@ -294,11 +307,8 @@ void TfmKVS::zgradiMenije() {
         {"Analize med.podatkov", "AnalizemedpodatkovPrip"},
         {"Grupe 023", "mmpriprGrupe0231"}};
     for (const auto& [napis, ime] : priprave)
-        dodaj(
-            mPr, QString::fromUtf8(napis), QLatin1String(ime),
-            QLatin1String(ime) == QLatin1String("mmPripraviSKS")
-                ? std::function<void()>([&k] { mmPripraviSKSClick(k); })
-                : std::function<void()>([&k] { k.ui.pokaziStran(QStringLiteral("tabDruzina")); }));
+        dodaj(mPr, QString::fromUtf8(napis), QLatin1String(ime),
+              stranDruzine(k, QLatin1String(ime)));
 
     auto* pomoc = menuBar()->addAction(QStringLiteral("Pomoč"));
     pomoc->setObjectName(QStringLiteral("Pomo1"));
@@ -322,6 +332,8 @@ void TfmKVS::zgradiStrani() {
     stran(QStringLiteral("tabOsSplosno"), zgradiOsvezevanjeSplosno(v, k));
     stran(QStringLiteral("tabPripravaSKS"), zgradiPripravoSKS(v, k));
     stran(QStringLiteral("tabOsveziSKS"), zgradiOsvezevanjeSKS(v, k));
+    stran(QStringLiteral("tabPripravaObr"), zgradiPripravoObr(v, k));
+    stran(QStringLiteral("tabOsveziOBR"), zgradiOsvezevanjeObr(v, k));
     stran(QStringLiteral("tabDruzina"), zgradiDruzino());
     pcKVS->setCurrentIndex(0);
 }

@@ -2,6 +2,7 @@
 // named like it; read-only counters silver.
 #include "strani_okna.h"
 
+#include "obr.h"
 #include "sks.h"
 
 #include <QCheckBox>
@@ -19,16 +20,15 @@ QLineEdit* TVezi::stevec(QWidget* p, const char* ime, QString& polje) {
     return e;
 }
 
-QGroupBox* TVezi::stiriStevci(QWidget* p, const QString& naslov,
-                              const std::array<std::pair<const char*, QString*>, 4>& stevci) {
-    static const char* const napisi[] = {"Števec: ", "Novih:", "Popravkov", "Napak:"};
+QGroupBox* TVezi::stevci(QWidget* p, const QString& naslov,
+                         const std::vector<std::pair<const char*, QString*>>& stevci,
+                         const std::vector<const char*>& napisi) {
     auto* gb = new QGroupBox(naslov, p);
     auto* m = new QGridLayout(gb);
-    for (int i = 0; i < 4; ++i) {
-        m->addWidget(new QLabel(QString::fromUtf8(napisi[i]), gb), 0, i);
-        m->addWidget(stevec(gb, stevci[static_cast<size_t>(i)].first,
-                            *stevci[static_cast<size_t>(i)].second),
-                     1, i);
+    for (int i = 0; i < static_cast<int>(stevci.size()); ++i) {
+        const auto& [ime, polje] = stevci[static_cast<size_t>(i)];
+        m->addWidget(new QLabel(QString::fromUtf8(napisi[static_cast<size_t>(i)]), gb), 0, i);
+        m->addWidget(stevec(gb, ime, *polje), 1, i);
     }
     return gb;
 }
@@ -67,16 +67,19 @@ QWidget* zgradiOsvezevanjeSKS(TVezi& v, TKVS& k) {
     TabOsveziSKS& t = k.tabOsveziSKS;
     auto* o = new QVBoxLayout(w);
     o->addWidget(new QLabel(QStringLiteral("Osveževanje skupnih šifrantov :"), w));
-    o->addWidget(v.stiriStevci(w, QStringLiteral("Glave šifrantov"),
-                               {{{"edStGlSKS", &t.edStGlSKS},
-                                 {"edInsGlSKS", &t.edInsGlSKS},
-                                 {"edUpdGlSKS", &t.edUpdGlSKS},
-                                 {"edErrGlSKS", &t.edErrGlSKS}}}));
-    o->addWidget(v.stiriStevci(w, QStringLiteral("Vrednosti"),
-                               {{{"edStVrSKS", &t.edStVrSKS},
-                                 {"edInsVrSKS", &t.edInsVrSKS},
-                                 {"edUpdVrSKS", &t.edUpdVrSKS},
-                                 {"edErrVrSKS", &t.edErrVrSKS}}}));
+    const std::vector<const char*> napisi{"Števec: ", "Novih:", "Popravkov", "Napak:"};
+    o->addWidget(v.stevci(w, QStringLiteral("Glave šifrantov"),
+                          {{"edStGlSKS", &t.edStGlSKS},
+                           {"edInsGlSKS", &t.edInsGlSKS},
+                           {"edUpdGlSKS", &t.edUpdGlSKS},
+                           {"edErrGlSKS", &t.edErrGlSKS}},
+                          napisi));
+    o->addWidget(v.stevci(w, QStringLiteral("Vrednosti"),
+                          {{"edStVrSKS", &t.edStVrSKS},
+                           {"edInsVrSKS", &t.edInsVrSKS},
+                           {"edUpdVrSKS", &t.edUpdVrSKS},
+                           {"edErrVrSKS", &t.edErrVrSKS}},
+                          napisi));
     auto* f = new QFormLayout;
     f->addRow(QStringLiteral("Pot:"),
               v.urejanje(v.imenovan(new QLineEdit(w), "edPotSKS"), t.edPotSKS, true));
@@ -92,6 +95,71 @@ QWidget* zgradiOsvezevanjeSKS(TVezi& v, TKVS& k) {
     v.obModelu([bt, &t] { bt->setEnabled(t.btOsveziSKSEnabled); });
     gumbi->addWidget(bt);
     gumbi->addWidget(v.prekini(w, "btSKSPrekini", [&k] { btSKSPrekiniClick(k); }));
+    o->addLayout(gumbi);
+    o->addStretch();
+    return w;
+}
+
+// print-form preparation
+QWidget* zgradiPripravoObr(TVezi& v, TKVS& k) {
+    auto* w = new QWidget;
+    TabPripravaObr& t = k.tabPripravaObr;
+    auto* o = new QVBoxLayout(w);
+    o->addWidget(new QLabel(QStringLiteral("Priprava izpisnih obrazcev"), w));
+    auto* f = new QFormLayout;
+    f->addRow(QStringLiteral("Filter:"),
+              v.urejanje(v.imenovan(new QLineEdit(w), "edFilterObr"), t.edFilterObr));
+    f->addRow(QString(), new QLabel(QStringLiteral("40,41,42,43,44    ali % za VSE"), w));
+    f->addRow(v.kljukica(v.imenovan(new QCheckBox(QStringLiteral("tudi update"), w), "cbUpdate"),
+                         t.cbUpdate));
+    f->addRow(QStringLiteral("Obrazcev:"), v.stevec(w, "ed900PrObr", t.ed900PrObr));
+    f->addRow(QString(), v.stevec(w, "ed901PrObr", t.ed901PrObr));
+    f->addRow(QString(), v.stevec(w, "ed902PrObr", t.ed902PrObr));
+    o->addLayout(f);
+    auto* bt = v.gumb(w, QStringLiteral("Priprava"), QStringLiteral("btPripraviObr"),
+                      [&k] { btPripraviObrClick(k); });
+    v.obModelu([bt, &t] { bt->setEnabled(t.btPripraviObrEnabled); });
+    o->addWidget(bt);
+    o->addStretch();
+    return w;
+}
+
+// print-form refresh
+QWidget* zgradiOsvezevanjeObr(TVezi& v, TKVS& k) {
+    auto* w = new QWidget;
+    TabOsveziOBR& t = k.tabOsveziOBR;
+    auto* o = new QVBoxLayout(w);
+    o->addWidget(new QLabel(QStringLiteral("Osveževanje obrazcev"), w));
+    const std::vector<const char*> napisi{"Števec:", "Novih:", "Popravljenih:", "Napak:"};
+    o->addWidget(v.stevci(w, QStringLiteral("tabela 900"),
+                          {{"edSt900", &t.edSt900},
+                           {"edIns900", &t.edIns900},
+                           {"edUp900", &t.edUp900},
+                           {"edErr900", &t.edErr900}},
+                          napisi));
+    o->addWidget(v.stevci(w, QStringLiteral("tabela 901"),
+                          {{"edSt901", &t.edSt901},
+                           {"edIns901", &t.edIns901},
+                           {"edUp901", &t.edUp901},
+                           {"edErr901", &t.edErr901}},
+                          napisi));
+    o->addWidget(v.stevci(w, QStringLiteral("tabela 902"),
+                          {{"edSt902", &t.edSt902},
+                           {"edIns902", &t.edIns902},
+                           {"edUp902", &t.edUp902},
+                           {"edErr902", &t.edErr902}},
+                          napisi));
+    auto* f = new QFormLayout;
+    f->addRow(QStringLiteral("Pot:"),
+              v.urejanje(v.imenovan(new QLineEdit(w), "edPotOBR"), t.edPotOBR, true));
+    o->addLayout(f);
+    auto* gumbi = new QHBoxLayout;
+    gumbi->addWidget(v.kljukica(
+        v.imenovan(new QCheckBox(QStringLiteral("samo preveri"), w), "cbOBRsamoPreverjanje"),
+        t.cbOBRsamoPreverjanje));
+    gumbi->addWidget(v.gumb(w, QStringLiteral("Osveži"), QStringLiteral("btOsveziOBR"),
+                            [&k] { btOsveziOBRClick(k); }));
+    gumbi->addWidget(v.prekini(w, "btPrekiniObr", [&k] { btPrekiniObrClick(k); }));
     o->addLayout(gumbi);
     o->addStretch();
     return w;

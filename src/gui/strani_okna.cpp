@@ -46,9 +46,13 @@ const char* pomocPriprava =
     "pregledovalnik.\n"
     "Pri replikaciji se doda pogoj datumipl >= čas zadnjega osveževanja tabele.\n"
     "Master/Detail: obkljukaj »Detail tabela« in izberi datoteko .mst (brez polja POPRAVI).\n"
-    "Skupni šifranti: filter je seznam vzorcev LIKE za šifro šifranta, ločenih z vejico (% za vse). "
+    "Skupni šifranti: filter je seznam vzorcev LIKE za šifro šifranta, ločenih z vejico (% za "
+    "vse). "
     "»PripravaSKS« zapiše glave v KA000HED.DBF in vrednosti v KG000SS0.DBF; besedila daljša od "
-    "255 znakov gredo v ZEVOMEMO.txt.";
+    "255 znakov gredo v ZEVOMEMO.txt.\n"
+    "Obrazci: filter je % ali seznam številk obrazcev (40,41,42); »Priprava« zapiše obrazce, "
+    "njihova polja in napise v KA900REP.DBF, KA901RAT.DBF in KA902RPR.DBF. »tudi update« ne "
+    "spremeni ničesar: vsaka vrstica dobi * v POPRAVI.";
 
 const char* pomocOsvezi =
     "Osveževanje\n\n"
@@ -62,7 +66,10 @@ const char* pomocOsvezi =
     "dnevnik, tek v register ZEVO_KVS.\n"
     "Skupni šifranti: glave se poiščejo po šifri, vrednosti po šifri in ključu; nove se dodajo, "
     "spremenjena besedila popravijo. »samo pregled« ničesar ne zapiše; »brez sporočil« napak ne "
-    "kaže v oknu (so v rezultati\\SKS.rez).";
+    "kaže v oknu (so v rezultati\\SKS.rez).\n"
+    "Obrazci: obrazec se poišče po opisu, polje po zaporedni številki v obrazcu, napis po opisu "
+    "v obrazcu; novi dobijo številke cilja. Napake se pokažejo v oknu (rezultati\\OBR.rez jih "
+    "ne vsebuje).";
 
 } // namespace
 

@@ -38,9 +38,10 @@ public:
     void obModelu(std::function<void()> f) { fIzModela.push_back(std::move(f)); }
     // A read-only counter box (silver).
     QLineEdit* stevec(QWidget* p, const char* ime, QString& polje);
-    // A group box with the four counters of a table: read, new, updated, failed.
-    QGroupBox* stiriStevci(QWidget* p, const QString& naslov,
-                           const std::array<std::pair<const char*, QString*>, 4>& stevci);
+    // A group box with a table's counters (read, new, [updated,] failed), labelled as given.
+    QGroupBox* stevci(QWidget* p, const QString& naslov,
+                      const std::vector<std::pair<const char*, QString*>>& stevci,
+                      const std::vector<const char*>& napisi);
     // "Prekini", connected straight to its handler so that it works during a run.
     QPushButton* prekini(QWidget* p, const char* ime, std::function<void()> f);
     QObject* lastnik() const { return fLastnik; }
@@ -58,3 +59,5 @@ QWidget* zgradiOsvezevanjeSplosno(TVezi& v, TKVS& k);
 QWidget* zgradiDruzino();
 QWidget* zgradiPripravoSKS(TVezi& v, TKVS& k);
 QWidget* zgradiOsvezevanjeSKS(TVezi& v, TKVS& k);
+QWidget* zgradiPripravoObr(TVezi& v, TKVS& k);
+QWidget* zgradiOsvezevanjeObr(TVezi& v, TKVS& k);

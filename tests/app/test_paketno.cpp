@@ -201,6 +201,19 @@ TEST_F(Paketno, SkupniSifranti) {
               QStringLiteral("N"));
 }
 
+// Two fixed families in one command line: each keeps its own result file.
+TEST_F(Paketno, DruzineSvojeDatotekeRezultatov) {
+    datoteka(QStringLiteral("ukaz.txt"),
+             QStringLiteral("CONNECT HOMA Tajno1 DEMO\nPREPARE SKS,OBR\nREFRESH SKS,OBR\n"));
+    const Izid r = kvsBatch({QStringLiteral("@ukaz.txt")});
+    EXPECT_EQ(r.koda, 0) << r.napake;
+    for (const char* f : {"prenos/rezultati/SKS.rez", "prenos/rezultati/OBR.rez"})
+        EXPECT_TRUE(QFileInfo::exists(QDir(fDelo.path()).filePath(QLatin1String(f)))) << f;
+    EXPECT_EQ(ena(QStringLiteral("select count(*) from zevo_util.zevo_kvs where vrstakvs in "
+                                 "('SKS','OBR') and napakekvs='N'")),
+              QStringLiteral("2"));
+}
+
 TEST_F(Paketno, EnUkazSShranjenimGeslom) {
     TKript::shraniGeslo(QStringLiteral("DEMO"), QStringLiteral("HOMA"), QString(),
                         QStringLiteral("Tajno1"));

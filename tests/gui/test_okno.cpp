@@ -264,6 +264,31 @@ TEST_F(OknoVecje, SkupniSifrantiSStrani) {
     okno.zapiranje = true;
 }
 
+// The print-form pages from their models: the counters of the three tables after a refresh.
+TEST_F(OknoVecje, ObrazciSStrani) {
+    registrirajDruzine();
+    izvedi(QStringLiteral("delete from homa2.ka902rpr"));
+    seja->commit();
+    TfmKVS okno({});
+    TKVS& k = okno.kvs();
+    prijaviKot(k, QStringLiteral("HOMA"));
+    k.pAutomatika = true;
+    okno.akcija(QStringLiteral("mmPripraviObrazci"))->trigger();
+    EXPECT_EQ(okno.trenutnaStran(), QStringLiteral("tabPripravaObr"));
+    okno.findChild<QPushButton*>(QStringLiteral("btPripraviObr"))->click();
+    EXPECT_EQ(okno.findChild<QLineEdit*>(QStringLiteral("ed902PrObr"))->text(),
+              QStringLiteral("30"));
+    prijaviKot(k, QStringLiteral("HOMA2"));
+    okno.akcija(QStringLiteral("mmOsveziObr"))->trigger();
+    EXPECT_EQ(okno.trenutnaStran(), QStringLiteral("tabOsveziOBR"));
+    k.tabOsveziSKS.edPotSKS = k.currSaveDir;
+    okno.findChild<QPushButton*>(QStringLiteral("btOsveziOBR"))->click();
+    EXPECT_EQ(okno.findChild<QLineEdit*>(QStringLiteral("edSt900"))->text(), QStringLiteral("15"));
+    EXPECT_EQ(okno.findChild<QLineEdit*>(QStringLiteral("edIns902"))->text(), QStringLiteral("30"));
+    EXPECT_NE(okno.findChild<QPushButton*>(QStringLiteral("btPrekiniObr")), nullptr);
+    okno.zapiranje = true;
+}
+
 TEST_F(Okno, SamodejniTekZapreOknoNapakaGaPustiOdprtega) {
     datoteka(QStringLiteral("dobro.txt"),
              QStringLiteral("CONNECT HOMA Tajno1 DEMO\nSQL \"update homa.kr031org set "

@@ -5,6 +5,7 @@
 #include "glavnookno.h"
 #include "osvezevanje.h"
 #include "priprava.h"
+#include "obr.h"
 #include "sks.h"
 #include "qtzaledje.h"
 #include "splosno.h"
@@ -104,6 +105,10 @@ int main(int argc, char** argv) {
         t.Close();
     }
     k.currSaveDir = prenos;
+    mmPripraviObrazciClick(k);
+    btPripraviObrClick(k);
+    okno.izModela();
+    shrani(okno, mapa, QStringLiteral("priprava-obrazcev"));
     mmPripraviSKSClick(k);
     btPripravaSKSClick(k);
     okno.izModela();
@@ -129,6 +134,19 @@ int main(int argc, char** argv) {
     okno.pokaziStran(QStringLiteral("tabOsveziSKS"));
     okno.izModela();
     shrani(okno, mapa, QStringLiteral("osvezevanje-skupnih-sifrantov"));
+    {
+        TPoizvedba q(&k.osOracle);
+        q.sqlNastavi(QStringLiteral("delete from homa2.ka902rpr where sifra900 > 5"));
+        q.izvedi();
+        q.sqlNastavi(QStringLiteral("update homa2.ka900rep set left_900=1 where sifra900=2"));
+        q.izvedi();
+        k.osOracle.commit();
+    }
+    mmOsveziObrClick(k);
+    btOsveziOBRClick(k);
+    okno.pokaziStran(QStringLiteral("tabOsveziOBR"));
+    okno.izModela();
+    shrani(okno, mapa, QStringLiteral("osvezevanje-obrazcev"));
     {
         TPoizvedba q(&k.osOracle);
         q.sqlNastavi(
