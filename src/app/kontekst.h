@@ -141,6 +141,8 @@ public:
     TabNastavi tabNastavi;
     TabPripravaSKS tabPripravaSKS;
     TabPripravaObr tabPripravaObr;
+    TabPripravaParametri tabPripravaParametri;
+    TabOsveziParametri tabOsveziParametri;
     TabOsveziSKS tabOsveziSKS;
     TabOsveziOBR tabOsveziOBR;
     TabOsSplosno tabOsSplosno;

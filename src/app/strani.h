@@ -55,6 +55,24 @@ struct TabOsveziOBR {
     QString edSt902, edIns902, edUp902, edErr902;
 };
 
+// Parameter preparation page "Priprava parametrov".
+struct TabPripravaParametri {
+    QString edFilterPar = QStringLiteral("%");  // "%" or a whole where-condition on ka007par
+    QString edFIlter107 = QStringLiteral("%");  // "%" or a condition on pr107par columns
+    bool cbSamoDef = false;                     // only the default values (depen107 '0000')
+    QString ed007PrPar, ed107PrPar, ed207PrPar; // definitions, values, extensions written
+    bool btPripravaParEnabled = true;
+};
+
+// Parameter refresh page "Osveževanje parametrov".
+struct TabOsveziParametri {
+    bool cbOsveziParametri = false; // check only; not preset from the settings
+    QString edSt007, edIns007, edErr007;
+    QString edSt107, edIns107, edErr107;
+    QString edSt207, edIns207, edErr207;
+    bool btOsveziParamEnabled = true;
+};
+
 // General preparation page "Priprava splošnih tabel" (also its master/detail form).
 struct TabPrSplosne {
     QString naslov = QStringLiteral("Priprava splošnih tabel");

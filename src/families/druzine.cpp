@@ -1,9 +1,11 @@
 #include "druzine.h"
 
 #include "obr.h"
+#include "par.h"
 #include "sks.h"
 
 void registrirajDruzine() {
     registrirajSKS();
     registrirajObrazce();
+    registrirajParametre();
 }

@@ -99,13 +99,14 @@ bool TFiksniTek::naslednja(int tabela, bool prva) {
 
 bool TFiksniTek::zapisi(TPoizvedba& q, int tabela, const QString& vrsticaNapake,
                         const QString& predpona, int tipSporocila, bool brezSporocil,
-                        const QString& opis) {
+                        const QString& opis, bool potrdi) {
     fVrsticaNapake = vrsticaNapake;
     fTek->stevecNapak(indeks(tabela, Napak));
     TPravilaNapake p;
     p.predpona = predpona;
     p.tipSporocila = tipSporocila;
     p.vprasaj = !brezSporocil;
+    p.potrdiTakoj = potrdi;
     return fTek->zapisi(
         q, -1, [&opis] { return opis; }, {}, p);
 }

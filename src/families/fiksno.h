@@ -65,8 +65,10 @@ public:
     // in the table's errors, the result line `vrsticaNapake` with the database's reason, and
     // the question (prefix `predpona`) unless `brezSporocil`.
     // (An empty vrsticaNapake: the error goes to the dialog only; opis follows the prefix there.)
+    // (potrdi false: the family ends a parent's transaction itself, with commit or rollback.)
     bool zapisi(TPoizvedba& q, int tabela, const QString& vrsticaNapake, const QString& predpona,
-                int tipSporocila, bool brezSporocil, const QString& opis = QString());
+                int tipSporocila, bool brezSporocil, const QString& opis = QString(),
+                bool potrdi = true);
 
 private:
     friend void osveziFiksno(TKVS&, const TOpisDruzine&, const std::function<void(TFiksniTek&)>&);

@@ -2,6 +2,7 @@
 
 #include "dolgobesedilo.h"
 #include "kontekst.h"
+#include "nezapisljivi.h"
 #include "poizvedba.h"
 #include "tabele.h"
 #include "vrsta.h"
@@ -88,6 +89,28 @@ QString beriDolgoBesedilo(TKVS& kvs, const QString& tabela, const QString& stolp
         return {};
     }
     return PreberiLongText(kvs, k, v, xbfChar);
+}
+
+void zapisiVrstico(TXBase& t, TPoizvedba& q, const QStringList& polja, TDolgaBesedila& dolga,
+                   TNezapisljivi& nez, qint64 zapis, const QStringList& kljuc) {
+    t.AppendBlank();
+    t.PutFieldByName(QStringLiteral("POPRAVI"), QStringLiteral("*"));
+    nez.novaVrstica();
+    for (const QString& p : polja) {
+        const QString v = q.polje(p).tekst();
+        nez.vrednost(zapis, p, v);
+        t.PutFieldByName(p, dolga.zapisi(p, v, kljuc));
+    }
+    t.Post();
+}
+
+TIzhodPriprave::~TIzhodPriprave() {
+    gumb = true;
+    for (TXBase* t : {&kvs.taDBF, &kvs.taDBF2, &kvs.taDBF3})
+        try {
+            if (t->Active()) t->Close();
+        } catch (...) {
+        }
 }
 
 void TFilter::nastavi(TPoizvedba& q) const {

@@ -40,6 +40,22 @@ private:
 QString beriDolgoBesedilo(TKVS& kvs, const QString& tabela, const QString& stolpec,
                           const QString& v, const QStringList& kljuc, QString& razlog);
 
+class TNezapisljivi;
+class TPoizvedba;
+class TXBase;
+
+// One row of a select into a transfer DBF: POPRAVI "*" and the listed fields as text, long texts
+// through the store under the row's source key, characters the code page lacks reported.
+void zapisiVrstico(TXBase& t, TPoizvedba& q, const QStringList& polja, TDolgaBesedila& dolga,
+                   TNezapisljivi& nez, qint64 zapis, const QStringList& kljuc);
+
+// A preparation's exit paths: its button enabled, taDBF, taDBF2 and taDBF3 closed.
+struct TIzhodPriprave {
+    TKVS& kvs;
+    bool& gumb;
+    ~TIzhodPriprave();
+};
+
 // A filter of comma-separated LIKE patterns for a column: "(col like :f1 or col like :f2 …)"
 // with the trimmed patterns to bind, in order. An empty text selects nothing; every pattern is
 // taken, however long the list.

@@ -42,34 +42,6 @@ const QStringList primerjaPostavko = L("INIT_902,LEFT_902,TOP__902,RELX_902,RELY
 const QStringList pozicije = L("LEFT_900,TOP_900,RELX_900,RELY_900,SIFRAX03,AXISX901,AXISY901,"
                                "LENG_901,LEFT_902,TOP__902,RELX_902,RELY_902");
 
-// The preparation's exit paths: the button enabled, the three tables closed.
-struct TIzhodPriprave {
-    TKVS& kvs;
-    ~TIzhodPriprave() {
-        kvs.tabPripravaObr.btPripraviObrEnabled = true;
-        for (TXBase* t : {&kvs.taDBF, &kvs.taDBF2, &kvs.taDBF3})
-            try {
-                if (t->Active()) t->Close();
-            } catch (...) {
-            }
-    }
-};
-
-// One row of a select into a DBF: POPRAVI "*" and the listed fields as text, long texts through
-// the store under the row's source ids.
-void zapisiVrstico(TXBase& t, TPoizvedba& q, const QStringList& polja, TDolgaBesedila& dolga,
-                   TNezapisljivi& nez, qint64 zapis, const QStringList& kljuc) {
-    t.AppendBlank();
-    t.PutFieldByName(QStringLiteral("POPRAVI"), QStringLiteral("*"));
-    nez.novaVrstica();
-    for (const QString& p : polja) {
-        const QString v = q.polje(p).tekst();
-        nez.vrednost(zapis, p, v);
-        t.PutFieldByName(p, dolga.zapisi(p, v, kljuc));
-    }
-    t.Post();
-}
-
 } // namespace
 
 bool pogojObrazcev(const QString& filter, QString& pogoj, QString& razlog) {
@@ -94,7 +66,7 @@ bool pogojObrazcev(const QString& filter, QString& pogoj, QString& razlog) {
 
 void pripraviObrazce(TKVS& kvs) {
     TabPripravaObr& s = kvs.tabPripravaObr;
-    TIzhodPriprave izhod{kvs};
+    TIzhodPriprave izhod{kvs, s.btPripraviObrEnabled};
     for (TXBase* t : {&kvs.taDBF, &kvs.taDBF2, &kvs.taDBF3})
         if (t->Active()) t->Close();
     s.ed900PrObr.clear();

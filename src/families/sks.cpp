@@ -83,26 +83,13 @@ struct TObstojece {
     }
 };
 
-// The preparation's exit paths: the button enabled, both tables closed.
-struct TIzhodPriprave {
-    TKVS& kvs;
-    ~TIzhodPriprave() {
-        kvs.tabPripravaSKS.btPripravaSKSEnabled = true;
-        for (TXBase* t : {&kvs.taDBF, &kvs.taDBF2})
-            try {
-                if (t->Active()) t->Close();
-            } catch (...) {
-            }
-    }
-};
-
 } // namespace
 
 void pripraviSKS(TKVS& kvs) {
     TabPripravaSKS& s = kvs.tabPripravaSKS;
     s.edGlav.clear();
     s.edVred.clear();
-    TIzhodPriprave izhod{kvs};
+    TIzhodPriprave izhod{kvs, s.btPripravaSKSEnabled};
     for (TXBase* t : {&kvs.taDBF, &kvs.taDBF2})
         if (t->Active()) t->Close();
     // the manifest stops vouching for both tables until they are written whole

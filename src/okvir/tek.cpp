@@ -22,21 +22,25 @@ bool prenosTece(const TKVS& kvs) {
 }
 
 TStrazaProzilcev::TStrazaProzilcev(TKVS& kvs, QString lastnik, QString tabela)
-    : fKvs(kvs), fLastnik(std::move(lastnik)), fTabela(std::move(tabela)) {
-    preklopiTrigerje(fKvs, fLastnik, fTabela, QStringLiteral("DISABLE"));
+    : TStrazaProzilcev([&kvs, l = std::move(lastnik), t = std::move(tabela)](const QString& n) {
+          preklopiTrigerje(kvs, l, t, n);
+      }) {}
+
+TStrazaProzilcev::TStrazaProzilcev(TPreklop preklopi) : fPreklopi(std::move(preklopi)) {
+    fPreklopi(QStringLiteral("DISABLE"));
 }
 
 TStrazaProzilcev::~TStrazaProzilcev() {
     if (!fIzklopljeni) return;
     try {
-        preklopiTrigerje(fKvs, fLastnik, fTabela, QStringLiteral("ENABLE"));
+        fPreklopi(QStringLiteral("ENABLE"));
     } catch (...) {
     }
 }
 
 void TStrazaProzilcev::vklopi() {
     fIzklopljeni = false;
-    preklopiTrigerje(fKvs, fLastnik, fTabela, QStringLiteral("ENABLE"));
+    fPreklopi(QStringLiteral("ENABLE"));
 }
 
 TTek::TTek(TKVS& kvs, std::vector<QString*> stevci, int napake, int vsakih)

@@ -39,12 +39,14 @@ bool prenosTece(const TKVS& kvs);
 class TStrazaProzilcev {
 public:
     TStrazaProzilcev(TKVS& kvs, QString lastnik, QString tabela);
+    // triggers switched by the family's own statements (mode "DISABLE" / "ENABLE")
+    using TPreklop = std::function<void(const QString& nacin)>;
+    explicit TStrazaProzilcev(TPreklop preklopi);
     ~TStrazaProzilcev();
     void vklopi();
 
 private:
-    TKVS& fKvs;
-    QString fLastnik, fTabela;
+    TPreklop fPreklopi;
     bool fIzklopljeni = true;
 };
 
