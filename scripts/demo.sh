@@ -24,6 +24,9 @@ update homa.ka011nhc set opis_011='Stari opis' where sifra011 in (3, 7, 11)
 delete from homa.ka011nhc where sifra011 > 40
 update homa.ka900rep set left_900=1 where sifra900=2
 delete from homa.ka902rpr where sifra900 > 25
+delete from homa.pr207ext where sifra107 in (select sifra107 from homa.pr107par where sifra007 > 25)
+delete from homa.pr107par where sifra007 > 25
+delete from homa.ka007par where sifra007 > 25
 delete from homa.kr001pra where datum>to_date('01.06.2021','DD.MM.YYYY')
 update homa.i_xml_x03 set xml__003='<analiza id="2"/>' where sifrax03=2
 commit
@@ -62,7 +65,7 @@ for f in "$D"/prenos/rezultati/*.rez; do
   iconv -f WINDOWS-1250 -t UTF-8 "$f" | sed -n '1,12p'
 done
 echo "== Vrstic na izvoru in na cilju po prenosu"
-for t in PR170DK0 KA010RES KA011NHC KA000HED KG000SS0 KA900REP KA901RAT KA902RPR KR001PRA I_XML_X03; do
+for t in PR170DK0 KA010RES KA011NHC KA000HED KG000SS0 KA900REP KA901RAT KA902RPR KA007PAR PR107PAR PR207EXT KR001PRA I_XML_X03; do
   i=$(echo "select count(*) from homa.$t" | "$B/tools/kvs-sql" "$D/izvor" HOMA - | tail -1)
   c=$(echo "select count(*) from homa.$t" | "$B/tools/kvs-sql" "$D/cilj" HOMA - | tail -1)
   printf '%-10s izvor %4s  cilj %4s\n' "$t" "$i" "$c"

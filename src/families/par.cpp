@@ -98,9 +98,10 @@ void pripraviParametre(TKVS& kvs) {
             qE.nastavi(QStringLiteral("sifra107"), sifra107.toLongLong());
             for (qE.odpri(); !qE.eof(); qE.naslednja()) {
                 s.ed207PrPar = QString::number(++razsiritev);
-                const QString sifra207 = qE.polje(QStringLiteral("SIFRA207")).tekst();
+                // a long text under the value and the extension's record (the file carries no
+                // SIFRA207)
                 zapisiVrstico(kvs.taDBF3, qE, poljaRazsiritve, dolgaE, nezE, razsiritev,
-                              {sifra107, sifra207});
+                              {sifra107, QString::number(razsiritev)});
             }
             qE.zapri();
         }
@@ -293,9 +294,8 @@ void TParametri::vrednostiDefinicije(const QString& sifra007Dbf, qint64 id) {
         ++t.stevec(Razsiritve, TFiksniTek::Novih);
         insE.nastavi(QStringLiteral("SIFRA207"), naslednji(seq207));
         insE.nastavi(QStringLiteral("SIFRA107"), QString::number(novId));
-        insE.nastavi(QStringLiteral("VAL1_207"),
-                     dbf(e, QStringLiteral("VAL1_207"), sExt,
-                         {izvorna, e.GetFieldByName(QStringLiteral("SIFRA207"))}));
+        insE.nastavi(QStringLiteral("VAL1_207"), dbf(e, QStringLiteral("VAL1_207"), sExt,
+                                                     {izvorna, QString::number(e.Recno())}));
         zapisi(insE, Razsiritve);
     }
 }

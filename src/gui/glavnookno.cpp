@@ -5,6 +5,7 @@
 #include "nastavitve.h"
 #include "obr.h"
 #include "osvezevanje.h"
+#include "par.h"
 #include "prijava.h"
 #include "priprava.h"
 #include "sks.h"
@@ -238,6 +239,8 @@ std::function<void()> stranDruzine(TKVS& k, QLatin1String ime) {
         {"mmPripraviSKS", mmPripraviSKSClick},
         {"mmOsveziObr", mmOsveziObrClick},
         {"mmPripraviObrazci", mmPripraviObrazciClick},
+        {"mmOsveziParametri", mmOsveziParametriClick},
+        {"mmPripraviParametri", mmPripraviParametriClick},
     };
     for (const auto& [i, f] : strani)
         if (ime == QLatin1String(i)) return [&k, f = f] { f(k); };
@@ -334,6 +337,8 @@ void TfmKVS::zgradiStrani() {
     stran(QStringLiteral("tabOsveziSKS"), zgradiOsvezevanjeSKS(v, k));
     stran(QStringLiteral("tabPripravaObr"), zgradiPripravoObr(v, k));
     stran(QStringLiteral("tabOsveziOBR"), zgradiOsvezevanjeObr(v, k));
+    stran(QStringLiteral("tabPripravaParametri"), zgradiPripravoParametrov(v, k));
+    stran(QStringLiteral("tabOsveziParametri"), zgradiOsvezevanjeParametrov(v, k));
     stran(QStringLiteral("tabDruzina"), zgradiDruzino());
     pcKVS->setCurrentIndex(0);
 }

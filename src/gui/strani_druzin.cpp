@@ -3,6 +3,7 @@
 #include "strani_okna.h"
 
 #include "obr.h"
+#include "par.h"
 #include "sks.h"
 
 #include <QCheckBox>
@@ -160,6 +161,65 @@ QWidget* zgradiOsvezevanjeObr(TVezi& v, TKVS& k) {
     gumbi->addWidget(v.gumb(w, QStringLiteral("Osveži"), QStringLiteral("btOsveziOBR"),
                             [&k] { btOsveziOBRClick(k); }));
     gumbi->addWidget(v.prekini(w, "btPrekiniObr", [&k] { btPrekiniObrClick(k); }));
+    o->addLayout(gumbi);
+    o->addStretch();
+    return w;
+}
+
+// parameter preparation
+QWidget* zgradiPripravoParametrov(TVezi& v, TKVS& k) {
+    auto* w = new QWidget;
+    TabPripravaParametri& t = k.tabPripravaParametri;
+    auto* o = new QVBoxLayout(w);
+    o->addWidget(new QLabel(QStringLiteral("Priprava parametrov"), w));
+    auto* f = new QFormLayout;
+    f->addRow(QStringLiteral("Filter (007):"),
+              v.urejanje(v.imenovan(new QLineEdit(w), "edFilterPar"), t.edFilterPar));
+    f->addRow(QString(), new QLabel(QStringLiteral("% za VSE, ali  pa cel WHERE pogoj "), w));
+    f->addRow(QStringLiteral("Filter(107):"),
+              v.urejanje(v.imenovan(new QLineEdit(w), "edFIlter107"), t.edFIlter107));
+    f->addRow(
+        v.kljukica(v.imenovan(new QCheckBox(QStringLiteral("Samo default podatki iz PR107PAR"), w),
+                              "cbSamoDef"),
+                   t.cbSamoDef));
+    f->addRow(QStringLiteral("Obrazcev:"), v.stevec(w, "ed007PrPar", t.ed007PrPar));
+    f->addRow(QString(), v.stevec(w, "ed107PrPar", t.ed107PrPar));
+    f->addRow(QString(), v.stevec(w, "ed207PrPar", t.ed207PrPar));
+    o->addLayout(f);
+    auto* bt = v.gumb(w, QStringLiteral("Priprava"), QStringLiteral("btPripravaPar"),
+                      [&k] { btPripravaParClick(k); });
+    v.obModelu([bt, &t] { bt->setEnabled(t.btPripravaParEnabled); });
+    o->addWidget(bt);
+    o->addStretch();
+    return w;
+}
+
+// parameter refresh
+QWidget* zgradiOsvezevanjeParametrov(TVezi& v, TKVS& k) {
+    auto* w = new QWidget;
+    TabOsveziParametri& t = k.tabOsveziParametri;
+    auto* o = new QVBoxLayout(w);
+    o->addWidget(new QLabel(QStringLiteral("Osveževanje parametrov"), w));
+    o->addWidget(new QLabel(QStringLiteral("osvezi parametre"), w));
+    const std::vector<const char*> napisi{"Števec:", "Novih:", "Napak:"};
+    o->addWidget(v.stevci(
+        w, QStringLiteral("KA007PAR"),
+        {{"edSt007", &t.edSt007}, {"edIns007", &t.edIns007}, {"edErr007", &t.edErr007}}, napisi));
+    o->addWidget(v.stevci(
+        w, QStringLiteral("PR107PAR"),
+        {{"edSt107", &t.edSt107}, {"edIns107", &t.edIns107}, {"edErr107", &t.edErr107}}, napisi));
+    o->addWidget(v.stevci(
+        w, QStringLiteral("PR207EXT"),
+        {{"edSt207", &t.edSt207}, {"edIns207", &t.edIns207}, {"edErr207", &t.edErr207}}, napisi));
+    auto* gumbi = new QHBoxLayout;
+    gumbi->addWidget(v.kljukica(
+        v.imenovan(new QCheckBox(QStringLiteral("samo preveri"), w), "cbOsveziParametri"),
+        t.cbOsveziParametri));
+    auto* bt = v.gumb(w, QStringLiteral("Osveži"), QStringLiteral("btOsveziParam"),
+                      [&k] { btOsveziParamClick(k); });
+    v.obModelu([bt, &t] { bt->setEnabled(t.btOsveziParamEnabled); });
+    gumbi->addWidget(bt);
+    gumbi->addWidget(v.prekini(w, "btParPrekini", [&k] { btParPrekiniClick(k); }));
     o->addLayout(gumbi);
     o->addStretch();
     return w;

@@ -52,7 +52,9 @@ const char* pomocPriprava =
     "255 znakov gredo v ZEVOMEMO.txt.\n"
     "Obrazci: filter je % ali seznam številk obrazcev (40,41,42); »Priprava« zapiše obrazce, "
     "njihova polja in napise v KA900REP.DBF, KA901RAT.DBF in KA902RPR.DBF. »tudi update« ne "
-    "spremeni ničesar: vsaka vrstica dobi * v POPRAVI.";
+    "spremeni ničesar: vsaka vrstica dobi * v POPRAVI.\n"
+    "Parametri: Filter (007) je % ali cel pogoj WHERE nad ka007par, Filter(107) % ali pogoj nad "
+    "pr107par; »Samo default« vzame le vrednosti z depen107 '0000'.";
 
 const char* pomocOsvezi =
     "Osveževanje\n\n"
@@ -69,7 +71,10 @@ const char* pomocOsvezi =
     "kaže v oknu (so v rezultati\\SKS.rez).\n"
     "Obrazci: obrazec se poišče po opisu, polje po zaporedni številki v obrazcu, napis po opisu "
     "v obrazcu; novi dobijo številke cilja. Napake se pokažejo v oknu (rezultati\\OBR.rez jih "
-    "ne vsebuje).";
+    "ne vsebuje).\n"
+    "Parametri: nova definicija (razred in atribut) se doda z vsemi vrednostmi in prvo "
+    "razširitvijo vsake, v eni transakciji; obstoječe definicije ostanejo, kot so. Prožilci "
+    "BTKA007PAR, BTPR107PAR in BTPR207EXT so med tekom izklopljeni.";
 
 } // namespace
 

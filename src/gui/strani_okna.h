@@ -61,3 +61,5 @@ QWidget* zgradiPripravoSKS(TVezi& v, TKVS& k);
 QWidget* zgradiOsvezevanjeSKS(TVezi& v, TKVS& k);
 QWidget* zgradiPripravoObr(TVezi& v, TKVS& k);
 QWidget* zgradiOsvezevanjeObr(TVezi& v, TKVS& k);
+QWidget* zgradiPripravoParametrov(TVezi& v, TKVS& k);
+QWidget* zgradiOsvezevanjeParametrov(TVezi& v, TKVS& k);

@@ -204,14 +204,16 @@ TEST_F(Paketno, SkupniSifranti) {
 // Two fixed families in one command line: each keeps its own result file.
 TEST_F(Paketno, DruzineSvojeDatotekeRezultatov) {
     datoteka(QStringLiteral("ukaz.txt"),
-             QStringLiteral("CONNECT HOMA Tajno1 DEMO\nPREPARE SKS,OBR\nREFRESH SKS,OBR\n"));
+             QStringLiteral("CONNECT HOMA Tajno1 DEMO\nPREPARE SKS,OBR,PARAM\nREFRESH "
+                            "SKS,OBR,PARAM\n"));
     const Izid r = kvsBatch({QStringLiteral("@ukaz.txt")});
     EXPECT_EQ(r.koda, 0) << r.napake;
-    for (const char* f : {"prenos/rezultati/SKS.rez", "prenos/rezultati/OBR.rez"})
+    for (const char* f :
+         {"prenos/rezultati/SKS.rez", "prenos/rezultati/OBR.rez", "prenos/rezultati/PARAMETRI.rez"})
         EXPECT_TRUE(QFileInfo::exists(QDir(fDelo.path()).filePath(QLatin1String(f)))) << f;
     EXPECT_EQ(ena(QStringLiteral("select count(*) from zevo_util.zevo_kvs where vrstakvs in "
-                                 "('SKS','OBR') and napakekvs='N'")),
-              QStringLiteral("2"));
+                                 "('SKS','OBR','PARAMETRI') and napakekvs='N'")),
+              QStringLiteral("3"));
 }
 
 TEST_F(Paketno, EnUkazSShranjenimGeslom) {

@@ -22,9 +22,9 @@ protected:
                  "update homa2.pr107par set sifra107=sifra107+5000, sifra007=sifra007+1000",
                  "update homa2.ka007par set sifra007=sifra007+1000",
                  "delete from homa2.pr207ext where sifra107 in (select sifra107 from "
-                 "homa2.pr107par where sifra007 in (1003,1007))",
-                 "delete from homa2.pr107par where sifra007 in (1003,1007)",
-                 "delete from homa2.ka007par where sifra007 in (1003,1007)",
+                 "homa2.pr107par where sifra007 in (1003,1006,1007))",
+                 "delete from homa2.pr107par where sifra007 in (1003,1006,1007)",
+                 "delete from homa2.ka007par where sifra007 in (1003,1006,1007)",
                  "update homa2.ka007par set desc_007='staro' where sifra007=1004",
                  "delete from homa2.pr107par where sifra107=5008",
                  // the source: a new definition without values, a value without an extension and
@@ -87,13 +87,20 @@ TEST_F(Par, PripravaInOsvezevanje) {
     prijavi(QStringLiteral("HOMA2"));
     kvs->tabOsveziParametri.cbOsveziParametri = true;
     btOsveziParamClick(*kvs);
-    EXPECT_EQ(stevci(), (QStringList{"15", "2", "", "", "", "", "", "", ""}));
-    EXPECT_EQ(rezultat().count(QStringLiteral("NOVO(")), 2);
+    EXPECT_EQ(stevci(), (QStringList{"15", "3", "", "", "", "", "", "", ""}));
+    EXPECT_EQ(rezultat().count(QStringLiteral("NOVO(")), 3);
     EXPECT_EQ(definicija("ATR7"), QString());
 
     kvs->tabOsveziParametri.cbOsveziParametri = false;
     btOsveziParamClick(*kvs);
-    EXPECT_EQ(stevci(), (QStringList{"15", "2", "", "2", "2", "", "1", "1", ""}));
+    EXPECT_EQ(stevci(), (QStringList{"15", "3", "", "4", "4", "", "3", "3", ""}));
+    // a long extension text arrives whole through the store
+    EXPECT_EQ(ena(QStringLiteral("select e.val1_207 from homa2.pr207ext e, homa2.pr107par v where "
+                                 "e.sifra107=v.sifra107 and v.val1_107 like 'vrednost 12 %'")),
+              ena(QStringLiteral("select val1_207 from homa.pr207ext where sifra207=12")));
+    EXPECT_GT(
+        ena(QStringLiteral("select length(val1_207) from homa.pr207ext where sifra207=12")).toInt(),
+        255);
     EXPECT_TRUE(rezultat().contains(QStringLiteral("NOVO(007): ATR3  RAZRED3\r\n")))
         << rezultat().toStdString();
     EXPECT_TRUE(rezultat().contains(QStringLiteral("NOVO(107): ATR7  vrednost 14 ")));

@@ -286,6 +286,12 @@ TEST_F(OknoVecje, ObrazciSStrani) {
     EXPECT_EQ(okno.findChild<QLineEdit*>(QStringLiteral("edSt900"))->text(), QStringLiteral("15"));
     EXPECT_EQ(okno.findChild<QLineEdit*>(QStringLiteral("edIns902"))->text(), QStringLiteral("30"));
     EXPECT_NE(okno.findChild<QPushButton*>(QStringLiteral("btPrekiniObr")), nullptr);
+    // the parameters' pages too
+    okno.akcija(QStringLiteral("mmPripraviParametri"))->trigger();
+    EXPECT_EQ(okno.trenutnaStran(), QStringLiteral("tabPripravaParametri"));
+    okno.akcija(QStringLiteral("mmOsveziParametri"))->trigger();
+    EXPECT_EQ(okno.trenutnaStran(), QStringLiteral("tabOsveziParametri"));
+    EXPECT_FALSE(okno.findChild<QCheckBox*>(QStringLiteral("cbOsveziParametri"))->isChecked());
     okno.zapiranje = true;
 }
 

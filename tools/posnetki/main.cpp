@@ -3,11 +3,12 @@
 //   build/tools/kvs-posnetki [DIRECTORY]
 #include "dialogi.h"
 #include "glavnookno.h"
-#include "osvezevanje.h"
-#include "priprava.h"
 #include "obr.h"
-#include "sks.h"
+#include "osvezevanje.h"
+#include "par.h"
+#include "priprava.h"
 #include "qtzaledje.h"
+#include "sks.h"
 #include "splosno.h"
 #include "sporocilo.h"
 #include "struktura.h"
@@ -109,6 +110,10 @@ int main(int argc, char** argv) {
     btPripraviObrClick(k);
     okno.izModela();
     shrani(okno, mapa, QStringLiteral("priprava-obrazcev"));
+    mmPripraviParametriClick(k);
+    btPripravaParClick(k);
+    okno.izModela();
+    shrani(okno, mapa, QStringLiteral("priprava-parametrov"));
     mmPripraviSKSClick(k);
     btPripravaSKSClick(k);
     okno.izModela();
@@ -147,6 +152,22 @@ int main(int argc, char** argv) {
     okno.pokaziStran(QStringLiteral("tabOsveziOBR"));
     okno.izModela();
     shrani(okno, mapa, QStringLiteral("osvezevanje-obrazcev"));
+    {
+        TPoizvedba q(&k.osOracle);
+        q.sqlNastavi(QStringLiteral("delete from homa2.pr207ext where sifra107 in (select sifra107 "
+                                    "from homa2.pr107par where sifra007 > 10)"));
+        q.izvedi();
+        q.sqlNastavi(QStringLiteral("delete from homa2.pr107par where sifra007 > 10"));
+        q.izvedi();
+        q.sqlNastavi(QStringLiteral("delete from homa2.ka007par where sifra007 > 10"));
+        q.izvedi();
+        k.osOracle.commit();
+    }
+    mmOsveziParametriClick(k);
+    btOsveziParamClick(k);
+    okno.pokaziStran(QStringLiteral("tabOsveziParametri"));
+    okno.izModela();
+    shrani(okno, mapa, QStringLiteral("osvezevanje-parametrov"));
     {
         TPoizvedba q(&k.osOracle);
         q.sqlNastavi(
