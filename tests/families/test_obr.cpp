@@ -158,6 +158,56 @@ TEST_F(Obr, NeuspelObrazecBrezOtrok) {
     EXPECT_TRUE(ui.okna.contains(QStringLiteral("NAPAKA pri osveževanju OBRAZCEV!")));
 }
 
+// Cases of the print-form refresh: two target forms with one description (the first is the
+// match), a field ordinal held only inactive (inserted anew), a row without "*" in POPRAVI
+// (reported, not written), an empty position arriving as NULL, an empty target (ids from 1).
+TEST_F(Obr, Primeri) {
+    pripravi();
+    for (const char* sql : {
+             "insert into homa2.ka900rep (sifra900,desc_900,left_900,stat_900) select 2000, "
+             "desc_900, 1, '1' from homa2.ka900rep where sifra900=1002",
+             "update homa2.ka901rat set stat_901='0' where sifra900=1004 and ordin901=3",
+             "update homa2.ka900rep set top_900=1 where sifra900=1006",
+             "update homa2.ka900rep set relx_900=5 where sifra900=1002",
+         })
+        izvedi(QString::fromLatin1(sql));
+    seja->commit();
+    TXBase t;
+    t.setFilename(pot(QStringLiteral("prenos/KA900REP.DBF")));
+    t.Open();
+    t.GotoRecord(6); // form 6: its change is reported, not written
+    t.PutFieldByName(QStringLiteral("POPRAVI"), QStringLiteral(" "));
+    t.Post();
+    t.Close();
+    QFile::remove(pot(QStringLiteral("prenos/KVS_PRENOS.txt"))); // changed by hand
+    prijavi(QStringLiteral("HOMA2"));
+    btOsveziOBRClick(*kvs);
+    const QString rez = rezultat();
+    EXPECT_TRUE(rez.contains(QStringLiteral("POPR(900): 1006\r\n"))) << rez.toStdString();
+    EXPECT_EQ(ena(QStringLiteral("select top_900 from homa2.ka900rep where sifra900=1006")),
+              QStringLiteral("1"));
+    // form 2's empty relx_900 arrives as NULL in the first target form of its description
+    EXPECT_EQ(ena(QStringLiteral("select count(*) from homa2.ka900rep where sifra900=1002 and "
+                                 "relx_900 is null")),
+              QStringLiteral("1"));
+    EXPECT_EQ(ena(QStringLiteral("select left_900 from homa2.ka900rep where sifra900=2000")),
+              QStringLiteral("1"));
+    EXPECT_TRUE(rez.contains(QStringLiteral("NOVO(901): 1004  3\r\n")));
+    EXPECT_EQ(ena(QStringLiteral("select count(*) from homa2.ka901rat where sifra900=1004 and "
+                                 "ordin901=3")),
+              QStringLiteral("2"));
+
+    // an empty target: ids from 1
+    for (const char* t : {"ka901rat", "ka902rpr", "ka900rep"})
+        izvedi(QStringLiteral("delete from homa2.%1").arg(QLatin1String(t)));
+    seja->commit();
+    btOsveziOBRClick(*kvs);
+    EXPECT_EQ(kvs->tabOsveziOBR.edIns900, QStringLiteral("15"));
+    EXPECT_EQ(ena(QStringLiteral("select min(sifra900)||'-'||max(sifra900) from homa2.ka900rep")),
+              QStringLiteral("1-15"));
+    EXPECT_EQ(ena(QStringLiteral("select min(sifra902) from homa2.ka902rpr")), QStringLiteral("1"));
+}
+
 // The form filter: whole numbers only, blanks allowed; anything else refused before a file is
 // made.
 TEST_F(Obr, Filter) {
