@@ -294,6 +294,7 @@ void TObrazci::obrazec() {
     qObr.odpri();
     const bool najden = !qObr.eof();
     bool noviOtroci = false, preskoci = false;
+    t.tek().vrstaVrstice(najden ? TVrstaVrstice::Enaka : TVrstaVrstice::Nova);
     if (!najden) {
         qObr.zapri();
         ++t.stevec(Obrazci, TFiksniTek::Novih);
@@ -314,6 +315,7 @@ void TObrazci::obrazec() {
         const bool razlika = razlicno(qObr, d, primerjaObrazec);
         qObr.zapri();
         if (razlika) {
+            t.tek().vrstaVrstice(TVrstaVrstice::Spremenjena);
             ++t.stevec(Obrazci, TFiksniTek::Popravkov);
             t.rezultat().vrstica(QStringLiteral("POPR(900): ") + QString::number(id));
             t.spremenjeno();
