@@ -22,11 +22,6 @@ update homa.pr170dk0 set sifra170=sifra170+100
 update homa.ka010res set sifra010=sifra010+50
 update homa.ka011nhc set opis_011='Stari opis' where sifra011 in (3, 7, 11)
 delete from homa.ka011nhc where sifra011 > 40
-update homa.ka900rep set left_900=1 where sifra900=2
-delete from homa.ka902rpr where sifra900 > 25
-delete from homa.pr207ext where sifra107 in (select sifra107 from homa.pr107par where sifra007 > 25)
-delete from homa.pr107par where sifra007 > 25
-delete from homa.ka007par where sifra007 > 25
 delete from homa.kr001pra where datum>to_date('01.06.2021','DD.MM.YYYY')
 update homa.i_xml_x03 set xml__003='<analiza id="2"/>' where sifrax03=2
 commit

@@ -207,17 +207,19 @@ void napolni(TSeja& seja, const QString& homa, int velikost) {
                                "rely_902,stat_902,datumipl,user_ipl"));
         int polje = 0, postavka = 0;
         for (int i = 1; i <= std::max(1, velikost / 2); ++i) {
-            f.vrstica({i, QStringLiteral("Obrazec %1 ").arg(i) + besedilo(n, 2), 10 * i % 300, 20,
-                       i % 2 ? QVariant(5) : QVariant(), 0, QStringLiteral("1"), QVariant(),
-                       QStringLiteral("OB%1").arg(i), QStringLiteral("TRpt"),
-                       QStringLiteral("izpis_%1").arg(i), QStringLiteral("D"), QString(),
-                       QStringLiteral("par=č"), datum(i), upor});
-            for (int k = 1; k <= 3; ++k)
+            // from the 17th form on: one without fields, one without items, a negative position
+            // as wide as its column
+            f.vrstica({i, QStringLiteral("Obrazec %1 ").arg(i) + besedilo(n, 2),
+                       i == 19 ? -99999 : 10 * i % 300, 20, i % 2 ? QVariant(5) : QVariant(), 0,
+                       QStringLiteral("1"), QVariant(), QStringLiteral("OB%1").arg(i),
+                       QStringLiteral("TRpt"), QStringLiteral("izpis_%1").arg(i),
+                       QStringLiteral("D"), QString(), QStringLiteral("par=č"), datum(i), upor});
+            for (int k = 1; k <= 3 && i != 17; ++k)
                 p.vrstica({++polje, i, QStringLiteral("Polje ") + besedilo(n, 1),
                            QStringLiteral("T"), 10 * k, 5 * k, 20, QStringLiteral("X(20)"),
                            QStringLiteral("Arial"), QString(), k, QStringLiteral("1"), QString(),
                            QStringLiteral("info"), QStringLiteral("R%1").arg(k), datum(k), upor});
-            for (int k = 1; k <= 2; ++k)
+            for (int k = 1; k <= 2 && i != 18; ++k)
                 t.vrstica({++postavka, i, QStringLiteral("Napis %1 ").arg(k) + besedilo(n, 1),
                            QStringLiteral("Začetek"), k, k * 2, 0, 0, QStringLiteral("1"), datum(k),
                            upor});
@@ -241,16 +243,22 @@ void napolni(TSeja& seja, const QString& homa, int velikost) {
                        QStringLiteral("Parameter ") + besedilo(n, 2), QStringLiteral("0000"),
                        QStringLiteral("P%1").arg(i), besedilo(n, 6), QStringLiteral("1"), datum(i),
                        upor});
-            for (int k = 0; k < 2; ++k) {
+            // from the 17th definition on: one without values, a value without an extension,
+            // a value with two
+            for (int k = 0; k < 2 && i != 17; ++k) {
                 ++vr;
                 v.vrstica({vr, i, QStringLiteral("KVS"), razred, atribut,
                            k == 0 ? QStringLiteral("0000") : QStringLiteral("0101"),
                            QStringLiteral("WKS%1").arg(k), k ? QVariant(vr) : QVariant(), QString(),
                            QStringLiteral("T"), QStringLiteral("vrednost %1 š").arg(vr),
                            QStringLiteral("1"), datum(vr), upor});
+                if (i == 18 && k == 0) continue;
                 e.vrstica({vr, vr,
                            vr % 4 == 0 ? dolgo(n, vr) : QStringLiteral("razširitev ž %1").arg(vr),
                            QStringLiteral("1"), datum(vr), upor});
+                if (i == 19 && k == 1)
+                    e.vrstica({100000 + vr, vr, QStringLiteral("druga razširitev %1").arg(vr),
+                               QStringLiteral("1"), datum(vr), upor});
             }
         }
     }
@@ -458,6 +466,43 @@ void postaraj(TSeja& seja, const QString& homa, int velikost) {
              "update homa.kg000ss0 set stat_000='0', opis1000='neaktivna' where sifra000='S0006' "
              "and kljuc000='K02'",
              "update homa.kg000ss0 set kljuc000='K04 ' where sifra000='S0007' and kljuc000='K04'",
+         })
+        izvedi(QString::fromUtf8(sql));
+    if (velikost / 2 < 9) {
+        seja.commit();
+        return;
+    }
+    // print forms and parameters: the target's own ids; a form missing, one with other
+    // positions, a field with another text, an item missing and one with another text, two forms
+    // with one description, an inactive field ordinal; definitions missing, one with another text
+    // and a value fewer, an inactive one
+    for (const char* sql : {
+             "update homa.ka902rpr set sifra902=sifra902+3000, sifra900=sifra900+1000",
+             "update homa.ka901rat set sifra901=sifra901+5000, sifra900=sifra900+1000",
+             "update homa.ka900rep set sifra900=sifra900+1000",
+             "delete from homa.ka901rat where sifra900=1003",
+             "delete from homa.ka902rpr where sifra900=1003",
+             "delete from homa.ka900rep where sifra900=1003",
+             "update homa.ka900rep set left_900=999 where sifra900=1004",
+             "update homa.ka901rat set desc_901='Staro polje' where sifra900=1005 and ordin901=2",
+             "delete from homa.ka902rpr where sifra902=(select min(sifra902) from homa.ka902rpr "
+             "where sifra900=1006)",
+             "update homa.ka902rpr set init_902='Stari začetek' where sifra902=(select "
+             "min(sifra902) from homa.ka902rpr where sifra900=1007)",
+             "insert into homa.ka900rep (sifra900,desc_900,left_900,top_900,stat_900) select "
+             "9000, desc_900, 1, 1, '1' from homa.ka900rep where sifra900=1002",
+             "update homa.ka901rat set stat_901='0' where sifra900=1008 and ordin901=3",
+             "update homa.pr207ext set sifra207=sifra207+7000, sifra107=sifra107+5000",
+             "update homa.pr107par set sifra107=sifra107+5000, sifra007=sifra007+1000",
+             "update homa.ka007par set sifra007=sifra007+1000",
+             "delete from homa.pr207ext where sifra107 in (select sifra107 from homa.pr107par "
+             "where sifra007 in (1003,1007))",
+             "delete from homa.pr107par where sifra007 in (1003,1007)",
+             "delete from homa.ka007par where sifra007 in (1003,1007)",
+             "update homa.ka007par set desc_007='Star opis parametra' where sifra007=1004",
+             "delete from homa.pr107par where sifra107=(select max(sifra107) from homa.pr107par "
+             "where sifra007=1004)",
+             "update homa.ka007par set stat_007='0' where sifra007=1009",
          })
         izvedi(QString::fromUtf8(sql));
     seja.commit();

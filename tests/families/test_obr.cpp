@@ -3,6 +3,7 @@
 #include "../app/pomoc_app.h"
 #include "druzine.h"
 #include "obr.h"
+#include "par.h"
 #include "vgrajeno.h"
 
 namespace {
@@ -238,6 +239,46 @@ TEST_F(Obr, Filter) {
     EXPECT_TRUE(ui.okna.join(u'\n').contains(QStringLiteral("ni številka")));
     EXPECT_FALSE(QFileInfo::exists(pot(QStringLiteral("prenos/KA900REP.DBF"))));
     EXPECT_TRUE(kvs->tabPripravaObr.btPripraviObrEnabled);
+}
+
+} // namespace
+
+namespace {
+
+// Into the sample's older copy (forms and parameters with their own ids, rows missing and
+// changed, an inactive ordinal and definition; the source with a form without fields, one
+// without items, a negative full-width position, a definition without values, a value without
+// an extension and one with two): no errors, and every prepared form, field and item is there.
+class DruzineStarejsa : public KontekstTest {
+protected:
+    int velikost() const override { return 40; }
+    bool starejse() const override { return true; }
+};
+
+TEST_F(DruzineStarejsa, ObrazciInParametri) {
+    registrirajDruzine();
+    kvs->FormCreate({});
+    prijaviKot(*kvs, QStringLiteral("HOMA"));
+    btPripraviObrClick(*kvs);
+    btPripravaParClick(*kvs);
+    prijaviKot(*kvs, QStringLiteral("HOMA2"));
+    kvs->tabOsveziSKS.edPotSKS = kvs->currSaveDir;
+    kvs->FFileStringList.reset();
+    btOsveziOBRClick(*kvs);
+    btOsveziParamClick(*kvs);
+    const TabOsveziOBR& o = kvs->tabOsveziOBR;
+    EXPECT_EQ(o.edErr900 + o.edErr901 + o.edErr902, QString());
+    EXPECT_EQ(QStringList({o.edIns900, o.edUp900, o.edIns901, o.edUp901, o.edIns902, o.edUp902}),
+              QStringList({"1", "1", "4", "1", "3", "1"}));
+    const TabOsveziParametri& p = kvs->tabOsveziParametri;
+    EXPECT_EQ(QStringList({p.edIns007, p.edIns107, p.edIns207, p.edErr007, p.edErr107}),
+              QStringList({"3", "6", "6", "", ""}));
+    EXPECT_EQ(ena(QStringLiteral("select left_900 from homa2.ka900rep where desc_900 like "
+                                 "'Obrazec 19 %'")),
+              QStringLiteral("-99999"));
+    EXPECT_EQ(ena(QStringLiteral("select count(*) from homa.ka900rep f where not exists (select 1 "
+                                 "from homa2.ka900rep t where t.desc_900=f.desc_900)")),
+              QStringLiteral("0"));
 }
 
 } // namespace
