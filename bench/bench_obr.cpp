@@ -154,15 +154,10 @@ void osnova(const QString& mapa, const TMoznosti& m, TRezultat& r) {
     const std::string prenos = (mapa + QStringLiteral("/prenos/")).toStdString();
     QDir().mkpath(mapa + QStringLiteral("/prenos/rezultati"));
     auto tek = [&] {
-        sqlite3* db = nullptr;
-        sqlite3_open(baza.c_str(), &db);
-        sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr,
-                     nullptr);
+        TBazaOsnove db(baza);
+        const auto pripravi = [&](const char* sql, sqlite3_stmt** st) { *st = db.pripravi(sql); };
         sqlite3_stmt *isciO, *isciP, *isciT, *insO, *insP, *insT, *updO, *zacni, *potrdi, *najO,
             *najP, *najT;
-        const auto pripravi = [&](const char* sql, sqlite3_stmt** st) {
-            sqlite3_prepare_v2(db, sql, -1, st, nullptr);
-        };
         pripravi("select sifra900,left_900,top_900,relx_900,rely_900,sifrax03,code_900,"
                  "class900,name_900,activ900,name2900,param900 from ka900rep where desc_900=?1 "
                  "and stat_900='1'",
@@ -192,20 +187,9 @@ void osnova(const QString& mapa, const TMoznosti& m, TRezultat& r) {
         pripravi("select max(sifra900) from ka900rep", &najO);
         pripravi("select max(sifra901) from ka901rat", &najP);
         pripravi("select max(sifra902) from ka902rpr", &najT);
-        const auto korak = [](sqlite3_stmt* s) {
-            sqlite3_step(s);
-            sqlite3_reset(s);
-        };
-        const auto besedilo = [](sqlite3_stmt* s, int i) {
-            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-            return std::string(p ? p : "");
-        };
-        const auto vezi = [](sqlite3_stmt* s, int i, const std::string& v) {
-            if (v.empty())
-                sqlite3_bind_null(s, i);
-            else
-                sqlite3_bind_text(s, i, v.c_str(), -1, SQLITE_TRANSIENT);
-        };
+        const auto korak = &TBazaOsnove::korak;
+        const auto besedilo = &TBazaOsnove::besedilo;
+        const auto vezi = &TBazaOsnove::vezi;
         const auto najvecji = [&](sqlite3_stmt* s) {
             sqlite3_step(s);
             const long long n = sqlite3_column_int64(s, 0);
@@ -322,10 +306,6 @@ void osnova(const QString& mapa, const TMoznosti& m, TRezultat& r) {
                     korak(potrdi);
                 }
         }
-        for (sqlite3_stmt* st :
-             {isciO, isciP, isciT, insO, insP, insT, updO, zacni, potrdi, najO, najP, najT})
-            sqlite3_finalize(st);
-        sqlite3_close(db);
     };
     izmeri(r, m.drugic, tek);
 }

@@ -145,14 +145,9 @@ void osnova(const QString& mapa, const TMoznosti& m, TRezultat& r) {
     const std::string prenos = (mapa + QStringLiteral("/prenos/")).toStdString();
     QDir().mkpath(mapa + QStringLiteral("/prenos/rezultati"));
     auto tek = [&] {
-        sqlite3* db = nullptr;
-        sqlite3_open(baza.c_str(), &db);
-        sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr,
-                     nullptr);
+        TBazaOsnove db(baza);
+        const auto pripravi = [&](const char* sql, sqlite3_stmt** st) { *st = db.pripravi(sql); };
         sqlite3_stmt *glava, *vrednost, *insG, *updG, *insV, *updV, *zacni, *potrdi, *najvecji;
-        const auto pripravi = [&](const char* sql, sqlite3_stmt** st) {
-            sqlite3_prepare_v2(db, sql, -1, st, nullptr);
-        };
         pripravi("select dol__000,desc_000,prod1000,prod2000,prod3000,prod4000 from ka000hed "
                  "where sifra000=?1 and stat_000='1'",
                  &glava);
@@ -175,20 +170,9 @@ void osnova(const QString& mapa, const TMoznosti& m, TRezultat& r) {
         pripravi("begin immediate", &zacni);
         pripravi("commit", &potrdi);
         pripravi("select max(id___000) from kg000ss0", &najvecji);
-        const auto korak = [](sqlite3_stmt* s) {
-            sqlite3_step(s);
-            sqlite3_reset(s);
-        };
-        const auto besedilo = [](sqlite3_stmt* s, int i) {
-            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-            return std::string(p ? p : "");
-        };
-        const auto veži = [](sqlite3_stmt* s, int i, const std::string& v) {
-            if (v.empty())
-                sqlite3_bind_null(s, i);
-            else
-                sqlite3_bind_text(s, i, v.c_str(), -1, SQLITE_TRANSIENT);
-        };
+        const auto korak = &TBazaOsnove::korak;
+        const auto besedilo = &TBazaOsnove::besedilo;
+        const auto veži = &TBazaOsnove::vezi;
         TRezultatOsnove rez(prenos + "rezultati/osnova.rez");
         rez.vrstica("Skupni Šifranti");
         {
@@ -263,9 +247,6 @@ void osnova(const QString& mapa, const TMoznosti& m, TRezultat& r) {
             }
             korak(potrdi);
         }
-        for (sqlite3_stmt* st : {glava, vrednost, insG, updG, insV, updV, zacni, potrdi, najvecji})
-            sqlite3_finalize(st);
-        sqlite3_close(db);
     };
     izmeri(r, m.drugic, tek);
 }

@@ -257,10 +257,7 @@ void osnovaOsvezevanje(const QString& mapa, const TMoznosti& m, TRezultat& r) {
     const std::string imenik = (mapa + QStringLiteral("/baza/")).toStdString();
     const std::string prenos = (mapa + QStringLiteral("/prenos/")).toStdString();
     auto tek = [&] {
-        sqlite3* db = nullptr;
-        sqlite3_open((imenik + "HOMA2.db").c_str(), &db);
-        sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr,
-                     nullptr);
+        TBazaOsnove db(imenik + "HOMA2.db");
         // the masters' DBFs: source id → code (the refresh's DBF index)
         std::unordered_map<std::string, std::string> mastri[2];
         for (int k = 0; k < 2; ++k) {
@@ -271,26 +268,17 @@ void osnovaOsvezevanje(const QString& mapa, const TMoznosti& m, TRezultat& r) {
                 mastri[k].emplace(d.beri(z, id), d.beri(z, code));
         }
         sqlite3_stmt *isci, *vstavi, *popravi, *zacni, *potrdi, *najvecji, *m1, *m2;
-        sqlite3_prepare_v2(db, "select opis, kol, id1, id2, datum from t where code=?1", -1, &isci,
-                           nullptr);
-        sqlite3_prepare_v2(db, "insert into t values (?1, ?2, ?3, ?4, ?5, ?6, ?7)", -1, &vstavi,
-                           nullptr);
-        sqlite3_prepare_v2(db,
-                           "update t set opis=?1, kol=?2, id1=?3, id2=?4, datum=?5 where code=?6",
-                           -1, &popravi, nullptr);
-        sqlite3_prepare_v2(db, "begin immediate", -1, &zacni, nullptr);
-        sqlite3_prepare_v2(db, "commit", -1, &potrdi, nullptr);
-        sqlite3_prepare_v2(db, "select max(id) from t", -1, &najvecji, nullptr);
-        sqlite3_prepare_v2(db, "select id1 from m1 where code1=?1", -1, &m1, nullptr);
-        sqlite3_prepare_v2(db, "select id2 from m2 where code2=?1", -1, &m2, nullptr);
-        auto korak = [](sqlite3_stmt* s) {
-            sqlite3_step(s);
-            sqlite3_reset(s);
-        };
-        auto besedilo = [](sqlite3_stmt* s, int i) {
-            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-            return std::string(p ? p : "");
-        };
+        isci = db.pripravi("select opis, kol, id1, id2, datum from t where code=?1");
+        vstavi = db.pripravi("insert into t values (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+        popravi =
+            db.pripravi("update t set opis=?1, kol=?2, id1=?3, id2=?4, datum=?5 where code=?6");
+        zacni = db.pripravi("begin immediate");
+        potrdi = db.pripravi("commit");
+        najvecji = db.pripravi("select max(id) from t");
+        m1 = db.pripravi("select id1 from m1 where code1=?1");
+        m2 = db.pripravi("select id2 from m2 where code2=?1");
+        const auto korak = &TBazaOsnove::korak;
+        const auto besedilo = &TBazaOsnove::besedilo;
         TRezultatOsnove rez(prenos + "rezultati/osnova.rez");
         auto vrstica = [&](const std::string& v) { rez.vrstica(v); };
         vrstica("TABELA :T");
@@ -375,9 +363,6 @@ void osnovaOsvezevanje(const QString& mapa, const TMoznosti& m, TRezultat& r) {
             }
         }
         if (vGrupi > 0) korak(potrdi);
-        for (sqlite3_stmt* s : {isci, vstavi, popravi, zacni, potrdi, najvecji, m1, m2})
-            sqlite3_finalize(s);
-        sqlite3_close(db);
     };
     QDir().mkpath(mapa + QStringLiteral("/prenos/rezultati"));
     izmeri(r, m.drugic, tek);

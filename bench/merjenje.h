@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <shapefil.h>
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace merjenje {
 
@@ -255,6 +257,48 @@ public:
 private:
     DBFHandle fH;
     iconv_t fCd;
+};
+
+// A baseline's connection (WAL, synchronous NORMAL); its statements are finalised with it.
+class TBazaOsnove {
+public:
+    explicit TBazaOsnove(const std::string& pot) {
+        sqlite3_open(pot.c_str(), &fDb);
+        sqlite3_exec(fDb, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr,
+                     nullptr);
+    }
+    ~TBazaOsnove() {
+        for (sqlite3_stmt* s : fStavki)
+            sqlite3_finalize(s);
+        sqlite3_close(fDb);
+    }
+    TBazaOsnove(const TBazaOsnove&) = delete;
+    TBazaOsnove& operator=(const TBazaOsnove&) = delete;
+    sqlite3_stmt* pripravi(const char* sql) {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(fDb, sql, -1, &s, nullptr);
+        fStavki.push_back(s);
+        return s;
+    }
+    static void korak(sqlite3_stmt* s) {
+        sqlite3_step(s);
+        sqlite3_reset(s);
+    }
+    static std::string besedilo(sqlite3_stmt* s, int i) {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+        return std::string(p ? p : "");
+    }
+    // a text bound as NULL when empty, as the refresh binds an empty value
+    static void vezi(sqlite3_stmt* s, int i, const std::string& v) {
+        if (v.empty())
+            sqlite3_bind_null(s, i);
+        else
+            sqlite3_bind_text(s, i, v.c_str(), -1, SQLITE_TRANSIENT);
+    }
+
+private:
+    sqlite3* fDb = nullptr;
+    std::vector<sqlite3_stmt*> fStavki;
 };
 
 // The baselines' result file: lines in the set's code page with CR LF.
