@@ -1,21 +1,16 @@
 // Print forms end to end on real embedded installations: prepare on HOMA, refresh on HOMA2,
 // whose forms, fields and items carry their own ids; the form filter; the child search.
-#include "../app/pomoc_app.h"
-#include "druzine.h"
 #include "obr.h"
 #include "par.h"
+#include "pomoc_druzine.h"
 #include "vgrajeno.h"
 
 namespace {
 
-class Obr : public KontekstTest {
+class Obr : public DruzinaTest {
 protected:
-    int velikost() const override { return 30; } // 15 forms, 3 fields and 2 items each
-
     void SetUp() override {
-        KontekstTest::SetUp();
-        registrirajDruzine();
-        kvs->FormCreate({});
+        DruzinaTest::SetUp();
         // the target: its own ids, a form missing, changed positions and texts, an item missing
         for (const char* sql : {
                  "update homa2.ka900rep set sifra900=sifra900+1000",
@@ -38,11 +33,6 @@ protected:
         seja->commit();
     }
 
-    void prijavi(const QString& uporabnik) {
-        prijaviKot(*kvs, uporabnik);
-        kvs->tabOsveziSKS.edPotSKS = kvs->currSaveDir;
-        kvs->FFileStringList.reset();
-    }
     void pripravi() {
         prijavi(QStringLiteral("HOMA"));
         btPripraviObrClick(*kvs);

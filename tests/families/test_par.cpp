@@ -1,20 +1,15 @@
 // Parameters end to end on real embedded installations: prepare on HOMA, refresh on HOMA2,
 // whose definitions, values and extensions carry their own ids.
-#include "../app/pomoc_app.h"
-#include "druzine.h"
 #include "par.h"
+#include "pomoc_druzine.h"
 #include "vgrajeno.h"
 
 namespace {
 
-class Par : public KontekstTest {
+class Par : public DruzinaTest {
 protected:
-    int velikost() const override { return 30; } // 15 definitions, 2 values each
-
     void SetUp() override {
-        KontekstTest::SetUp();
-        registrirajDruzine();
-        kvs->FormCreate({});
+        DruzinaTest::SetUp();
         for (const char* sql : {
                  // the target: its own ids, two definitions missing, one with another text and a
                  // value fewer
@@ -37,11 +32,6 @@ protected:
              })
             izvedi(QString::fromUtf8(sql));
         seja->commit();
-    }
-    void prijavi(const QString& uporabnik) {
-        prijaviKot(*kvs, uporabnik);
-        kvs->tabOsveziSKS.edPotSKS = kvs->currSaveDir;
-        kvs->FFileStringList.reset();
     }
     void pripravi() {
         prijavi(QStringLiteral("HOMA"));

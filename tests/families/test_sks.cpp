@@ -1,9 +1,8 @@
 // The common code lists end to end on real embedded installations: prepare on HOMA (source),
 // refresh on HOMA2 (target, an older and partly different copy); generirajDBF and the filter.
-#include "../app/pomoc_app.h"
-#include "druzine.h"
 #include "generiraj.h"
 #include "manifest.h"
+#include "pomoc_druzine.h"
 #include "sks.h"
 #include "tabele.h"
 #include "vgrajeno.h"
@@ -12,22 +11,8 @@
 
 namespace {
 
-class Sks : public KontekstTest {
+class Sks : public DruzinaTest {
 protected:
-    int velikost() const override { return 30; }
-
-    void SetUp() override {
-        KontekstTest::SetUp();
-        registrirajDruzine();
-        kvs->FormCreate({});
-    }
-
-    void prijavi(const QString& uporabnik) {
-        prijaviKot(*kvs, uporabnik);
-        kvs->tabOsveziSKS.edPotSKS = kvs->currSaveDir;
-        kvs->FFileStringList.reset(); // each installation in its own run
-    }
-
     void pripravi() {
         prijavi(QStringLiteral("HOMA"));
         btPripravaSKSClick(*kvs);
