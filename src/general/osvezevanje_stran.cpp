@@ -37,7 +37,7 @@ void preberiStrukturo(TKVS& kvs) {
     kvs.currSaveDir = imenik;
     pocistiStevce(s);
     kvs.meDyn = beriBesedilo(pot);
-    preberiStrukturno(kvs, kvs.meDyn);
+    preberiStrukturnoDatoteko(kvs, pot);
     s.lbTabela = kvs.tabela;
     QStringList kljuci;
     for (int i = 0; i < steviloKljucev(kvs, 6); ++i)

@@ -36,7 +36,7 @@ void naloziStrukturoPriprave(TKVS& kvs, const QString& pot) {
     QString ime, imenik;
     FileDirName(lokalnaPot(pot), ime, imenik);
     kvs.currSaveDir = imenik;
-    preberiStrukturno(kvs, kvs.meDyn);
+    preberiStrukturnoDatoteko(kvs, lokalnaPot(pot));
     s.gbSplosni = kvs.tabela;
     s.btPrSplosnoEnabled = true;
 }

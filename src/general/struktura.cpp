@@ -1,5 +1,6 @@
 #include "struktura.h"
 
+#include "imena.h"
 #include "kontekst.h"
 #include "nacrt.h"
 #include "napaka.h"
@@ -34,6 +35,14 @@ QStringList beriBesedilo(const QString& pot) {
         if (x.endsWith(u'\r')) x.chop(1);
     if (!vrstice.isEmpty() && vrstice.last().isEmpty()) vrstice.removeLast();
     return vrstice;
+}
+
+int preberiStrukturnoDatoteko(TKVS& kvs, const QString& pot) {
+    try {
+        return preberiStrukturno(kvs, kvs.meDyn);
+    } catch (const EKVSNapaka& e) {
+        throw EKVSNapaka(pot + QStringLiteral(": ") + e.sporocilo());
+    }
 }
 
 int preberiStrukturno(TKVS& kvs, const QStringList& vrstice) {
@@ -109,8 +118,9 @@ int preberiStrukturno(TKVS& kvs, const QStringList& vrstice) {
         } else if (kljuc == QLatin1String("AUTO")) {
             const qsizetype presl = vrednost.indexOf(u' ');
             kvs.poljeAuto = (presl < 0 ? vrednost : vrednost.left(presl)).trimmed();
-            kvs.sekAuto =
-                presl < 0 ? QString() : vrednost.mid(presl + 1).trimmed().toUpper().left(100);
+            // only the numbering forms the editor writes, rebuilt from their checked names
+            kvs.sekAuto = stavekStevilcenja(
+                presl < 0 ? QString() : vrednost.mid(presl + 1).trimmed().toUpper().left(100));
             preveriIme(kvs.poljeAuto, QStringLiteral("polje za številčenje"), false);
             preveri(kvs.poljeAuto);
         } else {

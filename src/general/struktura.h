@@ -14,6 +14,8 @@ class TKVS;
 // that is not a plain identifier (letters, digits, _, $, #, one optional owner. prefix), raises
 // EKVSNapaka before any statement is built.
 int preberiStrukturno(TKVS& kvs, const QStringList& vrstice);
+// preberiStrukturno of kvs.meDyn, read from the file at pot: a refusal names the file.
+int preberiStrukturnoDatoteko(TKVS& kvs, const QString& pot);
 int steviloStolpcev(const TKVS& kvs);
 int steviloKljucev(const TKVS& kvs, int najvec = 5);
 // An 8-bit text file's lines (windows-1250); raises EKVSNapaka when it cannot be read.

@@ -2,6 +2,7 @@
 // refresh on HOMA2 (target, an older and partly different copy).
 #include "../app/pomoc_app.h"
 #include "dolgobesedilo.h"
+#include "imena.h"
 #include "manifest.h"
 #include "osvezevanje.h"
 #include "prijava.h"
@@ -611,6 +612,31 @@ TEST_F(Splosno, ProzilciVReplikacijiVednoSpetVklopljeni) {
         QStringLiteral("ENABLED"));
 }
 
+TEST(Stevilcenje, DovoljeneOblikeSeZgradijoZnova) {
+    const struct {
+        const char* vhod;
+        const char* stavek;
+    } primeri[] = {
+        {"", ""},
+        {"begin :naslednji := homa.getsequence( 'KR001PRA' ); end;",
+         "BEGIN :NASLEDNJI:=homa.GETSEQUENCE('KR001PRA'); END;"},
+        {"BEGIN :NASLEDNJI:=GETSEQUENCE('KR001PRA'); END",
+         "BEGIN :NASLEDNJI:=GETSEQUENCE('KR001PRA'); END;"},
+        {"SELECT HOMA.SEQ_KR.NEXTVAL FROM DUAL", "SELECT HOMA.SEQ_KR.NEXTVAL NASLEDNJI FROM DUAL"},
+        {"select max(id) + 01 naslednji from  homa.kr001pra",
+         "SELECT MAX(id)+1 NASLEDNJI FROM homa.kr001pra"},
+        {"SELECT MAX(ID) NASLEDNJI FROM KR001PRA", "SELECT MAX(ID) NASLEDNJI FROM KR001PRA"},
+    };
+    for (const auto& p : primeri)
+        EXPECT_EQ(stavekStevilcenja(QString::fromLatin1(p.vhod)), QString::fromLatin1(p.stavek))
+            << p.vhod;
+    for (const char* zavrnjen :
+         {"SELECT 1 NASLEDNJI FROM DUAL", "SELECT MAX(ID)+1 NASLEDNJI FROM T, U",
+          "BEGIN :NASLEDNJI:=GETSEQUENCE('T''); END;",
+          "SELECT SEQ.NEXTVAL NASLEDNJI FROM DUAL -- x"})
+        EXPECT_THROW(stavekStevilcenja(QString::fromLatin1(zavrnjen)), EKVSNapaka) << zavrnjen;
+}
+
 TEST_F(Splosno, PokvarjeneStrukturneDatoteke) {
     prijavi(QStringLiteral("HOMA"));
     struct {
@@ -630,6 +656,16 @@ TEST_F(Splosno, PokvarjeneStrukturneDatoteke) {
         {"TABELA=HOMA.KR001PRA\r\nSTRUKTURA\r\nDATUM,,DATE,7,,,,\r\nOPIS,U,VARCHAR2,60,,,ODV "
          "KOL,KA000HED\r\n",
          "", true},
+        // AUTO runs on the target: only the numbering forms, nothing appended
+        {"TABELA=HOMA.KR001PRA\r\nAUTO=ID SELECT 1 NASLEDNJI FROM DUAL; DELETE FROM KR001PRA\r\n"
+         "STRUKTURA\r\nDATUM,,DATE,7,,,,\r\n",
+         "", true},
+        {"TABELA=HOMA.KR001PRA\r\nAUTO=ID BEGIN :NASLEDNJI:=GETSEQUENCE('KR001PRA'); DELETE FROM "
+         "KR001PRA; END;\r\nSTRUKTURA\r\nDATUM,,DATE,7,,,,\r\n",
+         "", true},
+        {"TABELA=HOMA.KR001PRA\r\nAUTO=ID SELECT MAX(ID)+1 NASLEDNJI FROM KR001PRA WHERE 1=1\r\n"
+         "STRUKTURA\r\nDATUM,,DATE,7,,,,\r\n",
+         "", true},
     };
     for (const auto& p : primeri) {
         ui.okna.clear();
@@ -646,12 +682,13 @@ TEST_F(Splosno, PokvarjeneStrukturneDatoteke) {
                   *kvs, {QStringLiteral("TABELA=KR001PRA"), QStringLiteral("DATUM,,DATE,7,,,,")}),
               0); // no STRUKTURA line
     EXPECT_EQ(
-        preberiStrukturno(*kvs, {QStringLiteral("TABELA=KR001PRA"),
-                                 QStringLiteral("KLJUC=DATUM DATE,OPIS varchar2"),
-                                 QStringLiteral("AUTO=DATUM x"), QStringLiteral("DRUGO=1"),
-                                 QStringLiteral("STRUKTURA"), QStringLiteral("datum,u,date,7,,,,"),
-                                 QStringLiteral("OPIS,U,varchar2,60,,,,"), QString(),
-                                 QStringLiteral("DELA_PROST,,CHAR,1,,,,")}),
+        preberiStrukturno(
+            *kvs,
+            {QStringLiteral("TABELA=KR001PRA"), QStringLiteral("KLJUC=DATUM DATE,OPIS varchar2"),
+             QStringLiteral("AUTO=DATUM select max(datum)+1 naslednji from kr001pra"),
+             QStringLiteral("DRUGO=1"), QStringLiteral("STRUKTURA"),
+             QStringLiteral("datum,u,date,7,,,,"), QStringLiteral("OPIS,U,varchar2,60,,,,"),
+             QString(), QStringLiteral("DELA_PROST,,CHAR,1,,,,")}),
         -1); // lower-case "datum" fails the check; the blank line ends the list
     EXPECT_EQ(kvs->tabela, QStringLiteral("KR001PRA"));
     EXPECT_EQ(kvs->aKljuc[1].tipPolja, QStringLiteral("VARCHAR2"));
