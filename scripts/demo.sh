@@ -17,14 +17,14 @@ echo "== Namestitvi: izvor (vzorec 60) in cilj (starejša, deloma drugačna kopi
 "$B/tools/kvs-namestitev" "$D/cilj" --vzorec 60 --starejsa
 # the target differs: its own ids for taxes and articles, texts changed, rows missing
 "$B/tools/kvs-sql" "$D/cilj" HOMA - > /dev/null <<'SQL'
-update homa.ka011nhc set sifra170=sifra170+100, sifra010=sifra010+50
-update homa.pr170dk0 set sifra170=sifra170+100
-update homa.ka010res set sifra010=sifra010+50
-update homa.ka011nhc set opis_011='Stari opis' where sifra011 in (3, 7, 11)
-delete from homa.ka011nhc where sifra011 > 40
-delete from homa.kr001pra where datum>to_date('01.06.2021','DD.MM.YYYY')
-update homa.i_xml_x03 set xml__003='<analiza id="2"/>' where sifrax03=2
-commit
+update homa.ka011nhc set sifra170=sifra170+100, sifra010=sifra010+50;
+update homa.pr170dk0 set sifra170=sifra170+100;
+update homa.ka010res set sifra010=sifra010+50;
+update homa.ka011nhc set opis_011='Stari opis' where sifra011 in (3, 7, 11);
+delete from homa.ka011nhc where sifra011 > 40;
+delete from homa.kr001pra where datum>to_date('01.06.2021','DD.MM.YYYY');
+update homa.i_xml_x03 set xml__003='<analiza id="2"/>' where sifrax03=2;
+commit;
 SQL
 
 echo "== Strukturne datoteke in prazne tabele prenosa"
@@ -67,6 +67,6 @@ for t in PR170DK0 KA010RES KA011NHC KA000HED KG000SS0 KA900REP KA901RAT KA902RPR
 done
 echo "== Register osveževanj na cilju"
 "$B/tools/kvs-sql" "$D/cilj" ZEVO_UTIL - <<'SQL'
-select vrstakvs, napakekvs, izvajakvs from zevo_util.zevo_kvs order by vrstakvs
+select vrstakvs, napakekvs, izvajakvs from zevo_util.zevo_kvs order by vrstakvs;
 SQL
 exit "$status"

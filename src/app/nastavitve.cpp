@@ -38,35 +38,6 @@ int stevecCommitov(const QString& besedilo) {
     return ok && n >= 1 ? n : 0;
 }
 
-bool izlusciCommitVsakih(QStringList& parametri, int& n, QString& napaka) {
-    n = 0;
-    for (qsizetype i = 0; i < parametri.size();) {
-        const QString& p = parametri[i];
-        QString vrednost;
-        if (p == QLatin1String("--commit-vsakih")) {
-            if (i + 1 >= parametri.size()) {
-                napaka = QStringLiteral("--commit-vsakih: manjka število vrstic");
-                return false;
-            }
-            vrednost = parametri[i + 1];
-            parametri.remove(i, 2);
-        } else if (p.startsWith(QLatin1String("--commit-vsakih="))) {
-            vrednost = p.mid(16);
-            parametri.remove(i);
-        } else {
-            ++i;
-            continue;
-        }
-        n = stevecCommitov(vrednost);
-        if (n < 1) {
-            napaka =
-                QStringLiteral("--commit-vsakih: '%1' ni pozitivno celo število").arg(vrednost);
-            return false;
-        }
-    }
-    return true;
-}
-
 void preberiNastavitve(TKVS& kvs) {
     TIni ini(potIni());
     kvs.currUser = ini.beri(sKVS, QStringLiteral("CURR_USER"));

@@ -19,6 +19,3 @@ QString lokalnaPot(const QString& pot);
 
 // Rows per commit from a settings or command-line text; 0 when it is not a positive integer.
 int stevecCommitov(const QString& besedilo);
-// Takes "--commit-vsakih N" (or "--commit-vsakih=N") out of the parameters, wherever it stands;
-// false with the message when its value is missing or not a positive integer.
-bool izlusciCommitVsakih(QStringList& parametri, int& n, QString& napaka);

@@ -3,7 +3,11 @@
 #include "kontekst.h"
 #include "napaka.h"
 #include "prijava.h"
+#include "ini.h"
+#include "kript.h"
+#include "nastavitve.h"
 #include "storitve.h"
+#include "ukaznavrstica.h"
 
 #include <QTextStream>
 
@@ -35,14 +39,26 @@ void TUIStoritvePaketno::napakaOkno(const QString& besedilo) {
 
 void TUIStoritvePaketno::prijavniDialog(TKVS& kvs, TfmConnectOn& dlg) {
     prijavaFormActivate(kvs, dlg);
+    // neither the command file nor the settings give the password: the operator's own sources
+    QString razlogGesla;
+    if (dlg.edPassword.isEmpty() && !dlg.edUser.isEmpty()) {
+        dlg.edPassword = preberiGeslo(
+            kvs.p_datotekaGesla,
+            QStringLiteral("Geslo za %1@%2: ").arg(dlg.edUser, dlg.cbDatabases), razlogGesla);
+        if (!dlg.edPassword.isEmpty()) dlg.tiAutoEnabled = true;
+    }
     if (dlg.tiAutoEnabled) tiAutoTimer(kvs, dlg);
     if (kvs.osOracle.odprta()) return;
-    throw ENeuspelaPrijava(
-        dlg.edPassword.isEmpty()
-            ? QStringLiteral(
-                  "Prijava ni mogoča brez operaterja: geslo za %1@%2 ni podano ne shranjeno.")
-                  .arg(dlg.edUser, dlg.cbDatabases)
-            : QStringLiteral("NEDOVOLJEN DOSTOP"));
+    if (dlg.edPassword.isEmpty())
+        throw ENeuspelaPrijava(
+            QStringLiteral(
+                "Prijava ni mogoča brez operaterja: geslo za %1@%2 ni podano ne shranjeno (%3).")
+                .arg(dlg.edUser, dlg.cbDatabases, razlogGesla));
+    // after the system's "NEDOVOLJEN DOSTOP" (said by the login), the database's reason: a wrong
+    // password, an unknown alias and a missing driver are told apart
+    throw ENeuspelaPrijava(kvs.p_razlogPrijave.isEmpty()
+                               ? QStringLiteral("NEDOVOLJEN DOSTOP")
+                               : QStringLiteral("Razlog: ") + kvs.p_razlogPrijave);
 }
 
 void TUIStoritvePaketno::pregledDBF(const QString& datoteka) {
@@ -57,13 +73,101 @@ QString TUIStoritvePaketno::shraniDatoteko(const QString& naslov, const QString&
     throw ENiNaVoljo(QStringLiteral("V paketnem načinu ni izbire datoteke: ") + naslov);
 }
 
-int zazeniPaketno(const QStringList& parametri, int commitVsakih, bool samoPreverjanje) {
+int razcleniZagon(const QStringList& argumenti, TZagon& z) {
+    TUkaznaVrstica u(
+        QStringLiteral("kvs"),
+        QStringLiteral("kvs [MOŽNOSTI] [PARAMETRI]\n"
+                       "         kvs --batch [MOŽNOSTI] @UKAZNA_DATOTEKA [IZVOR CILJ VKLJUČI [MAPA "
+                       "[DNEVNIK]]]\n"
+                       "         kvs --shrani-geslo ALIAS UPORABNIK"),
+        QStringLiteral(
+            "Geslo: iz ukazne datoteke (CONNECT), shranjeno v DURIDIR.INI (kvs --shrani-geslo),\n"
+            "iz datoteke --datoteka-gesla (brati jo sme le lastnik), iz KVS_GESLO ali vpisano na\n"
+            "terminalu.\n"
+            "\n"
+            "Izhodni status z --batch:\n"
+            "  0  vse izvedeno brez napak\n"
+            "  1  tek se je končal, a je kaj spodletelo (vrstica, prekinjena tabela, dnevnik ali\n"
+            "     datoteka rezultatov, manjkajoča ali nepopolna datoteka prenosa, neznan ukaz)\n"
+            "  2  tek se ni mogel začeti (parametri, nastavitve, ukazna datoteka, prijava, mapa)\n"
+            "  3  preverjanje je našlo razlike, napak pa ni bilo"));
+    u.dodaj({QStringLiteral("batch"),
+             QStringLiteral("brez okna: izvede ukazno datoteko iz parametrov in konča")});
+    u.dodaj({QStringLiteral("commit-vsakih"),
+             QStringLiteral("potrdi vsakih N vrstic (privzeto COMMIT_VSAKIH iz nastavitev)"),
+             QStringLiteral("N")});
+    u.dodaj({QStringLiteral("samo-preverjanje"),
+             QStringLiteral("osveževanja le preverijo, ne pišejo")});
+    u.dodaj({QStringLiteral("tiho"),
+             QStringLiteral("brez povzetka tabel in poteka na standardni izhod za napake")});
+    u.dodaj({QStringLiteral("porocilo"),
+             QStringLiteral("povzetek teka v JSON (ukazi, števci tabel, napake, trajanje, "
+                            "izhodni status)"),
+             QStringLiteral("DATOTEKA.json")});
+    u.dodaj({QStringLiteral("datoteka-gesla"),
+             QStringLiteral("geslo iz prve vrstice datoteke, ki jo sme brati le lastnik"),
+             QStringLiteral("DATOTEKA")});
+    u.dodaj({QStringLiteral("shrani-geslo"),
+             QStringLiteral("shrani geslo uporabnika za ALIAS v DURIDIR.INI za samodejne teke")});
+    u.p().addPositionalArgument(QStringLiteral("PARAMETRI"),
+                                QStringLiteral("@ukazna_datoteka, izvor, cilj, vključi, mapa, "
+                                               "dnevnik (največ šest)"),
+                                QStringLiteral("[PARAMETRI]"));
+    const int rc = u.razcleni(argumenti, 0, 6);
+    if (rc >= 0) return rc;
+    z.paketno = u.je(QStringLiteral("batch"));
+    z.samoPreverjanje = u.je(QStringLiteral("samo-preverjanje"));
+    z.tiho = u.je(QStringLiteral("tiho"));
+    z.shraniGeslo = u.je(QStringLiteral("shrani-geslo"));
+    z.porocilo = u.vrednost(QStringLiteral("porocilo"));
+    z.datotekaGesla = u.vrednost(QStringLiteral("datoteka-gesla"));
+    z.parametri = u.argumenti();
+    z.commitVsakih = 0;
+    if (u.je(QStringLiteral("commit-vsakih"))) {
+        const QString v = u.vrednost(QStringLiteral("commit-vsakih"));
+        z.commitVsakih = stevecCommitov(v);
+        if (z.commitVsakih < 1)
+            return u.napaka(
+                QStringLiteral("--commit-vsakih: '%1' ni pozitivno celo število").arg(v));
+    }
+    if (z.shraniGeslo && z.parametri.size() != 2)
+        return u.napaka(QStringLiteral("--shrani-geslo potrebuje ALIAS in UPORABNIKA"));
+    if (z.shraniGeslo && z.paketno)
+        return u.napaka(QStringLiteral("--shrani-geslo in --batch skupaj nista mogoča"));
+    return -1;
+}
+
+int shraniGesloUkaz(const TZagon& z) {
+    const QString alias = z.parametri.value(0).toUpper(), upor = z.parametri.value(1).toUpper();
+    QString napaka;
+    const QString geslo = preberiGeslo(
+        z.datotekaGesla, QStringLiteral("Geslo za %1@%2: ").arg(upor, alias), napaka);
+    QTextStream e(stderr);
+    if (geslo.isEmpty()) {
+        e << "kvs: " << napaka << Qt::endl;
+        return 2;
+    }
+    try {
+        TKript::shraniGeslo(alias, upor, upor, geslo);
+    } catch (const EKVSNapaka& x) {
+        e << "kvs: " << x.sporocilo() << Qt::endl;
+        return 1;
+    }
+    e << "Geslo za " << upor << '@' << alias << " je shranjeno v " << potIni()
+      << " (šifra je le zakritje: varuje ga dovoljenje datoteke, 600)." << Qt::endl;
+    return 0;
+}
+
+int zazeniPaketno(const TZagon& z) {
     prekinitev::namesti();
     TUIStoritvePaketno ui;
     TKVS kvs(ui);
-    kvs.p_commitVsakihUkaz = commitVsakih;
+    kvs.p_commitVsakihUkaz = z.commitVsakih;
     kvs.p_paketno = true;
-    kvs.p_samoPreverjanjeUkaz = samoPreverjanje;
+    kvs.p_samoPreverjanjeUkaz = z.samoPreverjanje;
+    kvs.p_tiho = z.tiho;
+    kvs.p_datotekaGesla = z.datotekaGesla;
+    const QStringList& parametri = z.parametri;
     ui.nastaviKontekst(&kvs);
     int status = 0;
     try {

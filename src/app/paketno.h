@@ -28,9 +28,24 @@ private:
     bool fZaprto = false;
 };
 
+// What the command line of kvs asks for.
+struct TZagon {
+    bool paketno = false;         // --batch
+    bool samoPreverjanje = false; // --samo-preverjanje
+    bool tiho = false;            // --tiho
+    bool shraniGeslo = false;     // --shrani-geslo ALIAS USER
+    int commitVsakih = 0;         // --commit-vsakih N (0: the settings decide)
+    QString porocilo;             // --porocilo FILE.json
+    QString datotekaGesla;        // --datoteka-gesla FILE
+    QStringList parametri;        // at most six
+};
+// -1 to go on; otherwise the exit status (help or version printed, or the error said).
+int razcleniZagon(const QStringList& argumenti, TZagon& z);
+// `kvs --shrani-geslo ALIAS USER`: the password (prompt, KVS_GESLO or --datoteka-gesla) stored
+// in DURIDIR.INI for unattended runs. Exit status.
+int shraniGesloUkaz(const TZagon& z);
+
 // `kvs --batch <parameters>`: the start-up and the automated run without a window.
 // Exit status 0 when the command list ran to its end, 1 when an error stopped it, 2 for
 // unusable parameters or a failed login.
-// commitVsakih: --commit-vsakih of the command line (0: the settings decide).
-// samoPreverjanje: --samo-preverjanje (every refresh only checks).
-int zazeniPaketno(const QStringList& parametri, int commitVsakih = 0, bool samoPreverjanje = false);
+int zazeniPaketno(const TZagon& z);

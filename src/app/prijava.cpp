@@ -79,10 +79,12 @@ void btConnectClick(TKVS& kvs, TfmConnectOn& dlg) {
     kvs.osOracle.baza = dlg.cbDatabases;
     try {
         kvs.osOracle.odpri();
-    } catch (const EBazaNapaka&) {
+    } catch (const EBazaNapaka& e) {
+        kvs.p_razlogPrijave = e.sporocilo();
         kvs.ui.sporociloOkno(QStringLiteral("NEDOVOLJEN DOSTOP"));
         return;
     }
+    kvs.p_razlogPrijave.clear();
     dlg.lConnect = true;
     kvs.currPassword = dlg.edPassword;
     kvs.currServer = dlg.cbDatabases;

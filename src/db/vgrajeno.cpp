@@ -4,12 +4,18 @@
 #include "vgrajeno_funkcije.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QThread>
 
+#include <nettle/memops.h>
 #include <nettle/pbkdf2.h>
 #include <sqlite3.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <optional>
@@ -64,7 +70,7 @@ QString sporociloNapake(sqlite3* db) {
     return QStringLiteral("ORA-20000: %1").arg(m);
 }
 
-QString zgostitev(const QString& geslo, const QByteArray& sol, int ponovitev) {
+QByteArray zgostitev(const QString& geslo, const QByteArray& sol, int ponovitev) {
     // Passwords compare without regard to case: command lines hand them over in upper case.
     const QByteArray kljuc = geslo.toUpper().toUtf8();
     QByteArray izhod(32, '\0');
@@ -73,16 +79,12 @@ QString zgostitev(const QString& geslo, const QByteArray& sol, int ponovitev) {
                        static_cast<unsigned>(ponovitev), static_cast<size_t>(sol.size()),
                        reinterpret_cast<const uint8_t*>(sol.constData()),
                        static_cast<size_t>(izhod.size()), reinterpret_cast<uint8_t*>(izhod.data()));
-    return QString::fromLatin1(izhod.toHex());
+    return izhod;
 }
 
-bool enako(const QString& a, const QString& b) {
-    // constant time over the hashes
-    if (a.size() != b.size()) return false;
-    ushort r = 0;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        r |= a[i].unicode() ^ b[i].unicode();
-    return r == 0;
+bool enako(const QByteArray& a, const QByteArray& b) {
+    return a.size() == b.size() &&
+           memeql_sec(a.constData(), b.constData(), static_cast<size_t>(a.size())) != 0;
 }
 
 // Schema files of an installation: NAME.db, any case of the extension.
@@ -753,10 +755,17 @@ void TVgrajenoZaledje::odpriShemo(const QString& uporabnikVhod, const QString* g
             if (sqlite3_step(st) != SQLITE_ROW) throw EBazaNapaka(zavrnjeno);
             const QByteArray sol =
                 QByteArray::fromHex(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-            const QString shranjena =
-                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+            const QByteArray shranjena =
+                QByteArray::fromHex(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
             const int ponovitev = sqlite3_column_int(st, 2);
-            if (!enako(zgostitev(*geslo, sol, ponovitev), shranjena)) throw EBazaNapaka(zavrnjeno);
+            varuh.reset();
+            if (!enako(zgostitev(*geslo, sol, ponovitev), shranjena)) {
+                // three wrong passwords in a row are allowed; each further one waits longer
+                const int n = zabeleziPrijavo(uporabnik, false);
+                if (const int ms = vgrajeno::zakasnitevPrijave(n); ms > 0) QThread::msleep(ms);
+                throw EBazaNapaka(zavrnjeno);
+            }
+            zabeleziPrijavo(uporabnik, true);
         }
     } catch (...) {
         odjava();
@@ -778,6 +787,34 @@ void TVgrajenoZaledje::odpriShemo(const QString& uporabnikVhod, const QString* g
     pripraviEnega("SAVEPOINT KVS_VRSTICA", &fPostaviTocko);
     pripraviEnega("RELEASE KVS_VRSTICA", &fSprostiTocko);
     pripraviEnega("ROLLBACK TO KVS_VRSTICA", &fNazajNaTocko);
+}
+
+int TVgrajenoZaledje::zabeleziPrijavo(const QString& uporabnik, bool uspela) {
+    const QString t = QStringLiteral("%1.\"KVS$PRIJAVE\"").arg(navedi(uporabnik));
+    auto stevilo = [&]() {
+        sqlite3_stmt* st = nullptr;
+        int n = 0;
+        if (sqlite3_prepare_v2(fDb, utf8(QStringLiteral("SELECT neuspelih FROM ") + t).constData(),
+                               -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            n = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        return n;
+    };
+    try {
+        if (uspela) {
+            if (stevilo() > 0) izvediSurovo(QStringLiteral("UPDATE %1 SET neuspelih=0").arg(t));
+            return 0;
+        }
+        izvediSurovo(
+            QStringLiteral("CREATE TABLE IF NOT EXISTS %1(neuspelih INTEGER NOT NULL); "
+                           "INSERT INTO %1 SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM %1); "
+                           "UPDATE %1 SET neuspelih=neuspelih+1")
+                .arg(t));
+    } catch (const EBazaNapaka&) {
+        // a read-only installation still answers; it only cannot count
+    }
+    return stevilo();
 }
 
 // The data dictionary, read from the engine's own catalogue with the Oracle types the tables
@@ -1104,9 +1141,16 @@ void ustvariUporabnika(const QString& imenik, const QString& uporabnikVhod, cons
     if (!veljavno.match(uporabnik).hasMatch())
         throw EBazaNapaka(
             QStringLiteral("ORA-01935: missing user or role name: %1").arg(uporabnikVhod));
+    const bool nov = !QFileInfo::exists(imenik);
     if (!QDir().mkpath(imenik))
         throw EBazaNapaka(QStringLiteral("ORA-20000: cannot create the directory %1").arg(imenik));
+    // the schema files hold the data and the password hashes: their owner's only
+    if (nov)
+        QFile::setPermissions(imenik, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner);
     const QString pot = QDir(imenik).filePath(uporabnik + QStringLiteral(".db"));
+    if (const int fd = ::open(utf8(pot).constData(), O_CREAT | O_RDWR | O_CLOEXEC, 0600); fd >= 0)
+        ::close(fd);
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(utf8(pot).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                         nullptr) != SQLITE_OK) {
@@ -1120,7 +1164,7 @@ void ustvariUporabnika(const QString& imenik, const QString& uporabnikVhod, cons
         QStringLiteral("PRAGMA journal_mode=WAL; BEGIN; %1 DELETE FROM \"KVS$GESLO\";"
                        " INSERT INTO \"KVS$GESLO\" VALUES(%2, %3, %4); COMMIT;")
             .arg(QString::fromLatin1(notranjeTabele), niz(QString::fromLatin1(sol.toHex())),
-                 niz(zgostitev(geslo, sol, ponovitevGesla)))
+                 niz(QString::fromLatin1(zgostitev(geslo, sol, ponovitevGesla).toHex())))
             .arg(ponovitevGesla);
     char* m = nullptr;
     if (sqlite3_exec(db, utf8(sql).constData(), nullptr, nullptr, &m) != SQLITE_OK) {
@@ -1128,6 +1172,34 @@ void ustvariUporabnika(const QString& imenik, const QString& uporabnikVhod, cons
         sqlite3_free(m);
         throw EBazaNapaka(QStringLiteral("ORA-20000: %1").arg(s));
     }
+}
+
+void odstraniNamestitev(const QString& imenik) {
+    for (const QString& pot : datotekeShem(imenik))
+        for (const char* konec : {"", "-wal", "-shm", "-journal"})
+            QFile::remove(pot + QLatin1String(konec));
+}
+
+int zakasnitevPrijave(int neuspelih) {
+    if (neuspelih <= 3) return 0;
+    return 500 << std::min(neuspelih - 4, 5);
+}
+
+int neuspelihPrijav(const QString& imenik, const QString& uporabnik) {
+    const QString pot = datotekeShem(imenik).value(uporabnik.toUpper());
+    if (pot.isEmpty()) return 0;
+    sqlite3* db = nullptr;
+    int n = 0;
+    if (sqlite3_open_v2(utf8(pot).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT neuspelih FROM \"KVS$PRIJAVE\"", -1, &st, nullptr) ==
+                SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            n = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return n;
 }
 
 QStringList uporabniki(const QString& imenik) {

@@ -59,6 +59,9 @@ private:
     void odpriShemo(const QString& uporabnik, const QString* geslo, const QString& imenik);
     void izvediInterno(const char* sql);
     void ustvariPoglede();
+    // Wrong passwords in a row, kept in the user's own file: a failure adds one and returns the
+    // count; a success clears it (a read only, when there is nothing to clear).
+    int zabeleziPrijavo(const QString& uporabnik, bool uspela);
 
     sqlite3* fDb = nullptr;
     QString fUporabnik, fImenik, fInitParam;
@@ -88,6 +91,13 @@ namespace vgrajeno {
 void ustvariUporabnika(const QString& imenik, const QString& uporabnik, const QString& geslo);
 // The schema users of an installation, upper case, sorted.
 QStringList uporabniki(const QString& imenik);
+// Removes every schema file of an installation (with the engine's journal files).
+void odstraniNamestitev(const QString& imenik);
+// What a wrong password costs once `neuspelih` have failed in a row: nothing for the first
+// three, then half a second doubling up to 16 s (milliseconds).
+int zakasnitevPrijave(int neuspelih);
+// The count of wrong passwords in a row for a user (0 when none).
+int neuspelihPrijav(const QString& imenik, const QString& uporabnik);
 // A trigger on one of the schema's tables, switchable with ALTER TRIGGER. `dogodek` is the
 // engine's event ("AFTER INSERT", "AFTER UPDATE", …); `telo` the engine statements it runs.
 void ustvariProzilec(TVgrajenoZaledje& z, const QString& shema, const QString& ime,

@@ -82,6 +82,12 @@ QString besediloNapake(int koda) {
     case 64: return QStringLiteral("Close           : WRITE ERROR        # ");
     case 65: return QStringLiteral("Open            : CANNOT OPEN FILE   # ");
     case 66: return QStringLiteral("FillHeaderInfo  : BAD RECORD COUNT   # ");
+    // Field descriptors whose names or sizes no table writer makes.
+    case 67: return QStringLiteral("FillHeaderInfo  : BAD FIELD NAME     # ");
+    case 68: return QStringLiteral("FillHeaderInfo  : FIELD NAME TWICE   # ");
+    case 69: return QStringLiteral("FillHeaderInfo  : FIELD LENGTH 0     # ");
+    case 70: return QStringLiteral("FillHeaderInfo  : NO FIELDS          # ");
+    case 71: return QStringLiteral("FillHeaderInfo  : NO TERMINATOR      # ");
     case 99: return QStringLiteral("COMPILING PROBLEM : SIZE OF Structures  ");
     default: return QStringLiteral("UNKNOWN ERROR ??  # ");
     }
@@ -93,6 +99,16 @@ QString velikeAscii(QString s) {
         if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
             c = QChar(c.unicode() - 32);
     return s;
+}
+
+// A dBASE field name: a letter, then letters, digits and _, at most ten (upper-cased already).
+bool jeImePolja(const QByteArray& ime) {
+    if (ime.isEmpty() || ime.size() > 10 || ime[0] < 'A' || ime[0] > 'Z')
+        return false;
+    for (char c : ime)
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
+            return false;
+    return true;
 }
 
 qsizetype brezKoncnihPresledkov(const char* p, qsizetype n) {
@@ -360,17 +376,28 @@ bool TXBase::FillHeaderInfo() {
         return false;
     }
     int n = (Header.HeaderLen - 32) / 32;
+    bool zakljucena = false;
     for (int i = 1; i <= n; ++i) {
         const char* d = DBFile.pogled(32 * std::uint64_t(i), 32);
         if (d && d[0] == '\x0D') {
             // Writers that leave room after the descriptors (a back-link area) end the list
             // with the terminator before HeaderLen says; what follows is not a field.
             n = i - 1;
+            zakljucena = true;
             break;
         }
     }
+    // the descriptors' terminator must fit inside the header
+    if (!zakljucena && 32 * (n + 1) >= Header.HeaderLen) {
+        DBFError(71, Header.HeaderLen);
+        return false;
+    }
     if (n > MaxPolj) {
         DBFError(56, n);
+        return false;
+    }
+    if (n == 0) {
+        DBFError(70, 0);
         return false;
     }
     int pozicija = 2;
@@ -392,6 +419,24 @@ bool TXBase::FillHeaderInfo() {
         p.tip = static_cast<char>(d[11]);
         p.dolzina = d[16];
         p.decimalk = d[17];
+        // a name goes into statements and file names: a dBASE name, NUL-ended, or nothing
+        const QString imeZaNapako = QString::fromLatin1(p.ime.toPercentEncoding(" _"));
+        if (!jeImePolja(p.ime)) {
+            fPolja.clear();
+            DBFError(67, i, imeZaNapako);
+            return false;
+        }
+        for (const Polje& prej : fPolja)
+            if (prej.ime == p.ime) {
+                fPolja.clear();
+                DBFError(68, i, imeZaNapako);
+                return false;
+            }
+        if (p.dolzina == 0) {
+            fPolja.clear();
+            DBFError(69, i, imeZaNapako);
+            return false;
+        }
         p.pozicija = pozicija;
         zapisi32(reinterpret_cast<char*>(&d[12]), static_cast<std::uint32_t>(pozicija));
         pozicija += p.dolzina;

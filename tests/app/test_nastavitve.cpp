@@ -1,6 +1,7 @@
 // DURIDIR.INI, the settings page, directory checks and the password store.
 #include "kript.h"
 #include "nastavitve.h"
+#include "paketno.h"
 #include "pomoc_app.h"
 
 #include <QFileInfo>
@@ -123,26 +124,21 @@ TEST_F(Nastavitve, CommitVsakih) {
     struct {
         QStringList vhod, ostane;
         int n;
-        bool ok;
+        int status; // -1: the run goes on
     } primeri[] = {
-        {{"--batch", "--commit-vsakih", "1000", "@u.txt"}, {"--batch", "@u.txt"}, 1000, true},
-        {{"--commit-vsakih=20", "@u.txt"}, {"@u.txt"}, 20, true},
-        {{"@u.txt", "NULL"}, {"@u.txt", "NULL"}, 0, true},
-        {{"--batch", "--commit-vsakih"}, {}, 0, false},
-        {{"--commit-vsakih", "-3", "@u.txt"}, {}, 0, false},
-        {{"--commit-vsakih=deset"}, {}, 0, false},
+        {{"--batch", "--commit-vsakih", "1000", "@u.txt"}, {"@u.txt"}, 1000, -1},
+        {{"--commit-vsakih=20", "@u.txt"}, {"@u.txt"}, 20, -1},
+        {{"@u.txt", "NULL"}, {"@u.txt", "NULL"}, 0, -1},
+        {{"--batch", "--commit-vsakih"}, {}, 0, 2},
+        {{"--commit-vsakih", "-3", "@u.txt"}, {}, 0, 2},
+        {{"--commit-vsakih=deset"}, {}, 0, 2},
     };
     for (auto& p : primeri) {
-        QStringList par = p.vhod;
-        int n = -1;
-        QString napaka;
-        EXPECT_EQ(izlusciCommitVsakih(par, n, napaka), p.ok) << p.vhod.join(u' ').toStdString();
-        if (!p.ok) {
-            EXPECT_TRUE(napaka.startsWith(QStringLiteral("--commit-vsakih: ")));
-            continue;
-        }
-        EXPECT_EQ(par, p.ostane);
-        EXPECT_EQ(n, p.n);
+        TZagon z;
+        EXPECT_EQ(razcleniZagon(p.vhod, z), p.status) << p.vhod.join(u' ').toStdString();
+        if (p.status >= 0) continue;
+        EXPECT_EQ(z.parametri, p.ostane);
+        EXPECT_EQ(z.commitVsakih, p.n);
     }
 }
 

@@ -15,14 +15,14 @@ TEST_F(StrukturaTest, FieldListLines) {
         {"sifra=c10", "SIFRA=C10,0"},        {"OPIS=C 40", "OPIS=C40,0"},
         {"KOLICINA=N12,3", "KOLICINA=N12,3"}, {"DATUM=D", "DATUM=D8,0"},
         {"AKTIVEN=L", "AKTIVEN=L1,0"},       {"TEKST=M", "TEKST=M10,0"},
-        {"X=N2,5", "X=N2,0"},                {"X=N10,9", "X=N10,8"},
-        {"X=N30", "X=N18,0"},                {"VELIKODOLGOIME=C5", "VELIKODOLG=C5,0"},
-        {"C5", "FIELD10=C5,0"},              {"X=20", "X=C20,0"},
-        {"X=", "X=C10,0"},                   {"X=Cab", "X=C8,0"},
-        {"X=N8, x", "X=N8,0"},               {"X=C0", "X=C1,0"},
-        {"X=C999", "X=C255,0"},              {"X=N-4,-2", "X=N1,0"},
-        {" ime = n 7 , 2 ", "IME=N7,2"},      {"X=C10,4", "X=C10,0"},
-        {"X=D20,3", "X=D8,0"},               {"X=Q5", "X=C8,0"},
+        {"X1=N2,5", "X1=N2,0"},                {"X2=N10,9", "X2=N10,8"},
+        {"X3=N30", "X3=N18,0"},                {"VELIKODOLGOIME=C5", "VELIKODOLG=C5,0"},
+        {"C5", "FIELD10=C5,0"},              {"X4=20", "X4=C20,0"},
+        {"X5=", "X5=C10,0"},                   {"X6=Cab", "X6=C8,0"},
+        {"X7=N8, x", "X7=N8,0"},               {"X8=C0", "X8=C1,0"},
+        {"X9=C999", "X9=C255,0"},              {"X10=N-4,-2", "X10=N1,0"},
+        {" ime = n 7 , 2 ", "IME=N7,2"},      {"X11=C10,4", "X11=C10,0"},
+        {"X12=D20,3", "X12=D8,0"},               {"X13=Q5", "X13=C8,0"},
     };
     QStringList vrstice;
     QStringList pricakovano;
@@ -102,11 +102,11 @@ TEST_F(StrukturaTest, LimitsOfTheList) {
     EXPECT_EQ(t.GetFieldName(128), "P127");
     t.Close();
 
+    // a table without fields is made as asked, but no reader takes it
     TXBase u;
-    ustvari(u, "E.DBF", {});
-    EXPECT_EQ(u.FieldCount(), 0);
-    EXPECT_EQ(u.RecordLength(), 1);
-    u.Close();
+    ASSERT_TRUE(u.DBFCreate(pot("E.DBF"), {}));
+    u.setFilename(pot("E.DBF"));
+    EXPECT_THROW(u.Open(), EXBaseException);
     const QByteArray b = beriDatoteko(pot("E.DBF"));
     ASSERT_EQ(b.size(), 33);
     EXPECT_EQ(le16(b, 8), 33);

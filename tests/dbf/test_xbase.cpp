@@ -4,6 +4,8 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -379,6 +381,47 @@ TEST_F(XBaseTest, ErrorsRaiseFromFiftyUp) {
     EXPECT_NO_THROW(u.Open()); // 0, silent
     u.setFilename(pot("DRUGA.DBF"));
     EXPECT_EQ(u.Filename(), pot("T.DBF"));
+}
+
+// A header whose descriptors no writer makes is refused at open, naming the file and why:
+// field names reach statements and file names.
+TEST_F(XBaseTest, UntrustedDescriptorsAreRefused) {
+    TXBase v;
+    ASSERT_TRUE(v.DBFCreate(pot("V.DBF"), {"SIFRA=C10", "OPIS=C20"}));
+    const QByteArray dobra = beriDatoteko(pot("V.DBF"));
+    struct Primer {
+        const char* opis;
+        std::function<void(QByteArray&)> pokvari;
+        int koda;
+    } primeri[] = {
+        {"quote in a name", [](QByteArray& b) { b[32 + 2] = '\''; }, 67},
+        {"blank in a name", [](QByteArray& b) { b[32 + 2] = ' '; }, 67},
+        {"digit first", [](QByteArray& b) { b[32] = '1'; }, 67},
+        {"no NUL within eleven", [](QByteArray& b) { std::memset(b.data() + 32, 'A', 11); }, 67},
+        {"empty name", [](QByteArray& b) { std::memset(b.data() + 32, 0, 11); }, 67},
+        {"name twice", [](QByteArray& b) { std::memcpy(b.data() + 64, b.constData() + 32, 11); }, 68},
+        {"length 0", [](QByteArray& b) { b[64 + 16] = 0; }, 69},
+        {"no fields", [](QByteArray& b) { b[32] = '\x0D'; }, 70},
+        {"terminator outside the header", [](QByteArray& b) { b[8] = 96; b[9] = 0; }, 71},
+    };
+    for (const Primer& p : primeri) {
+        QByteArray b = dobra;
+        p.pokvari(b);
+        QFile f(pot("P.DBF"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(b);
+        f.close();
+        TXBase t;
+        t.setFilename(pot("P.DBF"));
+        try {
+            t.Open();
+            ADD_FAILURE() << p.opis << ": opened";
+        } catch (const EXBaseException& e) {
+            EXPECT_EQ(e.koda(), p.koda) << p.opis;
+            EXPECT_TRUE(e.sporocilo().contains(pot("P.DBF"))) << p.opis;
+        }
+        EXPECT_FALSE(t.Active()) << p.opis;
+    }
 }
 
 TEST_F(XBaseTest, HeaderDateRenewedOnlyWhenWritten) {

@@ -1,51 +1,66 @@
 // kvs-namestitev: creates an embedded installation from the sample schema, with or without
 // sample data.
 #include "napaka.h"
+#include "ukaznavrstica.h"
+#include "vgrajeno.h"
 #include "vzorec.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTextStream>
-
-#include <cstdio>
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QStringList a = app.arguments().mid(1);
+    TUkaznaVrstica u(
+        QStringLiteral("kvs-namestitev"), QStringLiteral("kvs-namestitev [MOŽNOSTI] IMENIK"),
+        QStringLiteral(
+            "Uporabniki: ZEVO_UTIL ter HOMA, RARERI (in HOMA2, RARERI2 … za N > 1); geslo velja\n"
+            "za vse. Geslo: --datoteka-gesla, KVS_GESLO ali vpis na terminalu (brez odmeva).\n"
+            "--starejsa: namestitve za prvo so starejše, deloma drugačne kopije prve (z eno\n"
+            "namestitvijo ta ena): vrstice manjkajo, besedila so stara, nekatere neaktivne."));
+    u.dodaj({QStringLiteral("namestitev"), QStringLiteral("število namestitev (privzeto 1)"),
+             QStringLiteral("N"), QStringLiteral("1")});
+    u.dodaj({QStringLiteral("vzorec"), QStringLiteral("velikost vzorčnih podatkov (0: brez)"),
+             QStringLiteral("VELIKOST"), QStringLiteral("0")});
+    u.dodaj({QStringLiteral("starejsa"), QStringLiteral("starejše, deloma drugačne kopije")});
+    u.dodaj({QStringLiteral("prepisi"),
+             QStringLiteral("namestitev, ki je že v IMENIKU, se zbriše in naredi znova")});
+    u.dodaj({QStringLiteral("datoteka-gesla"),
+             QStringLiteral("geslo iz prve vrstice datoteke, ki jo sme brati le lastnik"),
+             QStringLiteral("DATOTEKA")});
+    u.p().addPositionalArgument(QStringLiteral("IMENIK"), QStringLiteral("mapa namestitve"));
+    if (const int rc = u.razcleni(app.arguments().mid(1), 1, 1); rc >= 0) return rc;
     vzorec::TNastavitveNamestitve n;
-    n.geslo = qEnvironmentVariable("KVS_GESLO");
-    auto uporaba = [] {
-        std::fputs(
-            "uporaba: kvs-namestitev IMENIK [--geslo GESLO] [--namestitev N] [--vzorec VELIKOST]\n"
-            "                               [--starejsa]\n"
-            "  --starejsa: namestitve za prvo so starejše, deloma drugačne kopije prve (z eno\n"
-            "  namestitvijo ta ena): vrstice manjkajo, besedila so stara, nekatere neaktivne.\n"
-            "  Uporabniki: ZEVO_UTIL ter HOMA, RARERI (in HOMA2, RARERI2 … za N > 1).\n"
-            "  Geslo velja za vse; brez --geslo se vzame iz KVS_GESLO.\n",
-            stderr);
-        return 2;
-    };
-    while (!a.isEmpty()) {
-        const QString m = a.takeFirst();
-        bool ok = true;
-        if (m == QLatin1String("--geslo") && !a.isEmpty())
-            n.geslo = a.takeFirst();
-        else if (m == QLatin1String("--namestitev") && !a.isEmpty())
-            n.namestitev = a.takeFirst().toInt(&ok);
-        else if (m == QLatin1String("--vzorec") && !a.isEmpty())
-            n.velikost = a.takeFirst().toInt(&ok);
-        else if (m == QLatin1String("--starejsa"))
-            n.starejse = true;
-        else if (!m.startsWith(QLatin1String("--")) && n.imenik.isEmpty())
-            n.imenik = m;
-        else
-            return uporaba();
-        if (!ok || n.namestitev < 1 || n.velikost < 0) return uporaba();
+    n.imenik = u.argumenti().value(0);
+    bool ok1 = false, ok2 = false;
+    n.namestitev = u.vrednost(QStringLiteral("namestitev")).toInt(&ok1);
+    n.velikost = u.vrednost(QStringLiteral("vzorec")).toInt(&ok2);
+    if (!ok1 || n.namestitev < 1)
+        return u.napaka(QStringLiteral("--namestitev: pozitivno celo število"));
+    if (!ok2 || n.velikost < 0)
+        return u.napaka(QStringLiteral("--vzorec: nenegativno celo število"));
+    n.starejse = u.je(QStringLiteral("starejsa"));
+    QTextStream err(stderr);
+    // a second run over an installation would reset every password and then fail half-way
+    if (!vgrajeno::uporabniki(n.imenik).isEmpty()) {
+        if (!u.je(QStringLiteral("prepisi"))) {
+            err << "kvs-namestitev: v " << n.imenik
+                << " že je namestitev; --prepisi jo zbriše in naredi znova" << Qt::endl;
+            return 1;
+        }
+        vgrajeno::odstraniNamestitev(n.imenik);
     }
-    if (n.imenik.isEmpty() || n.geslo.isEmpty()) return uporaba();
+    QString razlog;
+    n.geslo = preberiGeslo(u.vrednost(QStringLiteral("datoteka-gesla")),
+                           QStringLiteral("Geslo za uporabnike namestitve: "), razlog);
+    if (n.geslo.isEmpty()) {
+        err << "kvs-namestitev: " << razlog << Qt::endl;
+        return 2;
+    }
     try {
         vzorec::ustvariNamestitev(n);
     } catch (const EBazaNapaka& e) {
-        QTextStream(stderr) << e.sporocilo() << '\n' << e.stavek() << Qt::endl;
+        err << e.sporocilo() << '\n' << e.stavek() << Qt::endl;
         return 1;
     }
     return 0;

@@ -1,12 +1,14 @@
-// kvs-sql: an SQL console on an installation. Reads statements (one per line, or a block
-// ended by a line holding only "/"), runs them through the database layer in the system's
-// Oracle dialect and prints each result as tab-separated lines with a header row.
+// kvs-sql: an SQL console on an installation. Reads statements as sqlplus does (over several
+// lines, ended by ";" at a line's end or by "/" alone on a line; a PL/SQL block only by "/"),
+// runs them through the database layer in the system's Oracle dialect and prints each result
+// as tab-separated lines with a header row.
 #include "aliasi_ini.h"
 #include "napaka.h"
 #include "odkrivanje.h"
 #include "poizvedba.h"
 #include "qtzaledje.h"
 #include "seja.h"
+#include "ukaznavrstica.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,17 +16,11 @@
 #include <QRegularExpression>
 #include <QTextStream>
 
-#include <cstdio>
+#include <QStringDecoder>
+
+#include <optional>
 
 namespace {
-
-void uporaba() {
-    std::fputs(
-        "uporaba: kvs-sql [--csv] [--ini DURIDIR.INI] ALIAS|IMENIK UPORABNIK GESLO|- [DATOTEKA]\n"
-        "  GESLO '-' vzame geslo iz spremenljivke okolja KVS_GESLO.\n"
-        "  Stavki: eden v vrstici; blok (begin ... end;) konča vrstica z '/'.\n",
-        stderr);
-}
 
 QString csv(const QString& s) {
     if (!s.contains(u',') && !s.contains(u'"') && !s.contains(u'\n') && !s.contains(u'\r'))
@@ -40,42 +36,86 @@ QString tsv(QString s) {
 }
 
 bool jeBlok(const QString& s) {
-    const QString t = s.trimmed().toUpper();
-    return t.startsWith(QLatin1String("BEGIN")) || t.startsWith(QLatin1String("DECLARE"));
+    static const QRegularExpression blok(
+        QStringLiteral("^(BEGIN|DECLARE|CREATE\\s+(OR\\s+REPLACE\\s+)?(PROCEDURE|FUNCTION|PACKAGE|"
+                       "TRIGGER|TYPE))\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return blok.match(s.trimmed()).hasMatch();
+}
+
+// A statement's text ends with ";" outside a string literal.
+bool zakljucen(const QString& s) {
+    if (!s.trimmed().endsWith(u';')) return false;
+    return s.count(u'\'') % 2 == 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QStringList a = app.arguments().mid(1);
-    bool naCsv = false;
-    QString ini = QDir(qEnvironmentVariable("KVS_INI_DIR", QCoreApplication::applicationDirPath()))
-                      .filePath(QStringLiteral("DURIDIR.INI"));
-    while (!a.isEmpty() && a.first().startsWith(QLatin1String("--"))) {
-        const QString m = a.takeFirst();
-        if (m == QLatin1String("--csv"))
-            naCsv = true;
-        else if (m == QLatin1String("--ini") && !a.isEmpty())
-            ini = a.takeFirst();
-        else {
-            uporaba();
+    TUkaznaVrstica u(
+        QStringLiteral("kvs-sql"),
+        QStringLiteral("kvs-sql [MOŽNOSTI] ALIAS|IMENIK UPORABNIK [DATOTEKA|-]"),
+        QStringLiteral(
+            "Stavki kot v sqlplus: čez več vrstic, konča jih ';' na koncu vrstice ali '/' sam v\n"
+            "vrstici; blok (begin ... end;) konča le '/'. Brez DATOTEKE bere standardni vhod.\n"
+            "Geslo: --datoteka-gesla, KVS_GESLO ali vpis na terminalu (brez odmeva).\n"
+            "Izhodni status: 0 vse izvedeno, 1 stavek ali prijava ni uspela, 2 argumenti."));
+    u.dodaj({QStringLiteral("csv"), QStringLiteral("rezultati kot CSV namesto s tabulatorji")});
+    u.dodaj({QStringLiteral("ini"), QStringLiteral("DURIDIR.INI z aliasi [BAZE]"),
+             QStringLiteral("DURIDIR.INI")});
+    u.dodaj({QStringLiteral("kodna-stran"),
+             QStringLiteral("kodna stran vhoda (privzeto UTF-8; npr. windows-1250)"),
+             QStringLiteral("IME")});
+    u.dodaj({QStringLiteral("datoteka-gesla"),
+             QStringLiteral("geslo iz prve vrstice datoteke, ki jo sme brati le lastnik"),
+             QStringLiteral("DATOTEKA")});
+    u.p().addPositionalArgument(QStringLiteral("ALIAS|IMENIK"),
+                                QStringLiteral("baza iz [BAZE] ali mapa vgrajene namestitve"));
+    u.p().addPositionalArgument(QStringLiteral("UPORABNIK"), QStringLiteral("shema prijave"));
+    u.p().addPositionalArgument(QStringLiteral("DATOTEKA"),
+                                QStringLiteral("stavki ('-' ali nič: standardni vhod)"),
+                                QStringLiteral("[DATOTEKA]"));
+    if (const int rc = u.razcleni(app.arguments().mid(1), 2, 3); rc >= 0) return rc;
+    const QStringList a = u.argumenti();
+    const bool naCsv = u.je(QStringLiteral("csv"));
+    const QString ini =
+        u.je(QStringLiteral("ini"))
+            ? u.vrednost(QStringLiteral("ini"))
+            : QDir(qEnvironmentVariable("KVS_INI_DIR", QCoreApplication::applicationDirPath()))
+                  .filePath(QStringLiteral("DURIDIR.INI"));
+    std::optional<QStringDecoder> dekoder;
+    if (u.je(QStringLiteral("kodna-stran"))) {
+        const QString ime = u.vrednost(QStringLiteral("kodna-stran"));
+        dekoder.emplace(ime.toLatin1().constData());
+        if (!dekoder->isValid()) return u.napaka(QStringLiteral("neznana kodna stran: ") + ime);
+    }
+    QTextStream err(stderr);
+    QFile vhod;
+    const bool izDatoteke = a.size() == 3 && a[2] != QLatin1String("-");
+    if (izDatoteke) {
+        vhod.setFileName(a[2]);
+        if (!vhod.open(QIODevice::ReadOnly)) {
+            err << "kvs-sql: " << a[2] << ": " << vhod.errorString() << Qt::endl;
             return 2;
         }
-    }
-    if (a.size() < 3 || a.size() > 4) {
-        uporaba();
-        return 2;
     }
     registrirajQtZaledja();
     odkrijAliase();
     naloziBaze(TAliasi::globalni(), ini);
 
+    QString razlog;
+    const QString geslo =
+        preberiGeslo(u.vrednost(QStringLiteral("datoteka-gesla")),
+                     QStringLiteral("Geslo za %1@%2: ").arg(a[1].toUpper(), a[0]), razlog);
+    if (geslo.isEmpty()) {
+        err << "kvs-sql: " << razlog << Qt::endl;
+        return 1;
+    }
     TSeja seja;
     seja.baza = a[0];
     seja.uporabnik = a[1];
-    seja.geslo = a[2] == QLatin1String("-") ? qEnvironmentVariable("KVS_GESLO") : a[2];
-    QTextStream err(stderr);
+    seja.geslo = geslo;
     try {
         seja.odpri();
     } catch (const EBazaNapaka& e) {
@@ -83,18 +123,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    QFile vhod;
-    if (a.size() == 4) {
-        vhod.setFileName(a[3]);
-        if (!vhod.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            err << "Ne morem odpreti " << a[3] << Qt::endl;
-            return 1;
-        }
-    } else if (!vhod.open(stdin, QIODevice::ReadOnly | QIODevice::Text)) {
-        return 1;
-    }
-    QTextStream in(&vhod);
-    in.setEncoding(QStringConverter::Utf8);
+    if (!izDatoteke && !vhod.open(stdin, QIODevice::ReadOnly)) return 1;
     QTextStream out(stdout);
     out.setEncoding(QStringConverter::Utf8);
     TPoizvedba q(&seja);
@@ -147,26 +176,41 @@ int main(int argc, char** argv) {
         }
     };
 
-    QString blok;
-    while (!in.atEnd()) {
-        const QString vrstica = in.readLine();
-        if (!blok.isEmpty()) {
-            if (vrstica.trimmed() == QLatin1String("/")) {
-                izvedi(blok);
-                blok.clear();
-            } else
-                blok += u'\n' + vrstica;
+    // lines as sqlplus reads them: a statement gathers lines until ";" ends one (outside a
+    // literal) or "/" stands alone; a block ends only with "/"
+    QString stavek;
+    bool blok = false;
+    auto vrstica = [&]() -> std::optional<QString> {
+        if (vhod.atEnd()) return std::nullopt;
+        QByteArray b = vhod.readLine();
+        while (b.endsWith('\n') || b.endsWith('\r'))
+            b.chop(1);
+        return dekoder ? dekoder->decode(b) : QString::fromUtf8(b);
+    };
+    // a byte-order mark at the start is no part of the first statement
+    if (!dekoder && vhod.peek(3) == QByteArray("\xEF\xBB\xBF")) vhod.read(3);
+    while (const auto v = vrstica()) {
+        const QString t = v->trimmed();
+        if (stavek.isEmpty()) {
+            if (t.isEmpty() || t.startsWith(QLatin1String("--")) || t == QLatin1String("/"))
+                continue;
+            blok = jeBlok(t);
+        }
+        if (t == QLatin1String("/")) {
+            izvedi(stavek);
+            stavek.clear();
             continue;
         }
-        const QString t = vrstica.trimmed();
-        if (t.isEmpty() || t.startsWith(QLatin1String("--")) || t == QLatin1String("/")) continue;
-        if (jeBlok(t)) {
-            blok = vrstica;
-            continue;
+        stavek += (stavek.isEmpty() ? QString() : QStringLiteral("\n")) + *v;
+        if (!blok && zakljucen(stavek)) {
+            stavek = stavek.trimmed();
+            stavek.chop(1);
+            izvedi(stavek);
+            stavek.clear();
         }
-        izvedi(vrstica);
     }
-    if (!blok.isEmpty()) izvedi(blok);
+    // the last statement without its ";"
+    if (!stavek.trimmed().isEmpty()) izvedi(stavek);
     out.flush();
     // What was not committed is rolled back, as when an Oracle session ends.
     return napaka ? 1 : 0;

@@ -12,6 +12,7 @@
 #include "splosno.h"
 #include "sporocilo.h"
 #include "struktura.h"
+#include "ukaznavrstica.h"
 #include "vzorec.h"
 
 #include <QApplication>
@@ -40,10 +41,20 @@ void pisi(const QString& pot, const QByteArray& b) {
 } // namespace
 
 int main(int argc, char** argv) {
+    TUkaznaVrstica u(QStringLiteral("kvs-posnetki"), QStringLiteral("kvs-posnetki [MAPA]"),
+                     QStringLiteral("Slike vseh strani in pogovornih oken za navodila (PNG), "
+                                    "narisane brez zaslona na vzorčni namestitvi."));
+    u.p().addPositionalArgument(QStringLiteral("MAPA"),
+                                QStringLiteral("kam gredo slike (privzeto docs/slike)"),
+                                QStringLiteral("[MAPA]"));
+    QStringList argumenti;
+    for (int i = 1; i < argc; ++i)
+        argumenti << QString::fromLocal8Bit(argv[i]);
+    if (const int rc = u.razcleni(argumenti, 0, 1); rc >= 0) return rc;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("OSVEŽEVANJE TABEL"));
-    const QString mapa = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/slike");
+    const QString mapa = u.argumenti().value(0, QStringLiteral("docs/slike"));
     QDir().mkpath(mapa);
     registrirajSplosno();
 

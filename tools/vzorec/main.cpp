@@ -1,4 +1,5 @@
 // Writes a small code-list table with a memo field: something real for kvs-dbf to show.
+#include "ukaznavrstica.h"
 #include "xbase.h"
 
 #include <QCoreApplication>
@@ -6,11 +7,12 @@
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    if (argc != 2) {
-        QTextStream(stderr) << "Uporaba: kvs-dbf-vzorec DATOTEKA.DBF\n";
-        return 2;
-    }
-    const QString ime = QString::fromLocal8Bit(argv[1]);
+    TUkaznaVrstica u(QStringLiteral("kvs-dbf-vzorec"),
+                     QStringLiteral("kvs-dbf-vzorec DATOTEKA.DBF"),
+                     QStringLiteral("Majhna tabela šifranta z memo poljem, za ogled s kvs-dbf."));
+    u.p().addPositionalArgument(QStringLiteral("DATOTEKA.DBF"), QStringLiteral("nova tabela"));
+    if (const int rc = u.razcleni(app.arguments().mid(1), 1, 1); rc >= 0) return rc;
+    const QString ime = u.argumenti().value(0);
     struct Vrstica {
         const char* sifra;
         const char* opis;
