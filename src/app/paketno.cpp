@@ -1,11 +1,11 @@
 #include "paketno.h"
 
-#include "kontekst.h"
-#include "napaka.h"
-#include "prijava.h"
 #include "ini.h"
+#include "kontekst.h"
 #include "kript.h"
+#include "napaka.h"
 #include "nastavitve.h"
+#include "prijava.h"
 #include "storitve.h"
 #include "ukaznavrstica.h"
 
@@ -140,8 +140,8 @@ int razcleniZagon(const QStringList& argumenti, TZagon& z) {
 int shraniGesloUkaz(const TZagon& z) {
     const QString alias = z.parametri.value(0).toUpper(), upor = z.parametri.value(1).toUpper();
     QString napaka;
-    const QString geslo = preberiGeslo(
-        z.datotekaGesla, QStringLiteral("Geslo za %1@%2: ").arg(upor, alias), napaka);
+    const QString geslo =
+        preberiGeslo(z.datotekaGesla, QStringLiteral("Geslo za %1@%2: ").arg(upor, alias), napaka);
     QTextStream e(stderr);
     if (geslo.isEmpty()) {
         e << "kvs: " << napaka << Qt::endl;

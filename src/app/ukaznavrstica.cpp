@@ -65,19 +65,20 @@ bool dostopnaDrugim(const QString& pot) {
 namespace {
 
 QString vrsticaBrezOdmeva(const QString& poziv) {
-    std::fputs(poziv.toLocal8Bit().constData(), stderr);
-    std::fflush(stderr);
     termios prej{};
     const bool terminal = tcgetattr(STDIN_FILENO, &prej) == 0;
     if (terminal) {
         termios brez = prej;
         brez.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         brez.c_lflag |= ECHONL;
+        // what was typed before the prompt is not taken for the password
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &brez);
     }
+    std::fputs(poziv.toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
     char vrstica[1024];
     const bool prebrano = std::fgets(vrstica, sizeof vrstica, stdin) != nullptr;
-    if (terminal) tcsetattr(STDIN_FILENO, TCSAFLUSH, &prej);
+    if (terminal) tcsetattr(STDIN_FILENO, TCSANOW, &prej); // what was typed ahead stays
     if (!prebrano) return {};
     QString g = QString::fromLocal8Bit(vrstica);
     while (g.endsWith(u'\n') || g.endsWith(u'\r'))
@@ -105,7 +106,8 @@ QString preberiGeslo(const QString& datotekaGesla, const QString& poziv, QString
         QString g = QString::fromUtf8(f.readLine());
         while (g.endsWith(u'\n') || g.endsWith(u'\r'))
             g.chop(1);
-        if (g.isEmpty()) napaka = QStringLiteral("datoteka z geslom %1 je prazna").arg(datotekaGesla);
+        if (g.isEmpty())
+            napaka = QStringLiteral("datoteka z geslom %1 je prazna").arg(datotekaGesla);
         return g;
     }
     if (qEnvironmentVariableIsSet("KVS_GESLO")) return qEnvironmentVariable("KVS_GESLO");

@@ -806,11 +806,10 @@ int TVgrajenoZaledje::zabeleziPrijavo(const QString& uporabnik, bool uspela) {
             if (stevilo() > 0) izvediSurovo(QStringLiteral("UPDATE %1 SET neuspelih=0").arg(t));
             return 0;
         }
-        izvediSurovo(
-            QStringLiteral("CREATE TABLE IF NOT EXISTS %1(neuspelih INTEGER NOT NULL); "
-                           "INSERT INTO %1 SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM %1); "
-                           "UPDATE %1 SET neuspelih=neuspelih+1")
-                .arg(t));
+        izvediSurovo(QStringLiteral("CREATE TABLE IF NOT EXISTS %1(neuspelih INTEGER NOT NULL); "
+                                    "INSERT INTO %1 SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM %1); "
+                                    "UPDATE %1 SET neuspelih=neuspelih+1")
+                         .arg(t));
     } catch (const EBazaNapaka&) {
         // a read-only installation still answers; it only cannot count
     }

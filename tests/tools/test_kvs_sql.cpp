@@ -10,8 +10,14 @@ struct Izid {
     QString izhod, napake;
 };
 
-Izid zazeni(const char* program, const QStringList& args, const QString& vhod = QString()) {
+// geslo: KVS_GESLO of the child (none when null)
+Izid zazeni(const char* program, const QStringList& args, const QString& vhod = QString(),
+            const char* geslo = nullptr) {
     QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("KVS_GESLO"));
+    if (geslo) env.insert(QStringLiteral("KVS_GESLO"), QString::fromLatin1(geslo));
+    p.setProcessEnvironment(env);
     p.start(QString::fromLatin1(program), args);
     p.write(vhod.toUtf8());
     p.closeWriteChannel();
@@ -23,18 +29,16 @@ Izid zazeni(const char* program, const QStringList& args, const QString& vhod = 
 class KvsSql : public NamestitevTest {
 protected:
     Izid sql(const QString& vhod, QStringList pred = {}) {
-        return zazeni(KVS_SQL_ORODJE,
-                      pred << fImenik << QStringLiteral("homa") << QString::fromLatin1(geslo),
-                      vhod);
+        return zazeni(KVS_SQL_ORODJE, pred << fImenik << QStringLiteral("homa"), vhod, geslo);
     }
 };
 
 TEST_F(KvsSql, IzpiseRezultateInNapake) {
     Izid r = sql(
         QStringLiteral("select sifra000, desc_000 from homa.ka000hed where sifra000 in "
-                       "('S0001','S0002') order by sifra000\n"
+                       "('S0001','S0002') order by sifra000;\n"
                        "-- a comment line\n"
-                       "update homa.kr031org set desc_031='Oddelek, \"prvi\"' where sifra031=1\n"
+                       "update homa.kr031org set desc_031='Oddelek, \"prvi\"' where sifra031=1;\n"
                        "select code_031, desc_031 from homa.kr031org where sifra031=1;\n"
                        "begin\n:n:=homa.getSequence('KA900REP');\nend;\n/\n"));
     EXPECT_EQ(r.koda, 0) << r.napake;
@@ -52,8 +56,8 @@ TEST_F(KvsSql, IzpiseRezultateInNapake) {
     izvedi(
         QStringLiteral("update homa.kr031org set desc_031='Oddelek, \"prvi\"' where sifra031=1"));
     seja->commit();
-    r = sql(QStringLiteral("select code_031, desc_031 from homa.kr031org where sifra031=1\nselect "
-                           "* from homa.ni_tabele\nselect 1 ena from dual\n"),
+    r = sql(QStringLiteral("select code_031, desc_031 from homa.kr031org where sifra031=1;\nselect "
+                           "* from homa.ni_tabele;\nselect 1 ena from dual\n"),
             {QStringLiteral("--csv")});
     EXPECT_EQ(r.koda, 1);
     EXPECT_TRUE(
@@ -64,7 +68,7 @@ TEST_F(KvsSql, IzpiseRezultateInNapake) {
 }
 
 TEST_F(KvsSql, ZavrnjenaPrijavaInNapacniArgumenti) {
-    Izid r = zazeni(KVS_SQL_ORODJE, {fImenik, QStringLiteral("HOMA"), QStringLiteral("napacno")});
+    Izid r = zazeni(KVS_SQL_ORODJE, {fImenik, QStringLiteral("HOMA")}, {}, "napacno");
     EXPECT_EQ(r.koda, 1);
     EXPECT_TRUE(r.napake.contains(QStringLiteral("ORA-01017")));
     EXPECT_FALSE(r.napake.contains(QStringLiteral("napacno"))); // the password is never echoed
@@ -75,14 +79,34 @@ TEST_F(KvsSql, ZavrnjenaPrijavaInNapacniArgumenti) {
 TEST(KvsNamestitev, UstvariNamestitevZVzorcem) {
     QTemporaryDir d;
     const QString imenik = d.path() + QStringLiteral("/demo");
-    Izid r = zazeni(KVS_NAMESTITEV_ORODJE, {imenik, QStringLiteral("--geslo"), QStringLiteral("g"),
-                                            QStringLiteral("--vzorec"), QStringLiteral("5"),
-                                            QStringLiteral("--namestitev"), QStringLiteral("2")});
+    const QStringList ustvari{imenik, QStringLiteral("--vzorec"), QStringLiteral("5"),
+                              QStringLiteral("--namestitev"), QStringLiteral("2")};
+    Izid r = zazeni(KVS_NAMESTITEV_ORODJE, ustvari, {}, "g");
     ASSERT_EQ(r.koda, 0) << r.napake;
-    r = zazeni(KVS_SQL_ORODJE, {imenik, QStringLiteral("ZEVO_UTIL"), QStringLiteral("g")},
-               QStringLiteral("select count(*) from homa2.ka000hed\nselect count(*) from "
-                              "zevo_util.zevo_instalations\n"));
+    r = zazeni(KVS_SQL_ORODJE, {imenik, QStringLiteral("ZEVO_UTIL")},
+               QStringLiteral("select count(*) from homa2.ka000hed;\nselect count(*) from "
+                              "zevo_util.zevo_instalations\n"),
+               "g");
     EXPECT_EQ(r.izhod, QStringLiteral("COUNT(*)\n5\nCOUNT(*)\n2\n"));
+    // the schema files are their owner's only
+    EXPECT_EQ(QFileInfo(imenik).permissions() & 0x0077, 0);
+    EXPECT_EQ(QFileInfo(imenik + QStringLiteral("/HOMA.db")).permissions() & 0x0077, 0);
+
+    // a second run would reset every password: refused unless asked
+    r = zazeni(KVS_NAMESTITEV_ORODJE, ustvari, {}, "drugo");
+    EXPECT_EQ(r.koda, 1);
+    EXPECT_TRUE(r.napake.contains(QStringLiteral("--prepisi"))) << r.napake;
+    EXPECT_EQ(zazeni(KVS_SQL_ORODJE, {imenik, QStringLiteral("HOMA")},
+                     QStringLiteral("select 1 from dual\n"), "g")
+                  .koda,
+              0);
+    r = zazeni(KVS_NAMESTITEV_ORODJE, QStringList(ustvari) << QStringLiteral("--prepisi"), {},
+               "drugo");
+    EXPECT_EQ(r.koda, 0) << r.napake;
+    EXPECT_EQ(zazeni(KVS_SQL_ORODJE, {imenik, QStringLiteral("HOMA")},
+                     QStringLiteral("select 1 from dual\n"), "drugo")
+                  .koda,
+              0);
 }
 
 } // namespace
