@@ -1,9 +1,12 @@
 #include "ini.h"
 
+#include "besedilo.h"
 #include "kontekst.h"
+#include "ukaznavrstica.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -12,14 +15,19 @@
 #define SI_NO_CONVERSION
 #include <SimpleIni.h>
 
-namespace {
-const char* kodnaStran() {
-    return "windows-1250";
-}
-} // namespace
-
 struct TIni::TPodatki {
     CSimpleIniA ini;
+    TKodiranjeBesedila kodiranje; // as the file was found; a new file is windows-1250
+    QByteArray kodiraj(const QString& s) const {
+        if (kodiranje.utf8) return s.toUtf8();
+        QStringEncoder e("windows-1250");
+        return e.encode(s);
+    }
+    QString dekodiraj(const char* s) const {
+        if (kodiranje.utf8) return QString::fromUtf8(s);
+        QStringDecoder d("windows-1250");
+        return d.decode(QByteArray(s));
+    }
 };
 
 QString potIni() {
@@ -34,51 +42,66 @@ TIni::TIni(const QString& pot) : d(std::make_unique<TPodatki>()), fPot(pot) {
     d->ini.SetSpaces(false);
     QFile f(pot);
     if (!f.open(QIODevice::ReadOnly)) return; // a missing file gives the defaults
-    const QByteArray v = f.readAll();
+    QByteArray v = f.readAll();
+    d->kodiranje = prepoznajKodiranje(v);
+    if (d->kodiranje.oznaka) v.remove(0, 3);
     if (d->ini.LoadData(v.constData(), static_cast<size_t>(v.size())) < 0) d->ini.Reset();
 }
 
 TIni::~TIni() = default;
 
-static QByteArray kodiraj(const QString& s) {
-    QStringEncoder e(kodnaStran());
-    return e.encode(s);
-}
-
-static QString dekodiraj(const char* s) {
-    QStringDecoder dek(kodnaStran());
-    return dek.decode(QByteArray(s));
-}
-
 bool TIni::obstaja(const QString& sekcija, const QString& kljuc) const {
-    return d->ini.GetValue(kodiraj(sekcija).constData(), kodiraj(kljuc).constData(), nullptr) !=
+    return d->ini.GetValue(d->kodiraj(sekcija).constData(), d->kodiraj(kljuc).constData(), nullptr) !=
            nullptr;
 }
 
 QString TIni::beri(const QString& sekcija, const QString& kljuc, const QString& privzeto) const {
     const char* v =
-        d->ini.GetValue(kodiraj(sekcija).constData(), kodiraj(kljuc).constData(), nullptr);
-    return v ? dekodiraj(v) : privzeto;
+        d->ini.GetValue(d->kodiraj(sekcija).constData(), d->kodiraj(kljuc).constData(), nullptr);
+    return v ? d->dekodiraj(v) : privzeto;
 }
 
 void TIni::pisi(const QString& sekcija, const QString& kljuc, const QString& vrednost) {
-    d->ini.SetValue(kodiraj(sekcija).constData(), kodiraj(kljuc).constData(),
-                    kodiraj(vrednost).constData());
+    d->ini.SetValue(d->kodiraj(sekcija).constData(), d->kodiraj(kljuc).constData(),
+                    d->kodiraj(vrednost).constData());
 }
 
 QStringList TIni::kljuci(const QString& sekcija) const {
     CSimpleIniA::TNamesDepend k;
-    d->ini.GetAllKeys(kodiraj(sekcija).constData(), k);
+    d->ini.GetAllKeys(d->kodiraj(sekcija).constData(), k);
     k.sort(CSimpleIniA::Entry::LoadOrder());
     QStringList r;
     for (const auto& e : k)
-        r << dekodiraj(e.pItem);
+        r << d->dekodiraj(e.pItem);
     return r;
+}
+
+QStringList TIni::sekcije() const {
+    CSimpleIniA::TNamesDepend k;
+    d->ini.GetAllSections(k);
+    k.sort(CSimpleIniA::Entry::LoadOrder());
+    QStringList r;
+    for (const auto& e : k)
+        r << d->dekodiraj(e.pItem);
+    return r;
+}
+
+QString opozoriloGesel(const QString& pot) {
+    if (!QFileInfo::exists(pot) || !dostopnaDrugim(pot)) return {};
+    const TIni ini(pot);
+    for (const QString& s : ini.sekcije())
+        if (s.startsWith(QLatin1String("BAZA_"), Qt::CaseInsensitive) && !ini.kljuci(s).isEmpty())
+            return QStringLiteral("OPOZORILO: %1 hrani shranjena gesla, brati pa ga smejo tudi "
+                                  "drugi uporabniki. Šifra gesla le zakrije; varuje jih dovoljenje "
+                                  "datoteke: chmod 600 %1")
+                .arg(pot);
+    return {};
 }
 
 void TIni::shrani() {
     std::string vsebina;
-    if (d->ini.Save(vsebina) < 0) throw EKVSNapaka(QStringLiteral("Napaka pri pisanju v: ") + fPot);
+    if (d->kodiranje.oznaka) vsebina = "\xEF\xBB\xBF";
+    if (d->ini.Save(vsebina, false) < 0) throw EKVSNapaka(QStringLiteral("Napaka pri pisanju v: ") + fPot);
     QSaveFile f(fPot);
     if (!f.open(QIODevice::WriteOnly) ||
         f.write(vsebina.data(), static_cast<qint64>(vsebina.size())) !=

@@ -21,6 +21,7 @@ public:
                  const QString& privzeto = QString()) const;
     void pisi(const QString& sekcija, const QString& kljuc, const QString& vrednost);
     QStringList kljuci(const QString& sekcija) const;
+    QStringList sekcije() const;
     // Writes the file; raises EKVSNapaka when it cannot.
     void shrani();
     QString pot() const { return fPot; }
@@ -33,3 +34,6 @@ private:
 
 // Where DURIDIR.INI lies: beside the executable, or in KVS_INI_DIR.
 QString potIni();
+// The warning for a settings file that holds stored passwords and that group or others may
+// read (the cipher only hides them; the file's permissions protect them); empty otherwise.
+QString opozoriloGesel(const QString& pot);

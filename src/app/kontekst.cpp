@@ -1,5 +1,9 @@
 #include "kontekst.h"
 
+#include "besedilo.h"
+
+#include "porocilo.h"
+
 #include "aliasi_ini.h"
 #include "dolgobesedilo.h"
 #include "ini.h"
@@ -96,6 +100,7 @@ void TKVS::FormCreate(const QStringList& parametri) {
     // 6. settings, and the aliases of [BAZE]
     naloziBaze(TAliasi::globalni(), potIni());
     preberiNastavitve(*this);
+    if (const QString o = opozoriloGesel(potIni()); !o.isEmpty()) ui.sporociloOkno(o);
     // 7.
     aktivnaStran = QStringLiteral("TabNull");
     currMainCaption = caption;
@@ -126,15 +131,15 @@ void TKVS::FormCreate(const QStringList& parametri) {
 
 namespace {
 
-// A command file: 8-bit text, lines; a relative name against the current directory.
+// A command file: lines of windows-1250 or UTF-8 text; a relative name against the current
+// directory.
 QStringList beriUkaznoDatoteko(const QString& parameter) {
     const QString ime = lokalnaPot(parameter.mid(1, 50));
     QFile f(QDir::current().absoluteFilePath(ime));
     if (!f.open(QIODevice::ReadOnly))
         throw EKVSNapaka(
             QStringLiteral("Ukazne datoteke %1 ni mogoče prebrati: %2").arg(ime, f.errorString()));
-    QStringDecoder d("windows-1250");
-    QString vsebina = d.decode(f.readAll());
+    QString vsebina = dekodirajBesedilo(f.readAll());
     if (vsebina.endsWith(u'\n')) vsebina.chop(1);
     if (vsebina.endsWith(u'\r')) vsebina.chop(1);
     QStringList vrstice = vsebina.split(u'\n');
@@ -290,6 +295,13 @@ void TKVS::izvediAvtomatiko() {
     const QStringList vrstice = p_sl;
     for (const QString& v : vrstice) {
         if (prekinitev::zahtevana()) break; // a signal asked the run to stop
+        if (p_porocilo) p_porocilo->zacniUkaz(v);
+        struct TKonec {
+            TPorociloTeka* p;
+            ~TKonec() {
+                if (p) p->koncajUkaz();
+            }
+        } konec{p_porocilo};
         izvediVrstico(v);
     }
     if (p_largeRBObnovi) {

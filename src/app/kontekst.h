@@ -15,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+class TPorociloTeka;
+
 // The last successful refresh of one kind (run registry).
 struct aCharChar {
     QString vrsta;
@@ -102,6 +104,7 @@ public:
     bool p_tiho = false;                // --tiho: no summary lines or progress on standard error
     QString p_datotekaGesla;            // --datoteka-gesla of the command line
     QString p_razlogPrijave;            // the database's reason for the last refused login
+    TPorociloTeka* p_porocilo = nullptr; // --porocilo: what the unattended run reports
     bool p_branjePoVrsticah = false;    // no reads in bulk: every row asks the database
     qint64 p_najvecVrsticVPomnilniku = 2000000; // the bulk reads' budget of rows
     TKrogiTeka p_krogiTeka;

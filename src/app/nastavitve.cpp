@@ -149,6 +149,13 @@ bool preveriDirektorij(TKVS& kvs, const QString& edit) {
     }
     for (;;) {
         if (QFileInfo(D).isDir()) return true;
+        // unattended, nobody asked for the directory: the question is answered "&Ne"
+        if (kvs.p_paketno) {
+            kvs.ui.sporociloOkno(QStringLiteral("Direktorij ") + edit +
+                                 QStringLiteral(" ne obstaja!       Generiraj ?  &Ne (samodejni "
+                                                "tek ne ustvarja map)"));
+            return false;
+        }
         if (sporocilo(kvs,
                       QStringLiteral("Direktorij ") + edit +
                           QStringLiteral(" ne obstaja!       Generiraj ?"),

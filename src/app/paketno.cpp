@@ -1,5 +1,7 @@
 #include "paketno.h"
 
+#include "porocilo.h"
+
 #include "ini.h"
 #include "kontekst.h"
 #include "kript.h"
@@ -11,15 +13,20 @@
 
 #include <QTextStream>
 
+#include <memory>
+
 #include <cstdio>
 
 namespace {
+TPorociloTeka* gPorocilo = nullptr;
+
 void izpisi(const QString& s) {
     // the system's texts break lines with CR LF; a bare CR on a terminal would overwrite the line
     QString t = s;
     t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
     QTextStream e(stderr);
     e << t << Qt::endl;
+    if (gPorocilo) gPorocilo->sporocilo(t.trimmed());
 }
 } // namespace
 
@@ -168,6 +175,25 @@ int zazeniPaketno(const TZagon& z) {
     kvs.p_tiho = z.tiho;
     kvs.p_datotekaGesla = z.datotekaGesla;
     const QStringList& parametri = z.parametri;
+    std::unique_ptr<TPorociloTeka> porocilo;
+    if (!z.porocilo.isEmpty()) {
+        porocilo = std::make_unique<TPorociloTeka>();
+        kvs.p_porocilo = gPorocilo = porocilo.get();
+    }
+    // the report is written however the run ends, with its exit status
+    auto koncaj = [&](int status) {
+        if (!porocilo) return status;
+        QString napaka;
+        if (!porocilo->zapisi(z.porocilo, status,
+                              kvs.currSamoPreverjanje || z.samoPreverjanje, napaka)) {
+            gPorocilo = nullptr;
+            izpisi(QStringLiteral("Poročila ni mogoče zapisati: ") + napaka);
+            if (status == 0 || status == 3) status = 1;
+        }
+        gPorocilo = nullptr;
+        kvs.p_porocilo = nullptr;
+        return status;
+    };
     ui.nastaviKontekst(&kvs);
     int status = 0;
     try {
@@ -175,10 +201,10 @@ int zazeniPaketno(const TZagon& z) {
         if (!kvs.declRunParam) {
             izpisi(QStringLiteral("kvs --batch: manjkajo parametri (@ukazna_datoteka [izvor cilj "
                                   "vključi pot dnevnik] ali ukaz)"));
-            return 2;
+            return koncaj(2);
         }
         kvs.FormActivate();
-        if (kvs.zagonNeuspel || !kvs.osOracle.odprta()) return 2;
+        if (kvs.zagonNeuspel || !kvs.osOracle.odprta()) return koncaj(2);
         if (kvs.zacniTimer) kvs.tiAutoStartTimer();
         // the run went to its end: 1 when something of it failed, 3 when a check-only run
         // found differences
@@ -200,5 +226,5 @@ int zazeniPaketno(const TZagon& z) {
         izpisi(sporociloNapake(e));
         if (status == 0) status = 1;
     }
-    return status;
+    return koncaj(status);
 }

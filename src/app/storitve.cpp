@@ -1,12 +1,15 @@
 #include "storitve.h"
 
 #include "kontekst.h"
+#include "manifest.h"
+#include "porocilo.h"
 #include "napaka.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringEncoder>
+#include <QTextStream>
 
 int sporocilo(TKVS& kvs, const QString& besedilo, int tip, int gumbi, int pomoc) {
     return kvs.ui.sporocilo(besedilo, tip, gumbi, pomoc);
@@ -34,8 +37,37 @@ QString potDnevnika(const TKVS& kvs) {
     return kvs.currDirLog + QStringLiteral("ZEVO_SYS.LOG");
 }
 
+QString povezavaVen(const QString& pot) {
+    const QFileInfo i(pot);
+    if (!i.isSymLink()) return {};
+    const QString kam = QFileInfo(i.symLinkTarget()).canonicalPath();
+    const QString mapa = QFileInfo(i.absolutePath()).canonicalFilePath();
+    if (!kam.isEmpty() && kam == mapa) return {};
+    return QStringLiteral("%1 je simbolna povezava iz svoje mape (na %2): ne pišem vanjo.")
+        .arg(pot, i.symLinkTarget());
+}
+
+void koncajPripravo(TKVS& kvs, const QString& imenik, const QStringList& datoteke) {
+    const std::vector<TVnosManifesta> vnosi =
+        manifestKoncaj(imenik, datoteke, kvs.osOracle.baza, kvs.currUser);
+    if (kvs.p_porocilo)
+        for (const TVnosManifesta& v : vnosi)
+            if (v.zapisov >= 0) kvs.p_porocilo->pripravljeno(v.ime, v.zapisov);
+    if (!kvs.p_paketno || kvs.p_tiho) return;
+    QTextStream e(stderr);
+    for (const TVnosManifesta& v : vnosi)
+        if (v.zapisov >= 0)
+            e << QDate::currentDate().toString(QStringLiteral("dd.MM.yy"))
+              << "  PRIPRAVA: " << kvs.currUser << "  " << v.ime << "  " << v.zapisov
+              << " vrstic" << Qt::endl;
+}
+
 bool dodajVDnevnik(TKVS& kvs, const QStringList& vrstice, bool sporociNapako) {
     const QString pot = potDnevnika(kvs);
+    if (const QString n = povezavaVen(pot); !n.isEmpty()) {
+        if (sporociNapako) kvs.ui.sporociloOkno(n);
+        return false;
+    }
     QFile f(pot);
     // created when missing, appended to otherwise
     bool ok = f.open(QIODevice::WriteOnly | QIODevice::Append);
@@ -54,6 +86,15 @@ bool dodajVDnevnik(TKVS& kvs, const QStringList& vrstice, bool sporociNapako) {
 
 void DajVLog(TKVS& kvs) {
     dodajVDnevnik(kvs, kvs.meDyn);
+    // the run's summary lines where an unattended caller sees them
+    if (kvs.p_porocilo)
+        for (const QString& v : kvs.meDyn)
+            kvs.p_porocilo->povzetek(v);
+    if (kvs.p_paketno && !kvs.p_tiho) {
+        QTextStream e(stderr);
+        for (const QString& v : kvs.meDyn)
+            e << v << Qt::endl;
+    }
 }
 
 void shranivZEVOKVS(TKVS& kvs, const QString& vrsta, const QString& napaka) {

@@ -18,6 +18,12 @@ QString potDnevnika(const TKVS& kvs);
 // Appends lines to the run journal; false (and the message) when it cannot.
 bool dodajVDnevnik(TKVS& kvs, const QStringList& vrstice, bool sporociNapako = true);
 void DajVLog(TKVS& kvs);
+// A file the program writes (journal, result file) that is a symbolic link pointing out of its
+// own directory: the message that refuses it; empty when the path may be written.
+QString povezavaVen(const QString& pot);
+// A preparation's files are whole: their manifest entries, and in an unattended run one
+// summary line per table on standard error (unless --tiho).
+void koncajPripravo(TKVS& kvs, const QString& imenik, const QStringList& datoteke);
 void shranivZEVOKVS(TKVS& kvs, const QString& vrsta, const QString& napaka);
 void preberiZadnjeOsvezitve(TKVS& kvs);
 QString najdizadnjiRefresh(const TKVS& kvs, const QString& vrsta);

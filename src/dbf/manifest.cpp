@@ -224,11 +224,16 @@ void manifestZacni(const QString& imenik, const QStringList& imena) {
     m.zapisi(imenik);
 }
 
-void manifestKoncaj(const QString& imenik, const QStringList& imena, const QString& izvor,
-                    const QString& uporabnik) {
+std::vector<TVnosManifesta> manifestKoncaj(const QString& imenik, const QStringList& imena,
+                                           const QString& izvor, const QString& uporabnik) {
     TManifestPrenosa m;
     preberiAliZacni(m, imenik);
-    for (const QString& i : imena)
+    std::vector<TVnosManifesta> zapisani;
+    for (const QString& i : imena) {
         m.dodaj(imenik, i, izvor, uporabnik);
+        if (const TVnosManifesta* v = m.najdi(i))
+            zapisani.push_back(*v);
+    }
     m.zapisi(imenik);
+    return zapisani;
 }

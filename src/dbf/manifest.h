@@ -54,5 +54,6 @@ private:
 // The preparation's two steps around the files it writes, in the directory's manifest (made
 // when there is none): before, their entries go; after, they come back as written.
 void manifestZacni(const QString& imenik, const QStringList& imena);
-void manifestKoncaj(const QString& imenik, const QStringList& imena, const QString& izvor,
-                    const QString& uporabnik);
+// Returns the entries written (of the named files that exist).
+std::vector<TVnosManifesta> manifestKoncaj(const QString& imenik, const QStringList& imena,
+                                           const QString& izvor, const QString& uporabnik);

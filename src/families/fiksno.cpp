@@ -86,10 +86,12 @@ void TFiksniTek::pripravi(TPoizvedba& q, const QStringList& vrstice,
 
 bool TFiksniTek::naslednja(int tabela, bool prva) {
     TXBase& t = *fOpis.tabele[static_cast<size_t>(tabela)].dbf;
-    if (prva)
+    if (prva) {
+        fTek->napredek(fOpis.tabele[static_cast<size_t>(tabela)].ime, t.RecordCount());
         t.GotoBOF();
-    else
+    } else {
         t.GotoNext();
+    }
     if (t.Eof()) {
         fTek->koncajVrstice();
         return false;

@@ -127,7 +127,7 @@ void pripraviObrazce(TKVS& kvs) {
     nezP.sporoci(kvs, sRat);
     nezT.sporoci(kvs, sRpr);
     if (kvs.p_shrambaSpremenjena) SaveFileStringList(kvs);
-    manifestKoncaj(kvs.currSaveDir, datoteke, kvs.osOracle.baza, kvs.currUser);
+    koncajPripravo(kvs, kvs.currSaveDir, datoteke);
 }
 
 namespace {

@@ -115,7 +115,7 @@ void pripraviParametre(TKVS& kvs) {
     nezV.sporoci(kvs, sVre);
     nezE.sporoci(kvs, sExt);
     if (kvs.p_shrambaSpremenjena) SaveFileStringList(kvs);
-    manifestKoncaj(kvs.currSaveDir, datoteke, kvs.osOracle.baza, kvs.currUser);
+    koncajPripravo(kvs, kvs.currSaveDir, datoteke);
 }
 
 namespace {

@@ -168,7 +168,7 @@ void pripraviSKS(TKVS& kvs) {
     nezGlav.sporoci(kvs, sHed);
     nezVrednosti.sporoci(kvs, sVre);
     if (kvs.p_shrambaSpremenjena) SaveFileStringList(kvs);
-    manifestKoncaj(kvs.currSaveDir, datoteke, kvs.osOracle.baza, kvs.currUser);
+    koncajPripravo(kvs, kvs.currSaveDir, datoteke);
 }
 
 namespace {

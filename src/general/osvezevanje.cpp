@@ -211,6 +211,7 @@ void TOsvezevanjeSplosno::izvedi() {
     // a run that a stopping error ends still leaves its journal line and registry row ("D")
     try {
         if (!pripravi()) return zapisiNeuspeh();
+        fTek->napredek(n().tabela, dbf.RecordCount());
         for (dbf.GotoBOF(); !dbf.Eof() && fTek->vrstica(Zapisov); dbf.GotoNext())
             vrstica();
         fTek->koncajVrstice();

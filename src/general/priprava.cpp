@@ -241,7 +241,7 @@ void pripraviSplosno(TKVS& kvs) {
     // the long texts go to the store now, not at the program's end: the set is whole when its
     // preparation ends (copied while the program still runs, or after a crash)
     if (kvs.p_shrambaSpremenjena) SaveFileStringList(kvs);
-    manifestKoncaj(dbf.absolutePath(), datoteke, kvs.osOracle.baza, kvs.currUser);
+    koncajPripravo(kvs, dbf.absolutePath(), datoteke);
     if (!kvs.pAutomatika) kvs.ui.sporociloOkno(QStringLiteral("PODATKI SO PRIPRAVLJENI"));
 }
 

@@ -1,6 +1,7 @@
 #include "rezultat.h"
 
 #include "kontekst.h"
+#include "storitve.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,6 +10,7 @@ TRezultat::TRezultat(const QString& pot) : fF(pot) {
     fKs = TKodnaStran::najdi(QStringLiteral("windows-1250"));
     if (!fKs || !fKs->enobajtna()) fKs = TKodnaStran::privzeta();
     QDir().mkpath(QFileInfo(pot).absolutePath());
+    if (const QString n = povezavaVen(pot); !n.isEmpty()) throw EKVSNapaka(n);
     if (!fF.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw EKVSNapaka(QStringLiteral("Napaka pri pisanju v: ") + pot);
 }

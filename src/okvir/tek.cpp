@@ -5,6 +5,11 @@
 #include "poizvedba.h"
 #include "storitve.h"
 
+#include <QDateTime>
+#include <QTextStream>
+
+#include <unistd.h>
+
 namespace {
 const QString sCrlf = QStringLiteral("\r\n");
 }
@@ -55,6 +60,36 @@ TTek::TTek(TKVS& kvs, std::vector<QString*> stevci, int napake, int vsakih)
 
 TTek::~TTek() {
     zapisiKroge();
+    izpisiNapredek(true);
+}
+
+void TTek::napredek(const QString& tabela, qint64 vseh) {
+    izpisiNapredek(true);
+    const bool terminal = fKvs.p_paketno && !fKvs.p_tiho && isatty(STDERR_FILENO);
+    fNapredek = {};
+    if (!terminal) return;
+    fNapredek.tabela = tabela;
+    fNapredek.vseh = vseh;
+    fNapredek.zacetek = fNapredek.zadnjic = QDateTime::currentMSecsSinceEpoch();
+}
+
+void TTek::izpisiNapredek(bool konec) {
+    if (fNapredek.tabela.isEmpty()) return;
+    const qint64 zdaj = QDateTime::currentMSecsSinceEpoch();
+    // a line twice a second at most, and only for a run long enough to need one
+    if (!konec && zdaj - fNapredek.zadnjic < 500) return;
+    if (konec && !fNapredek.izpisano) return;
+    fNapredek.zadnjic = zdaj;
+    fNapredek.izpisano = true;
+    const double s = std::max<qint64>(1, zdaj - fNapredek.zacetek) / 1000.0;
+    QTextStream e(stderr);
+    e << '\r' << fNapredek.tabela << ": " << fNapredek.storjenih << " od " << fNapredek.vseh
+      << " vrstic (" << qRound64(fNapredek.storjenih / s) << "/s)   ";
+    if (konec) {
+        e << '\n';
+        fNapredek = {};
+    }
+    e.flush();
 }
 
 void TTek::zapisiKroge() {
@@ -106,9 +141,11 @@ bool TTek::vrstica(int zapisov) {
     fFaza = Vrstice;
     fVrsta = TVrstaVrstice::Preskocena;
     const int n = ++stevec(zapisov);
+    ++fNapredek.storjenih;
     if (n % fVsakih == 0) {
         osveziStevce();
         fKvs.ui.obdelajSporocila();
+        izpisiNapredek(false);
     }
     return true;
 }
@@ -182,6 +219,7 @@ void TTek::napakaZapisa(const QString& sporocilo, const std::function<QString()>
 
 void TTek::zakljuci(const TZakljucek& z) {
     koncajVrstice();
+    izpisiNapredek(true);
     if (!fKvs.pAutomatika) {
         if (z.kajZapisano) {
             if (::sporocilo(fKvs, z.vprasanje, tsPotrditev, gumb::Da | gumb::Ne, 0) == gumb::rDa)

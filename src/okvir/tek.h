@@ -78,6 +78,9 @@ public:
     // window processes its messages. False once the run is to end (stop flag or "&Ne").
     bool vrstica(int zapisov);
     bool tece() const;
+    // What the rows being walked are: an unattended run on a terminal shows its progress on
+    // standard error (table, rows done of all, rate), never in files.
+    void napredek(const QString& tabela, qint64 vseh);
     void ustavi() { fNadaljuj = false; }
     // The kind of the row in hand, for the round-trip figures.
     void vrstaVrstice(TVrstaVrstice v) { fVrsta = v; }
@@ -137,6 +140,12 @@ private:
     std::function<QString()> fKljucNapake;
     bool fNadaljuj = true;
     bool fNapaka = false;
+    struct {
+        QString tabela;
+        qint64 vseh = 0, storjenih = 0, zacetek = 0, zadnjic = 0;
+        bool izpisano = false;
+    } fNapredek;
+    void izpisiNapredek(bool konec);
     TVrstaVrstice fVrsta = TVrstaVrstice::Preskocena;
     enum { Zacetek, Vrstice, Konec } fFaza = Zacetek;
     quint64 fKrogiPrej = 0, fPripravPrej = 0;
