@@ -6,8 +6,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -51,8 +51,8 @@ TIni::TIni(const QString& pot) : d(std::make_unique<TPodatki>()), fPot(pot) {
 TIni::~TIni() = default;
 
 bool TIni::obstaja(const QString& sekcija, const QString& kljuc) const {
-    return d->ini.GetValue(d->kodiraj(sekcija).constData(), d->kodiraj(kljuc).constData(), nullptr) !=
-           nullptr;
+    return d->ini.GetValue(d->kodiraj(sekcija).constData(), d->kodiraj(kljuc).constData(),
+                           nullptr) != nullptr;
 }
 
 QString TIni::beri(const QString& sekcija, const QString& kljuc, const QString& privzeto) const {
@@ -101,7 +101,8 @@ QString opozoriloGesel(const QString& pot) {
 void TIni::shrani() {
     std::string vsebina;
     if (d->kodiranje.oznaka) vsebina = "\xEF\xBB\xBF";
-    if (d->ini.Save(vsebina, false) < 0) throw EKVSNapaka(QStringLiteral("Napaka pri pisanju v: ") + fPot);
+    if (d->ini.Save(vsebina, false) < 0)
+        throw EKVSNapaka(QStringLiteral("Napaka pri pisanju v: ") + fPot);
     QSaveFile f(fPot);
     if (!f.open(QIODevice::WriteOnly) ||
         f.write(vsebina.data(), static_cast<qint64>(vsebina.size())) !=

@@ -100,12 +100,12 @@ public:
     // --- how a refresh reads and commits ---
     int currCommitVsakih = 1;   // rows per commit (DURIDIR.INI COMMIT_VSAKIH, --commit-vsakih)
     int p_commitVsakihUkaz = 0; // --commit-vsakih of the command line, 0 when not given
-    bool p_samoPreverjanjeUkaz = false; // --samo-preverjanje of the command line
-    bool p_tiho = false;                // --tiho: no summary lines or progress on standard error
-    QString p_datotekaGesla;            // --datoteka-gesla of the command line
-    QString p_razlogPrijave;            // the database's reason for the last refused login
+    bool p_samoPreverjanjeUkaz = false;  // --samo-preverjanje of the command line
+    bool p_tiho = false;                 // --tiho: no summary lines or progress on standard error
+    QString p_datotekaGesla;             // --datoteka-gesla of the command line
+    QString p_razlogPrijave;             // the database's reason for the last refused login
     TPorociloTeka* p_porocilo = nullptr; // --porocilo: what the unattended run reports
-    bool p_branjePoVrsticah = false;    // no reads in bulk: every row asks the database
+    bool p_branjePoVrsticah = false;     // no reads in bulk: every row asks the database
     qint64 p_najvecVrsticVPomnilniku = 2000000; // the bulk reads' budget of rows
     TKrogiTeka p_krogiTeka;
     bool p_shrambaSpremenjena = false; // the long-text store changed since it was written

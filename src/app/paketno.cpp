@@ -47,12 +47,14 @@ void TUIStoritvePaketno::napakaOkno(const QString& besedilo) {
 void TUIStoritvePaketno::prijavniDialog(TKVS& kvs, TfmConnectOn& dlg) {
     prijavaFormActivate(kvs, dlg);
     // neither the command file nor the settings give the password: the operator's own sources
+    // (the login would wait for the operator: no password, or a CONNECT word such as "-" that
+    // names none)
     QString razlogGesla;
-    if (dlg.edPassword.isEmpty() && !dlg.edUser.isEmpty()) {
+    if (!dlg.tiAutoEnabled && !dlg.edUser.isEmpty()) {
         dlg.edPassword = preberiGeslo(
             kvs.p_datotekaGesla,
             QStringLiteral("Geslo za %1@%2: ").arg(dlg.edUser, dlg.cbDatabases), razlogGesla);
-        if (!dlg.edPassword.isEmpty()) dlg.tiAutoEnabled = true;
+        dlg.tiAutoEnabled = !dlg.edPassword.isEmpty();
     }
     if (dlg.tiAutoEnabled) tiAutoTimer(kvs, dlg);
     if (kvs.osOracle.odprta()) return;
@@ -184,8 +186,8 @@ int zazeniPaketno(const TZagon& z) {
     auto koncaj = [&](int status) {
         if (!porocilo) return status;
         QString napaka;
-        if (!porocilo->zapisi(z.porocilo, status,
-                              kvs.currSamoPreverjanje || z.samoPreverjanje, napaka)) {
+        if (!porocilo->zapisi(z.porocilo, status, kvs.currSamoPreverjanje || z.samoPreverjanje,
+                              napaka)) {
             gPorocilo = nullptr;
             izpisi(QStringLiteral("Poročila ni mogoče zapisati: ") + napaka);
             if (status == 0 || status == 3) status = 1;

@@ -24,8 +24,9 @@ void TPorociloTeka::koncajUkaz() {
 
 void TPorociloTeka::povzetek(const QString& vrstica) {
     // the journal's own layout: its readers parse it the same way
-    static const QRegularExpression r(QStringLiteral(
-        "(REFRESH:\\s+\\S+)?\\s+(\\S+)\\s+INS:\\s*(\\d*)(?:\\s+UPD:\\s*(\\d*))?\\s+ERR:\\s*(\\d*)"));
+    static const QRegularExpression r(
+        QStringLiteral("(REFRESH:\\s+\\S+)?\\s+(\\S+)\\s+INS:\\s*(\\d*)(?:\\s+UPD:\\s*(\\d*))?\\s+"
+                       "ERR:\\s*(\\d*)"));
     const auto m = r.match(vrstica);
     if (!m.hasMatch() || !fVUkazu) return;
     TTabela t;
@@ -69,18 +70,19 @@ QJsonDocument TPorociloTeka::json(int status, bool samoPreverjanje) const {
                 o.insert(QStringLiteral("samoPreverjanje"), t.samoPreverjanje);
             tabele.append(o);
         }
-        ukazi.append(QJsonObject{{QStringLiteral("ukaz"), u.besedilo},
-                                 {QStringLiteral("trajanjeMs"), u.trajanjeMs},
-                                 {QStringLiteral("tabele"), tabele},
-                                 {QStringLiteral("sporocila"), QJsonArray::fromStringList(u.sporocila)}});
+        ukazi.append(
+            QJsonObject{{QStringLiteral("ukaz"), u.besedilo},
+                        {QStringLiteral("trajanjeMs"), u.trajanjeMs},
+                        {QStringLiteral("tabele"), tabele},
+                        {QStringLiteral("sporocila"), QJsonArray::fromStringList(u.sporocila)}});
     }
-    return QJsonDocument(QJsonObject{
-        {QStringLiteral("izhodniStatus"), status},
-        {QStringLiteral("samoPreverjanje"), samoPreverjanje},
-        {QStringLiteral("trajanjeMs"), fTek.elapsed()},
-        {QStringLiteral("konec"), QDateTime::currentDateTime().toString(Qt::ISODate)},
-        {QStringLiteral("sporocila"), QJsonArray::fromStringList(fSporocila)},
-        {QStringLiteral("ukazi"), ukazi}});
+    return QJsonDocument(
+        QJsonObject{{QStringLiteral("izhodniStatus"), status},
+                    {QStringLiteral("samoPreverjanje"), samoPreverjanje},
+                    {QStringLiteral("trajanjeMs"), fTek.elapsed()},
+                    {QStringLiteral("konec"), QDateTime::currentDateTime().toString(Qt::ISODate)},
+                    {QStringLiteral("sporocila"), QJsonArray::fromStringList(fSporocila)},
+                    {QStringLiteral("ukazi"), ukazi}});
 }
 
 bool TPorociloTeka::zapisi(const QString& pot, int status, bool samoPreverjanje,

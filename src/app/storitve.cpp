@@ -2,8 +2,8 @@
 
 #include "kontekst.h"
 #include "manifest.h"
-#include "porocilo.h"
 #include "napaka.h"
+#include "porocilo.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,7 +40,8 @@ QString potDnevnika(const TKVS& kvs) {
 QString povezavaVen(const QString& pot) {
     const QFileInfo i(pot);
     if (!i.isSymLink()) return {};
-    const QString kam = QFileInfo(i.symLinkTarget()).canonicalPath();
+    // the folder the link leads into (its target may not exist yet)
+    const QString kam = QFileInfo(QFileInfo(i.symLinkTarget()).absolutePath()).canonicalFilePath();
     const QString mapa = QFileInfo(i.absolutePath()).canonicalFilePath();
     if (!kam.isEmpty() && kam == mapa) return {};
     return QStringLiteral("%1 je simbolna povezava iz svoje mape (na %2): ne pišem vanjo.")
@@ -58,8 +59,8 @@ void koncajPripravo(TKVS& kvs, const QString& imenik, const QStringList& datotek
     for (const TVnosManifesta& v : vnosi)
         if (v.zapisov >= 0)
             e << QDate::currentDate().toString(QStringLiteral("dd.MM.yy"))
-              << "  PRIPRAVA: " << kvs.currUser << "  " << v.ime << "  " << v.zapisov
-              << " vrstic" << Qt::endl;
+              << "  PRIPRAVA: " << kvs.currUser << "  " << v.ime << "  " << v.zapisov << " vrstic"
+              << Qt::endl;
 }
 
 bool dodajVDnevnik(TKVS& kvs, const QStringList& vrstice, bool sporociNapako) {

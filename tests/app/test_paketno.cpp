@@ -1,6 +1,12 @@
 // kvs --batch as a process: exit statuses and what a run leaves behind.
 #include "pomoc_app.h"
 
+#include "besedilo.h"
+#include "ini.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 
 namespace {
@@ -11,13 +17,17 @@ protected:
         int koda;
         QString napake;
     };
-    Izid kvsBatch(const QStringList& parametri) {
+    // geslo: the child's KVS_GESLO (none when null); brez: no --batch in front
+    Izid kvsBatch(const QStringList& parametri, const char* geslo = nullptr, bool brez = false) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("KVS_INI_DIR"), fDelo.path());
+        env.remove(QStringLiteral("KVS_GESLO"));
+        if (geslo) env.insert(QStringLiteral("KVS_GESLO"), QString::fromLatin1(geslo));
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(fDelo.path());
-        p.start(QStringLiteral(KVS_PROGRAM), QStringList{QStringLiteral("--batch")} + parametri);
+        p.start(QStringLiteral(KVS_PROGRAM),
+                (brez ? QStringList{} : QStringList{QStringLiteral("--batch")}) + parametri);
         EXPECT_TRUE(p.waitForFinished(60000));
         return {p.exitCode(), QString::fromUtf8(p.readAllStandardError())};
     }
@@ -230,6 +240,175 @@ TEST_F(Paketno, EnUkazSShranjenimGeslom) {
     EXPECT_EQ(
         ena(QStringLiteral("select stanje from zevo_util.\"KVS$SEGMENTI\" where ime='LARGERB'")),
         QStringLiteral("OFFLINE"));
+}
+
+// A successful run says one line per table on standard error (none with --tiho) and, when
+// asked, writes the whole run as JSON.
+TEST_F(Paketno, PovzetkiTihoInPorocilo) {
+    datoteka(QStringLiteral("ukaz.txt"),
+             QStringLiteral("CONNECT HOMA Tajno1 DEMO\nPREPARE SKS\nREFRESH SKS\n"));
+    Izid r = kvsBatch({QStringLiteral("--porocilo"), pot(QStringLiteral("porocilo.json")),
+                       QStringLiteral("@ukaz.txt")});
+    ASSERT_EQ(r.koda, 0) << r.napake;
+    EXPECT_TRUE(r.napake.contains(QStringLiteral("  PRIPRAVA: HOMA  KA000HED.DBF  "))) << r.napake;
+    EXPECT_TRUE(r.napake.contains(QStringLiteral("  PRIPRAVA: HOMA  KG000SS0.DBF  "))) << r.napake;
+    EXPECT_TRUE(r.napake.contains(QStringLiteral("  REFRESH: HOMA  HOMA.KA000HED  INS:")))
+        << r.napake;
+    EXPECT_TRUE(r.napake.contains(QStringLiteral("HOMA  HOMA.KG000SS0  INS:"))) << r.napake;
+    const QJsonObject j =
+        QJsonDocument::fromJson(beriDatoteko(pot(QStringLiteral("porocilo.json")))).object();
+    EXPECT_EQ(j[QStringLiteral("izhodniStatus")].toInt(-1), 0);
+    EXPECT_FALSE(j[QStringLiteral("samoPreverjanje")].toBool(true));
+    const QJsonArray ukazi = j[QStringLiteral("ukazi")].toArray();
+    ASSERT_EQ(ukazi.size(), 3);
+    EXPECT_EQ(ukazi[1][QStringLiteral("ukaz")].toString(), QStringLiteral("PREPARE SKS"));
+    const QJsonArray pripravljene = ukazi[1][QStringLiteral("tabele")].toArray();
+    ASSERT_EQ(pripravljene.size(), 2);
+    EXPECT_EQ(pripravljene[0][QStringLiteral("tabela")].toString(), QStringLiteral("KA000HED.DBF"));
+    EXPECT_EQ(pripravljene[0][QStringLiteral("zapisov")].toInt(),
+              ena(QStringLiteral("select count(*) from homa.ka000hed where type_000='S' and "
+                                 "stat_000='1'"))
+                  .toInt());
+    const QJsonArray osvezene = ukazi[2][QStringLiteral("tabele")].toArray();
+    ASSERT_EQ(osvezene.size(), 2);
+    EXPECT_EQ(osvezene[1][QStringLiteral("tabela")].toString(), QStringLiteral("HOMA.KG000SS0"));
+    EXPECT_EQ(osvezene[1][QStringLiteral("napak")].toInt(-1), 0);
+    EXPECT_GE(ukazi[2][QStringLiteral("trajanjeMs")].toInt(-1), 0);
+
+    r = kvsBatch({QStringLiteral("--tiho"), QStringLiteral("@ukaz.txt")});
+    EXPECT_EQ(r.koda, 0) << r.napake;
+    EXPECT_FALSE(r.napake.contains(QStringLiteral("PRIPRAVA:"))) << r.napake;
+    EXPECT_FALSE(r.napake.contains(QStringLiteral("REFRESH:"))) << r.napake;
+
+    // a failed run: its status and what it said are in the report
+    datoteka(QStringLiteral("slabo.txt"),
+             QStringLiteral("CONNECT HOMA Tajno1 DEMO\nSQL \"update homa.ni_tabele set x=1\"\n"));
+    r = kvsBatch({QStringLiteral("--porocilo"), pot(QStringLiteral("slabo.json")),
+                  QStringLiteral("@slabo.txt")});
+    EXPECT_EQ(r.koda, 1);
+    const QJsonObject s =
+        QJsonDocument::fromJson(beriDatoteko(pot(QStringLiteral("slabo.json")))).object();
+    EXPECT_EQ(s[QStringLiteral("izhodniStatus")].toInt(-1), 1);
+    EXPECT_TRUE(s[QStringLiteral("ukazi")][1][QStringLiteral("sporocila")][0].toString().contains(
+        QStringLiteral("NAPAKA pri izvajanju")));
+}
+
+// Unattended, no directory is made that nobody asked for; a refused login says why; the
+// password can come from the environment or an owner-only file instead of the command file.
+TEST_F(Paketno, MapeRazlogPrijaveInGesla) {
+    ini(QStringLiteral("[KVS]\nCURR_USER=HOMA\nCURR_SERVER=DEMO\nCURR_SAVE_DIR=%1/nova/prenos/"
+                       "\nCURR_DIR_LOG=%1/dnevnik/\n[BAZE]\nDEMO=embedded:%2\n")
+            .arg(fDelo.path(), fImenik));
+    datoteka(QStringLiteral("dobro.txt"),
+             QStringLiteral("CONNECT HOMA Tajno1 DEMO\nSQL \"commit\"\n"));
+    Izid r = kvsBatch({QStringLiteral("@dobro.txt")});
+    EXPECT_EQ(r.koda, 2) << r.napake;
+    EXPECT_TRUE(r.napake.contains(QStringLiteral("Generiraj ?  &Ne"))) << r.napake;
+    EXPECT_FALSE(QFileInfo::exists(pot(QStringLiteral("nova"))));
+    ini(QStringLiteral("[KVS]\nCURR_USER=HOMA\nCURR_SERVER=DEMO\nCURR_SAVE_DIR=%1/prenos/"
+                       "\nCURR_DIR_LOG=%1/dnevnik/\n[BAZE]\nDEMO=embedded:%2\n")
+            .arg(fDelo.path(), fImenik));
+
+    // the database's reason after the system's text: a wrong password and an unknown alias
+    datoteka(QStringLiteral("geslo.txt"),
+             QStringLiteral("CONNECT HOMA napacno DEMO\nSQL \"commit\"\n"));
+    r = kvsBatch({QStringLiteral("@geslo.txt")});
+    EXPECT_EQ(r.koda, 2);
+    EXPECT_TRUE(r.napake.contains(QStringLiteral("NEDOVOLJEN DOSTOP"))) << r.napake;
+    EXPECT_TRUE(r.napake.contains(QStringLiteral("ORA-01017"))) << r.napake;
+    datoteka(QStringLiteral("alias.txt"),
+             QStringLiteral("CONNECT HOMA Tajno1 NIMAM\nSQL \"commit\"\n"));
+    r = kvsBatch({QStringLiteral("@alias.txt")});
+    EXPECT_EQ(r.koda, 2);
+    EXPECT_TRUE(r.napake.contains(QStringLiteral("NEDOVOLJEN DOSTOP"))) << r.napake;
+    EXPECT_FALSE(r.napake.contains(QStringLiteral("ORA-01017"))) << r.napake;
+    EXPECT_TRUE(r.napake.contains(QStringLiteral("Razlog: ORA-"))) << r.napake;
+
+    // CONNECT without a password: KVS_GESLO or --datoteka-gesla
+    datoteka(QStringLiteral("brez.txt"), QStringLiteral("CONNECT HOMA - DEMO\nSQL \"commit\"\n"));
+    EXPECT_EQ(kvsBatch({QStringLiteral("@brez.txt")}).koda, 2);
+    EXPECT_EQ(kvsBatch({QStringLiteral("@brez.txt")}, "Tajno1").koda, 0);
+    datoteka(QStringLiteral("geslo"), QStringLiteral("Tajno1\n"));
+    QFile::setPermissions(pot(QStringLiteral("geslo")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    r = kvsBatch({QStringLiteral("--datoteka-gesla"), pot(QStringLiteral("geslo")),
+                  QStringLiteral("@brez.txt")});
+    EXPECT_EQ(r.koda, 0) << r.napake;
+    QFile::setPermissions(pot(QStringLiteral("geslo")), QFileDevice::ReadOwner |
+                                                            QFileDevice::WriteOwner |
+                                                            QFileDevice::ReadOther);
+    r = kvsBatch({QStringLiteral("--datoteka-gesla"), pot(QStringLiteral("geslo")),
+                  QStringLiteral("@brez.txt")});
+    EXPECT_EQ(r.koda, 2);
+    EXPECT_TRUE(r.napake.contains(QStringLiteral("chmod 600"))) << r.napake;
+}
+
+// kvs --shrani-geslo stores the password as the login reads it; a settings file with stored
+// passwords that others may read is warned about on every start.
+TEST_F(Paketno, ShraniGesloInOpozorilo) {
+    Izid r =
+        kvsBatch({QStringLiteral("--shrani-geslo"), QStringLiteral("demo"), QStringLiteral("homa")},
+                 "Tajno1", true);
+    ASSERT_EQ(r.koda, 0) << r.napake;
+    EXPECT_FALSE(r.napake.contains(QStringLiteral("Tajno1"), Qt::CaseInsensitive));
+    EXPECT_FALSE(iniBesedilo().contains(QStringLiteral("TAJNO1"), Qt::CaseInsensitive));
+    EXPECT_EQ(TKript::vzemiGeslo(QStringLiteral("DEMO"), QStringLiteral("HOMA")),
+              QStringLiteral("TAJNO1"));
+    EXPECT_EQ(QFileInfo(potIni()).permissions() & 0x0077, 0);
+    datoteka(QStringLiteral("shranjeno.txt"),
+             QStringLiteral("CONNECT HOMA 1 DEMO\nSQL \"commit\"\n"));
+    r = kvsBatch({QStringLiteral("@shranjeno.txt")});
+    EXPECT_EQ(r.koda, 0) << r.napake;
+    EXPECT_FALSE(r.napake.contains(QStringLiteral("OPOZORILO")));
+    QFile::setPermissions(potIni(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                        QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    r = kvsBatch({QStringLiteral("@shranjeno.txt")});
+    EXPECT_EQ(r.koda, 0) << r.napake;
+    EXPECT_TRUE(r.napake.contains(QStringLiteral("OPOZORILO"))) << r.napake;
+    EXPECT_TRUE(r.napake.contains(QStringLiteral("chmod 600"))) << r.napake;
+}
+
+// Command and settings files in UTF-8 (with or without its mark) read as in windows-1250.
+TEST_F(Paketno, Utf8Datoteke) {
+    const QString opis = QStringLiteral("Žiga čšž ĆĐ");
+    const QString ukaz = QStringLiteral("CONNECT HOMA Tajno1 DEMO\nSQL \"update homa.kr031org set "
+                                        "desc_031='%1' where sifra031=2\"\nSQL \"commit\"\n")
+                             .arg(opis);
+    QStringEncoder cp("windows-1250");
+    for (const QByteArray& b :
+         {QByteArray(cp.encode(ukaz)), ukaz.toUtf8(), QByteArray("\xEF\xBB\xBF") + ukaz.toUtf8()}) {
+        izvedi(QStringLiteral("update homa.kr031org set desc_031='x' where sifra031=2"));
+        seja->commit();
+        QFile f(pot(QStringLiteral("u.txt")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(b);
+        f.close();
+        const Izid r = kvsBatch({QStringLiteral("@u.txt")});
+        EXPECT_EQ(r.koda, 0) << r.napake;
+        EXPECT_EQ(ena(QStringLiteral("select desc_031 from homa.kr031org where sifra031=2")), opis)
+            << b.left(4).toHex().constData();
+    }
+    // a UTF-8 settings file names the folder as written, and is kept UTF-8 when saved
+    QDir(fDelo.path()).mkpath(QStringLiteral("prenos_čšž"));
+    QDir(fDelo.path()).mkpath(QStringLiteral("dnevnik_ž"));
+    QFile f(potIni());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QStringLiteral("[KVS]\nCURR_USER=HOMA\nCURR_SERVER=DEMO\nCURR_SAVE_DIR=%1/prenos_čšž/"
+                           "\nCURR_DIR_LOG=%1/dnevnik_ž/\n[BAZE]\nDEMO=embedded:%2\n")
+                .arg(fDelo.path(), fImenik)
+                .toUtf8());
+    f.close();
+    const QStringList prej = QDir(fDelo.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    // a misspelt folder would not exist, and an unattended run makes none: it would end with 2
+    const Izid r = kvsBatch({QStringLiteral("@u.txt")});
+    EXPECT_EQ(r.koda, 0) << r.napake;
+    EXPECT_EQ(QDir(fDelo.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), prej);
+    TIni ini(potIni());
+    ini.pisi(QStringLiteral("KVS"), QStringLiteral("DRUGO"), QStringLiteral("ž"));
+    ini.shrani();
+    EXPECT_TRUE(prepoznajKodiranje(beriDatoteko(potIni())).utf8);
+    EXPECT_EQ(TIni(potIni()).beri(QStringLiteral("KVS"), QStringLiteral("CURR_SAVE_DIR")),
+              fDelo.path() + QStringLiteral("/prenos_čšž/"));
 }
 
 } // namespace

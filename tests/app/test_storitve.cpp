@@ -2,6 +2,7 @@
 // buttons, the long-text store, transfer tables on the run context.
 #include "dolgobesedilo.h"
 #include "pomoc_app.h"
+#include "rezultat.h"
 #include "storitve.h"
 #include "tabele.h"
 
@@ -81,6 +82,24 @@ TEST_F(Storitve, Dnevnik) {
     DajVLog(*kvs);
     EXPECT_EQ(ui.okna.last(), QStringLiteral("Napaka pri pisanju v: ") +
                                   pot(QStringLiteral("ni_mape/KVS_HOMA1.LOG")));
+
+    // a journal or result file that is a link out of its folder is not written through
+    kvs->currDirLog = pot(QStringLiteral("dnevnik/"));
+    const QString zunaj = pot(QStringLiteral("zunaj.txt"));
+    ASSERT_TRUE(QFile::remove(potDnevnika(*kvs)));
+    ASSERT_TRUE(QFile::link(zunaj, potDnevnika(*kvs)));
+    DajVLog(*kvs);
+    EXPECT_FALSE(QFileInfo::exists(zunaj));
+    EXPECT_TRUE(ui.okna.last().contains(QStringLiteral("simbolna povezava"))) << ui.okna.last();
+    const QString rez = pot(QStringLiteral("dnevnik/R.rez"));
+    ASSERT_TRUE(QFile::link(zunaj, rez));
+    EXPECT_THROW(TRezultat{rez}, EKVSNapaka);
+    EXPECT_FALSE(QFileInfo::exists(zunaj));
+    // a link within the folder is written as before
+    ASSERT_TRUE(QFile::remove(potDnevnika(*kvs)));
+    ASSERT_TRUE(QFile::link(QStringLiteral("drugi.log"), potDnevnika(*kvs)));
+    DajVLog(*kvs);
+    EXPECT_TRUE(QFileInfo::exists(pot(QStringLiteral("dnevnik/drugi.log"))));
 }
 
 TEST(Zamenjave, Predpone) {

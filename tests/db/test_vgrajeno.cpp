@@ -43,6 +43,33 @@ TEST_F(NamestitevTest, PrijavaZavrneNapacnoGesloInNeznanegaUporabnika) {
     EXPECT_THROW(s.odpri(), EBazaNapaka);
 }
 
+// Three wrong passwords in a row cost nothing; each further one waits longer; a good one
+// clears the count.
+TEST_F(NamestitevTest, NapacnaGeslaZapored) {
+    for (const auto& [n, ms] :
+         {std::pair{0, 0}, {3, 0}, {4, 500}, {5, 1000}, {9, 16000}, {40, 16000}})
+        EXPECT_EQ(vgrajeno::zakasnitevPrijave(n), ms) << n;
+    auto prijava = [&](const char* g) {
+        TSeja s;
+        s.uporabnik = QStringLiteral("RARERI");
+        s.geslo = QString::fromLatin1(g);
+        s.baza = fImenik;
+        try {
+            s.odpri();
+            return true;
+        } catch (const EBazaNapaka&) {
+            return false;
+        }
+    };
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_FALSE(prijava("napacno"));
+        EXPECT_EQ(vgrajeno::neuspelihPrijav(fImenik, QStringLiteral("RARERI")), i);
+    }
+    EXPECT_EQ(vgrajeno::neuspelihPrijav(fImenik, QStringLiteral("HOMA")), 0); // per user
+    EXPECT_TRUE(prijava(geslo));
+    EXPECT_EQ(vgrajeno::neuspelihPrijav(fImenik, QStringLiteral("RARERI")), 0);
+}
+
 TEST_F(NamestitevTest, AliasIzBazeVodiVNamestitev) {
     TAliasi::globalni().nastavi(QStringLiteral("TEST_VGRAJENA"),
                                 QStringLiteral("embedded:") + fImenik);
