@@ -35,7 +35,10 @@ const char* pomocKlic =
     "--batch: brez okna; izhodni status 0 (konec brez napak), 1 (napaka: vrstica, tabela, stavek, "
     "neznan ukaz ali prekinitev s signalom), 2 (parametri, nastavitve ali prijava), 3 (samo "
     "preverjanje je našlo razlike).\n"
-    "--samo-preverjanje: vsa osveževanja le preverjajo; --commit-vsakih N: potrditev na N vrstic.";
+    "--samo-preverjanje: vsa osveževanja le preverjajo; --commit-vsakih N: potrditev na N vrstic; "
+    "--tiho: brez povzetka tabel; --porocilo DATOTEKA.json: povzetek teka v JSON.\n"
+    "Geslo (geslo - v CONNECT): --datoteka-gesla DATOTEKA (le za lastnika), KVS_GESLO ali vpis; "
+    "kvs --shrani-geslo BAZA UPORABNIK ga shrani v DURIDIR.INI. kvs --help izpiše vse možnosti.";
 
 const char* pomocPriprava =
     "Priprava podatkov\n\n"
