@@ -388,6 +388,35 @@ TEST_F(Paketno, Utf8Datoteke) {
         EXPECT_EQ(ena(QStringLiteral("select desc_031 from homa.kr031org where sifra031=2")), opis)
             << b.left(4).toHex().constData();
     }
+    // the same filter, in either encoding, prepares the same rows
+    datoteka(QStringLiteral("prenos/KR001PRA.str"),
+             QStringLiteral("TABELA=HOMA.KR001PRA\r\nKLJUC=DATUM DATE\r\nSTRUKTURA\r\n"
+                            "DATUM,,DATE,7,,,,\r\nOPIS,U,VARCHAR2,60,,,,\r\n"));
+    TXBase t;
+    ASSERT_TRUE(t.DBFCreate(
+        pot(QStringLiteral("prenos/KR001PRA.DBF")),
+        {QStringLiteral("POPRAVI=C1"), QStringLiteral("DATUM=C19"), QStringLiteral("OPIS=C60")}));
+    izvedi(QStringLiteral("update homa.kr001pra set opis='Dan žalosti' where datum < "
+                          "to_date('01.03.2020','DD.MM.YYYY')"));
+    seja->commit();
+    const uint zalostnih =
+        ena(QStringLiteral("select count(*) from homa.kr001pra where opis like '%ž%'")).toUInt();
+    ASSERT_GT(zalostnih, 0u);
+    const QString priprava =
+        QStringLiteral("CONNECT HOMA Tajno1 DEMO\nPREPARE KR001PRA \"where opis like '%ž%'\"\n");
+    for (const QByteArray& b : {QByteArray(cp.encode(priprava)), priprava.toUtf8()}) {
+        QFile f(pot(QStringLiteral("p.txt")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(b);
+        f.close();
+        const Izid r = kvsBatch({QStringLiteral("@p.txt")});
+        EXPECT_EQ(r.koda, 0) << r.napake;
+        TXBase d;
+        d.setFilename(pot(QStringLiteral("prenos/KR001PRA.DBF")));
+        d.Open();
+        EXPECT_EQ(d.RecordCount(), zalostnih) << b.toHex().constData();
+    }
+
     // a UTF-8 settings file names the folder as written, and is kept UTF-8 when saved
     QDir(fDelo.path()).mkpath(QStringLiteral("prenos_čšž"));
     QDir(fDelo.path()).mkpath(QStringLiteral("dnevnik_ž"));

@@ -2,6 +2,7 @@
 #include "manifest.h"
 #include "pomoc.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -92,6 +93,55 @@ TEST_F(KvsDbfTest, UnreadableFileGivesTheTableError) {
     EXPECT_TRUE(i.napake.contains("HEADER Read Fail")) << i.napake.toStdString();
     EXPECT_EQ(kvsDbf({"dump"}).koda, 2);
     EXPECT_EQ(kvsDbf({"izbrisi", pot("T.DBF")}).koda, 2);
+}
+
+// create makes a field exactly as written or refuses the whole table, on one line; an
+// existing table stays unless --prepisi.
+TEST_F(KvsDbfTest, CreateRefusesWhatItCannotHonour) {
+    struct Primer {
+        QStringList polja;
+        int koda;
+    } primeri[] = {
+        {{"SIFRA=C10", "CENA=N12,2", "DATUM=D", "AKTIVEN=L", "OPOMBA=M", "X=D8"}, 0},
+        {{"SIFRA=Q5"}, 2},              // an unknown type
+        {{"SIFRA=C0"}, 2},              // a length out of range
+        {{"SIFRA=C256"}, 2},
+        {{"SIFRA=C"}, 2},               // no length
+        {{"CENA=N19"}, 2},
+        {{"CENA=N5,4"}, 2},             // more decimals than the length allows
+        {{"SIFRA=C5,2"}, 2},
+        {{"DATUM=D10"}, 2},
+        {{"VELIKODOLGOIME=C5"}, 2},     // a name longer than ten
+        {{"1SIFRA=C5"}, 2},             // not a dBASE name
+        {{"SI FRA=C5"}, 2},
+        {{"SIFRA=C5", "sifra=C6"}, 2},  // a name twice
+        {{"SIFRA=C5", "OPIS=C255", "OPIS2=C255", "OPIS3=C255", "OPIS4=C255", "OPIS5=C255",
+          "OPIS6=C255", "OPIS7=C255", "OPIS8=C255", "OPIS9=C255", "OPIS10=C255", "OPIS11=C255",
+          "OPIS12=C255", "OPIS13=C255", "OPIS14=C255", "OPIS15=C255", "OPIS16=C255",
+          "OPIS17=C255", "OPIS18=C255", "OPIS19=C255"},
+         2},                            // a record over 4800 bytes
+    };
+    for (const Primer& p : primeri) {
+        QFile::remove(pot("N.DBF"));
+        const Izid i = kvsDbf(QStringList{"create", pot("N.DBF")} + p.polja);
+        EXPECT_EQ(i.koda, p.koda) << p.polja.join(' ').toStdString() << i.napake.toStdString();
+        EXPECT_EQ(QFileInfo::exists(pot("N.DBF")), p.koda == 0) << p.polja.join(' ').toStdString();
+        if (p.koda != 0) {
+            EXPECT_EQ(i.napake.count('\n'), 1) << i.napake.toStdString();
+        }
+    }
+    QStringList mnogo;
+    for (int k = 0; k < 129; ++k)
+        mnogo << QStringLiteral("P%1=C1").arg(k);
+    EXPECT_EQ(kvsDbf(QStringList{"create", pot("M.DBF")} + mnogo).koda, 2);
+
+    // an existing table is kept unless asked
+    Izid i = kvsDbf({"create", pot("T.DBF"), "A=C1"});
+    EXPECT_EQ(i.koda, 1);
+    EXPECT_TRUE(i.napake.contains("--prepisi")) << i.napake.toStdString();
+    EXPECT_EQ(kvsDbf({"struct", pot("T.DBF")}).izhod, "SIFRA=C5,0\nOPIS=C20,0\nCENA=N8,2\nTEKST=M10,0\n");
+    EXPECT_EQ(kvsDbf({"create", "--prepisi", pot("T.DBF"), "A=C1"}).koda, 0);
+    EXPECT_EQ(kvsDbf({"struct", pot("T.DBF")}).izhod, "A=C1,0\n");
 }
 
 } // namespace
