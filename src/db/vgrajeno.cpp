@@ -883,12 +883,15 @@ void TVgrajenoZaledje::odjava() {
         sqlite3_finalize(st);
     fNajvecji.clear();
     fZadnjaSekvenca = {};
+    sqlite3_finalize(fStevec);
+    fStevec = nullptr;
+    sqlite3_close(fStevciDb);
+    fStevciDb = nullptr;
     // Oracle rolls back what was not committed when a session ends.
     if (!sqlite3_get_autocommit(fDb)) sqlite3_exec(fDb, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close_v2(fDb); // statements still held by datasets are finalized when those go
     fDb = nullptr;
     fPrevodi.clear();
-    fStevci.clear();
     fSheme.clear();
     fUporabnik.clear();
 }
@@ -946,7 +949,6 @@ void TVgrajenoZaledje::rollback() {
         napaka(QStringLiteral("ROLLBACK"));
     }
     sqlite3_reset(fRollback);
-    fStevci.clear();
 }
 
 // A savepoint inside the open transaction; before the first write it opens one, as the write
@@ -977,7 +979,6 @@ void TVgrajenoZaledje::nazajNaTocko() {
     for (TVgrajenStavek* s : std::set<TVgrajenStavek*>(fOdprti))
         s->predpomni();
     korakInterno(fNazajNaTocko, "ROLLBACK TO KVS_VRSTICA");
-    fStevci.clear();
 }
 
 void TVgrajenoZaledje::izvediKlic(const QString& shema, const QString& postopek,
@@ -1098,9 +1099,52 @@ qint64 TVgrajenoZaledje::naslednjaSekvencaIz(sqlite3_stmt* najvecji, const QStri
     qint64 vrh = 0;
     if (sqlite3_step(najvecji) == SQLITE_ROW) vrh = sqlite3_column_int64(najvecji, 0);
     sqlite3_reset(najvecji);
-    qint64& stevec = fStevci[kljucTabele];
-    stevec = std::max(stevec, vrh) + 1;
-    return stevec;
+    return skupnaStevilka(kljucTabele, vrh);
+}
+
+qint64 TVgrajenoZaledje::skupnaStevilka(const QString& kljuc, qint64 vrh) {
+    if (!fStevciDb) {
+        const QString pot = QDir(fImenik).filePath(QStringLiteral("KVS$STEVCI.sqlite"));
+        if (const int fd = ::open(utf8(pot).constData(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+            fd >= 0)
+            ::close(fd);
+        sqlite3* db = nullptr;
+        const char* ustvari =
+            "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF; "
+            "CREATE TABLE IF NOT EXISTS stevci(kljuc TEXT PRIMARY KEY, zadnji INTEGER NOT NULL)";
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_open_v2(utf8(pot).constData(), &db,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK ||
+            sqlite3_busy_timeout(db, 10000) != SQLITE_OK ||
+            sqlite3_exec(db, ustvari, nullptr, nullptr, nullptr) != SQLITE_OK ||
+            sqlite3_prepare_v2(db,
+                               "INSERT INTO stevci(kljuc, zadnji) VALUES(?1, ?2 + 1) "
+                               "ON CONFLICT(kljuc) DO UPDATE SET zadnji = max(zadnji, ?2) + 1 "
+                               "RETURNING zadnji",
+                               -1, &st, nullptr) != SQLITE_OK) {
+            const QString m = QString::fromUtf8(sqlite3_errmsg(db));
+            sqlite3_finalize(st);
+            sqlite3_close(db);
+            throw EBazaNapaka(QStringLiteral("ORA-20000: the installation's numbers (%1): %2")
+                                  .arg(pot, m));
+        }
+        fStevciDb = db;
+        fStevec = st;
+    }
+    const QByteArray k = utf8(kljuc);
+    sqlite3_bind_text(fStevec, 1, k.constData(), -1, SQLITE_STATIC);
+    sqlite3_bind_int64(fStevec, 2, vrh);
+    const int rc = sqlite3_step(fStevec);
+    const qint64 n = rc == SQLITE_ROW ? sqlite3_column_int64(fStevec, 0) : 0;
+    // the statement ends (and commits) before the number is used
+    while (rc == SQLITE_ROW && sqlite3_step(fStevec) == SQLITE_ROW) {
+    }
+    sqlite3_reset(fStevec);
+    if (rc != SQLITE_ROW)
+        throw EBazaNapaka(QStringLiteral("ORA-20000: the installation's numbers: %1")
+                              .arg(QString::fromUtf8(sqlite3_errmsg(fStevciDb))));
+    return n;
 }
 
 qint64 TVgrajenoZaledje::naslednjiNextval(const QString& shema, const QString& ime,
@@ -1174,7 +1218,9 @@ void ustvariUporabnika(const QString& imenik, const QString& uporabnikVhod, cons
 }
 
 void odstraniNamestitev(const QString& imenik) {
-    for (const QString& pot : datotekeShem(imenik))
+    QStringList datoteke = datotekeShem(imenik).values();
+    datoteke << QDir(imenik).filePath(QStringLiteral("KVS$STEVCI.sqlite"));
+    for (const QString& pot : datoteke)
         for (const char* konec : {"", "-wal", "-shm", "-journal"})
             QFile::remove(pot + QLatin1String(konec));
 }

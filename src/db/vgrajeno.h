@@ -68,13 +68,18 @@ private:
     QStringList fSheme;
     QHash<QString, std::shared_ptr<TPrevod>> fPrevodi;
     std::set<TVgrajenStavek*> fOdprti;
-    std::map<QString, qint64> fStevci;
     std::map<QString, sqlite3_stmt*> fNajvecji; // per schema.table: the select of its highest key
     struct {
         QString shema, tabela, kljuc;
         sqlite3_stmt* najvecji = nullptr;
     } fZadnjaSekvenca; // the table asked last
     qint64 naslednjaSekvencaIz(sqlite3_stmt* najvecji, const QString& kljucTabele);
+    // The installation's numbers handed out, shared by every session (the file KVS$STEVCI.sqlite
+    // beside the schemas, written outside any session's transaction, as an Oracle sequence is):
+    // the next number above both the last one handed out and `vrh`.
+    qint64 skupnaStevilka(const QString& kljuc, qint64 vrh);
+    sqlite3* fStevciDb = nullptr;
+    sqlite3_stmt* fStevec = nullptr;
     sqlite3_stmt* fBegin = nullptr;
     sqlite3_stmt* fCommit = nullptr;
     sqlite3_stmt* fRollback = nullptr;

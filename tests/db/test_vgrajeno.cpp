@@ -5,6 +5,9 @@
 
 #include <QDir>
 
+#include <set>
+#include <thread>
+
 TEST_F(NamestitevTest, PrijavaZavrneNapacnoGesloInNeznanegaUporabnika) {
     struct {
         const char* uporabnik;
@@ -303,6 +306,40 @@ TEST_F(NamestitevTest, GetSequencePoShemahInBlokZIzhodnoSpremenljivko) {
               QStringLiteral("6"));
     EXPECT_EQ(ena(QStringLiteral("select homa.seq_test.currval from dual")), QStringLiteral("6"));
     EXPECT_THROW(ena(QStringLiteral("select homa.ni_seq.nextval from dual")), EBazaNapaka);
+}
+
+// getSequence is the installation's, not the session's: two sessions taking numbers at once
+// never get the same one, and a rolled-back number is not handed out again.
+TEST_F(NamestitevTest, GetSequenceSkupnaVsemSejam) {
+    constexpr int kolikokrat = 300;
+    auto jemlji = [&](std::vector<qint64>& stevilke) {
+        auto s = odpri(QStringLiteral("HOMA"));
+        TPoizvedba q(s.get());
+        q.sqlNastavi(QStringLiteral("begin :n:=homa.getSequence('KA901RAT'); end;"));
+        q.deklariraj(QStringLiteral("n"), TTipSpremenljivke::Celo);
+        for (int i = 0; i < kolikokrat; ++i) {
+            q.izvedi();
+            stevilke.push_back(q.spremenljivka(QStringLiteral("N")).toLongLong());
+        }
+    };
+    std::vector<qint64> a, b;
+    std::thread t1([&] { jemlji(a); });
+    std::thread t2([&] { jemlji(b); });
+    t1.join();
+    t2.join();
+    std::set<qint64> vse(a.begin(), a.end());
+    vse.insert(b.begin(), b.end());
+    EXPECT_EQ(vse.size(), size_t(2 * kolikokrat));
+
+    TPoizvedba q(seja.get());
+    q.sqlNastavi(QStringLiteral("begin :n:=homa.getSequence('KA901RAT'); end;"));
+    q.deklariraj(QStringLiteral("n"), TTipSpremenljivke::Celo);
+    q.izvedi();
+    const qint64 prva = q.spremenljivka(QStringLiteral("N")).toLongLong();
+    EXPECT_EQ(prva, *vse.rbegin() + 1);
+    seja->rollback();
+    q.izvedi();
+    EXPECT_EQ(q.spremenljivka(QStringLiteral("N")).toLongLong(), prva + 1);
 }
 
 TEST_F(NamestitevTest, PaketiInPostopki) {
