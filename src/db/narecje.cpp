@@ -86,6 +86,137 @@ const TRutina* najdiRutino(const QStringList& deli, const QString& uporabnik, QS
     return nullptr;
 }
 
+// --- concatenation: Oracle's || takes a null as the empty string -------------------------
+
+// The significant token before p (or npos).
+size_t prejsnjiPomemben(const TZetoni& z, size_t p) {
+    while (p > 0) {
+        --p;
+        if (z[p].jePomemben()) return p;
+    }
+    return std::string::npos;
+}
+
+size_t naslednjiPomemben(const TZetoni& z, size_t p) {
+    for (++p; p < z.size(); ++p)
+        if (z[p].jePomemben()) return p;
+    return z.size();
+}
+
+// The first token of the operand that ends at token k: a literal, a bind, a name chain, a
+// parenthesised group with the function name before it.
+size_t zacetekOperanda(const TZetoni& z, size_t k) {
+    size_t od = k;
+    if (z[k].jeZnak(")")) {
+        int globina = 0;
+        for (size_t i = k + 1; i-- > 0;) {
+            if (z[i].jeZnak(")")) ++globina;
+            if (z[i].jeZnak("(") && --globina == 0) {
+                od = i;
+                break;
+            }
+        }
+        // a function's name before the group, not a keyword (select (…) || …)
+        static const char* const besede[] = {
+            "SELECT", "WHERE", "AND", "OR",  "NOT",  "IN",    "EXISTS",   "THEN",  "ELSE",
+            "WHEN",   "CASE",  "ON",  "BY",  "FROM", "SET",   "VALUES",   "INTO",  "AS",
+            "IS",     "LIKE",  "ALL", "ANY", "SOME", "UNION", "DISTINCT", "RETURN"};
+        const size_t pred = prejsnjiPomemben(z, od);
+        if (pred == std::string::npos ||
+            (z[pred].vrsta != TVrstaZetona::Ime && z[pred].vrsta != TVrstaZetona::NavednoIme))
+            return od;
+        for (const char* b : besede)
+            if (z[pred].je(b)) return od;
+        od = pred;
+    }
+    // a dotted chain of names
+    for (;;) {
+        const size_t pika = prejsnjiPomemben(z, od);
+        if (pika == std::string::npos || !z[pika].jeZnak(".")) break;
+        const size_t ime = prejsnjiPomemben(z, pika);
+        if (ime == std::string::npos) break;
+        od = ime;
+    }
+    return od;
+}
+
+// One past the last token of the operand that starts at token k.
+size_t konecOperanda(const TZetoni& z, size_t k) {
+    size_t i = k;
+    if (z[i].jeZnak("-") || z[i].jeZnak("+")) i = naslednjiPomemben(z, i);
+    if (i >= z.size()) return z.size();
+    if (z[i].vrsta == TVrstaZetona::Ime || z[i].vrsta == TVrstaZetona::NavednoIme) {
+        for (;;) {
+            const size_t pika = naslednjiPomemben(z, i);
+            if (pika >= z.size() || !z[pika].jeZnak(".")) break;
+            const size_t ime = naslednjiPomemben(z, pika);
+            if (ime >= z.size()) break;
+            i = ime;
+        }
+        const size_t oklepaj = naslednjiPomemben(z, i);
+        if (oklepaj >= z.size() || !z[oklepaj].jeZnak("(")) return i + 1;
+        i = oklepaj;
+    }
+    if (z[i].jeZnak("(")) {
+        int globina = 0;
+        for (; i < z.size(); ++i) {
+            if (z[i].jeZnak("(")) ++globina;
+            if (z[i].jeZnak(")") && --globina == 0) return i + 1;
+        }
+        return z.size();
+    }
+    return i + 1;
+}
+
+// a || b || c → nullif(coalesce(a,'') || coalesce(b,'') || coalesce(c,''), ''): a null part
+// counts as empty and an empty whole is null, as on Oracle. An operand is a primary
+// expression; an arithmetic one needs its parentheses (as it reads anyway).
+TZetoni nizanjeKotOracle(const TZetoni& z) {
+    bool ima = false;
+    for (const TZeton& t : z)
+        ima = ima || t.jeZnak("||");
+    if (!ima) return z;
+    TZetoni izhod;
+    size_t i = 0;
+    while (i < z.size()) {
+        // the next chain: from the first operand of a || to the last
+        size_t bar = i;
+        while (bar < z.size() && !z[bar].jeZnak("||"))
+            ++bar;
+        if (bar == z.size()) break;
+        const size_t pred = prejsnjiPomemben(z, bar);
+        if (pred == std::string::npos || pred < i) break;
+        const size_t od = zacetekOperanda(z, pred);
+        if (od < i) break;
+        izhod.insert(izhod.end(), z.begin() + static_cast<std::ptrdiff_t>(i),
+                     z.begin() + static_cast<std::ptrdiff_t>(od));
+        izhod.push_back(ime(QStringLiteral("nullif")));
+        izhod.push_back(znak("("));
+        size_t zacetek = od, konec = pred + 1;
+        for (;;) {
+            izhod.push_back(ime(QStringLiteral("coalesce")));
+            izhod.push_back(znak("("));
+            izhod.insert(izhod.end(), z.begin() + static_cast<std::ptrdiff_t>(zacetek),
+                         z.begin() + static_cast<std::ptrdiff_t>(konec));
+            izhod.push_back(znak(","));
+            izhod.push_back(zeton(TVrstaZetona::Niz, QStringLiteral("''")));
+            izhod.push_back(znak(")"));
+            const size_t naprej = naslednjiPomemben(z, konec - 1);
+            if (naprej >= z.size() || !z[naprej].jeZnak("||")) break;
+            izhod.push_back(znak("||"));
+            zacetek = naslednjiPomemben(z, naprej);
+            if (zacetek >= z.size()) break;
+            konec = konecOperanda(z, zacetek);
+        }
+        izhod.push_back(znak(","));
+        izhod.push_back(zeton(TVrstaZetona::Niz, QStringLiteral("''")));
+        izhod.push_back(znak(")"));
+        i = konec;
+    }
+    izhod.insert(izhod.end(), z.begin() + static_cast<std::ptrdiff_t>(i), z.end());
+    return izhod;
+}
+
 // Rewrites names, functions, literals and binds of an expression or statement in place.
 TZetoni prevediIzraze(const TZetoni& z, const QString& uporabnik, const QString& sql) {
     TZetoni izhod;
@@ -212,7 +343,7 @@ TZetoni prevediIzraze(const TZetoni& z, const QString& uporabnik, const QString&
             izhod.push_back(z[k]);
         i = v.konec - 1;
     }
-    return izhod;
+    return nizanjeKotOracle(izhod);
 }
 
 // --- structure of a SELECT: items at one parenthesis level ---------------------------------

@@ -1126,8 +1126,8 @@ qint64 TVgrajenoZaledje::skupnaStevilka(const QString& kljuc, qint64 vrh) {
             const QString m = QString::fromUtf8(sqlite3_errmsg(db));
             sqlite3_finalize(st);
             sqlite3_close(db);
-            throw EBazaNapaka(QStringLiteral("ORA-20000: the installation's numbers (%1): %2")
-                                  .arg(pot, m));
+            throw EBazaNapaka(
+                QStringLiteral("ORA-20000: the installation's numbers (%1): %2").arg(pot, m));
         }
         fStevciDb = db;
         fStevec = st;

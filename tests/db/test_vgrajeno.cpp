@@ -563,6 +563,38 @@ TEST_F(NamestitevTest, VrednostiInBesedilneOblike) {
     EXPECT_THROW(q.odpri(), EBazaNapaka);
 }
 
+// Where the embedded back end answers as Oracle does, though the engine alone would not: each
+// expression's text as Oracle gives it ("" is null).
+TEST_F(NamestitevTest, KotOracle) {
+    struct {
+        const char* izraz;
+        const char* oracle;
+    } primeri[] = {
+        {"'a' || null", "a"},
+        {"null || 'b'", "b"},
+        {"null || null", ""},
+        {"'a' || '' || 'c'", "ac"},
+        {"'x||y' || 'z'", "x||yz"}, // a literal holding the operator is left alone
+        {"upper('a') || substr('bcd', 1, 2) || to_char(7)", "Abc7"},
+        {"(select desc_031 from homa.kr031org where sifra031 = 1) || '!'", "Oddelek storitev!"},
+        {"nvl(null, 'x') || 'y'", "xy"},
+        {"'a' || (select desc_031 from homa.kr031org where sifra031 = 1)", "aOddelek storitev"},
+        {"'<' || :prazna || '>'", "<>"},
+        {"case when 'a' || null = 'a' then 'da' else 'ne' end", "da"},
+    };
+    for (const auto& p : primeri) {
+        TPoizvedba q(seja.get());
+        q.sqlNastavi(QStringLiteral("select %1 x from dual").arg(QLatin1String(p.izraz)));
+        q.nastavi(QStringLiteral("prazna"), QString());
+        try {
+            q.odpri();
+            EXPECT_EQ(q.polje(QStringLiteral("x")).tekst(), QString::fromUtf8(p.oracle)) << p.izraz;
+        } catch (const EBazaNapaka& e) {
+            ADD_FAILURE() << p.izraz << ": " << e.sporocilo();
+        }
+    }
+}
+
 TEST_F(NamestitevTest, NapakaNoseSporociloBaze) {
     struct {
         const char* sql;
