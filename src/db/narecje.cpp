@@ -217,6 +217,36 @@ TZetoni nizanjeKotOracle(const TZetoni& z) {
     return izhod;
 }
 
+// a / b → kvs_deli(a, b): Oracle divides numbers, the engine divides integers as integers.
+// Operands are primary expressions (a / b / c nests from the left).
+TZetoni deljenjeKotOracle(TZetoni z) {
+    for (size_t i = 0; i < z.size(); ++i) {
+        if (!z[i].jeZnak("/")) continue;
+        const size_t levo = prejsnjiPomemben(z, i);
+        const size_t desno = naslednjiPomemben(z, i);
+        if (levo == std::string::npos || desno >= z.size()) continue;
+        const TZeton& l = z[levo];
+        if (l.jeZnak("(") || l.jeZnak(",") || (l.vrsta == TVrstaZetona::Znak && !l.jeZnak(")")))
+            continue; // not the end of an operand
+        const size_t od = zacetekOperanda(z, levo);
+        const size_t doKonca = konecOperanda(z, desno);
+        TZetoni nov(z.begin(), z.begin() + static_cast<std::ptrdiff_t>(od));
+        nov.push_back(ime(QStringLiteral("kvs_deli")));
+        nov.push_back(znak("("));
+        nov.insert(nov.end(), z.begin() + static_cast<std::ptrdiff_t>(od),
+                   z.begin() + static_cast<std::ptrdiff_t>(levo + 1));
+        nov.push_back(znak(","));
+        nov.insert(nov.end(), z.begin() + static_cast<std::ptrdiff_t>(desno),
+                   z.begin() + static_cast<std::ptrdiff_t>(doKonca));
+        nov.push_back(znak(")"));
+        const size_t naprej = nov.size();
+        nov.insert(nov.end(), z.begin() + static_cast<std::ptrdiff_t>(doKonca), z.end());
+        z = std::move(nov);
+        i = naprej - 1;
+    }
+    return z;
+}
+
 // Rewrites names, functions, literals and binds of an expression or statement in place.
 TZetoni prevediIzraze(const TZetoni& z, const QString& uporabnik, const QString& sql) {
     TZetoni izhod;
@@ -343,7 +373,7 @@ TZetoni prevediIzraze(const TZetoni& z, const QString& uporabnik, const QString&
             izhod.push_back(z[k]);
         i = v.konec - 1;
     }
-    return nizanjeKotOracle(izhod);
+    return nizanjeKotOracle(deljenjeKotOracle(std::move(izhod)));
 }
 
 // --- structure of a SELECT: items at one parenthesis level ---------------------------------
@@ -731,26 +761,58 @@ void kvalificirajDdl(TZetoni& z, const QString& uporabnik, const QString& sql) {
 }
 
 // CHAR(n) columns compare as Oracle compares blank-padded values: trailing blanks do not count.
-void znakovniStolpci(TZetoni& z) {
+// The columns of CREATE TABLE as Oracle keeps them: CHAR compared without its trailing blanks
+// (blank-padded comparison); a text longer than its VARCHAR2/CHAR length refused (ORA-12899) and
+// a number beyond its NUMBER(p,s) precision refused (ORA-01438), by checks named after what
+// they guard (the error message is made from the name).
+void stolpciKotOracle(TZetoni& z) {
     int globina = 0;
     const TZeton* prejsnji = nullptr;
     for (size_t i = 0; i < z.size(); ++i) {
         TZeton& t = z[i];
         if (t.jeZnak("(")) ++globina;
         if (t.jeZnak(")")) --globina;
-        const bool znakovni = (t.je("CHAR") || t.je("NCHAR")) && globina == 1 && prejsnji &&
-                              (prejsnji->vrsta == Z::Ime || prejsnji->vrsta == Z::NavednoIme);
+        const bool stolpec = globina == 1 && prejsnji &&
+                             (prejsnji->vrsta == Z::Ime || prejsnji->vrsta == Z::NavednoIme) &&
+                             t.vrsta == Z::Ime;
+        const TZeton* imeStolpca = prejsnji;
         if (t.jePomemben()) prejsnji = &t;
-        if (!znakovni) continue;
+        if (!stolpec) continue;
+        const bool znakovni = t.je("CHAR") || t.je("NCHAR");
+        const bool besedilo = znakovni || t.je("VARCHAR2") || t.je("VARCHAR") ||
+                              t.je("NVARCHAR2");
+        const bool stevilo = t.je("NUMBER") || t.je("NUMERIC") || t.je("DECIMAL");
+        if (!besedilo && !stevilo) continue;
+        // the type's arguments: (n) or (p, s)
         size_t konec = i;
+        QStringList argumenti;
         const size_t n = naslednji(z, i + 1);
         if (n < z.size() && z[n].jeZnak("(")) {
             konec = n;
-            while (konec < z.size() && !z[konec].jeZnak(")"))
+            while (konec < z.size() && !z[konec].jeZnak(")")) {
+                if (z[konec].vrsta == Z::Stevilo) argumenti << z[konec].tekst;
                 ++konec;
+            }
+            if (konec >= z.size()) return;
         }
-        if (konec >= z.size()) return;
-        z[konec].tekst += QStringLiteral(" COLLATE RTRIM");
+        const QString stolpecIme = goloIme(*imeStolpca);
+        QString dodatek;
+        if (znakovni) dodatek += QStringLiteral(" COLLATE RTRIM");
+        if (besedilo && !argumenti.isEmpty())
+            dodatek += QStringLiteral(" CONSTRAINT \"KVS_12899_%1_%2\" CHECK (length(\"%1\") <= %2)")
+                           .arg(stolpecIme, argumenti[0]);
+        if (stevilo && !argumenti.isEmpty()) {
+            const int p = argumenti[0].toInt();
+            const int sc = argumenti.size() > 1 ? argumenti[1].toInt() : 0;
+            dodatek +=
+                QStringLiteral(" CONSTRAINT \"KVS_01438_%1\" CHECK (\"%1\" IS NULL OR "
+                               "abs(round(\"%1\", %2)) < 1e%3)")
+                    .arg(stolpecIme)
+                    .arg(std::max(sc, 0))
+                    .arg(p - sc);
+        }
+        if (dodatek.isEmpty()) continue;
+        z[konec].tekst += dodatek;
         i = konec;
         prejsnji = &z[konec];
     }
@@ -959,7 +1021,7 @@ std::shared_ptr<TPrevod> prevediStavek(const TZetoni& vhod, const QString& upora
         }
         if (prvi.je("CREATE")) {
             kvalificirajDdl(prevedeni, uporabnik, sql);
-            if (beseda(1, "TABLE")) znakovniStolpci(prevedeni);
+            if (beseda(1, "TABLE")) stolpciKotOracle(prevedeni);
         }
         if (prvi.je("DROP") && (beseda(1, "TABLE") || beseda(1, "VIEW") || beseda(1, "INDEX"))) {
             std::vector<size_t> p;

@@ -48,8 +48,22 @@ QString sporociloNapake(sqlite3* db) {
         return QStringLiteral("ORA-00001: unique constraint violated (%1)").arg(m);
     case SQLITE_CONSTRAINT_NOTNULL:
         return QStringLiteral("ORA-01400: cannot insert NULL (%1)").arg(m);
-    case SQLITE_CONSTRAINT_CHECK:
+    case SQLITE_CONSTRAINT_CHECK: {
+        // the column checks the translation of CREATE TABLE adds, named by what they guard
+        static const QLatin1String dolzina("CHECK constraint failed: KVS_12899_"),
+            natancnost("CHECK constraint failed: KVS_01438_");
+        if (m.startsWith(dolzina)) {
+            const QString d = m.mid(dolzina.size());
+            const qsizetype loc = d.lastIndexOf(u'_');
+            return QStringLiteral("ORA-12899: value too large for column \"%1\" (maximum: %2)")
+                .arg(d.left(loc), d.mid(loc + 1));
+        }
+        if (m.startsWith(natancnost))
+            return QStringLiteral("ORA-01438: value larger than specified precision allowed for "
+                                  "this column (%1)")
+                .arg(m.mid(natancnost.size()));
         return QStringLiteral("ORA-02290: check constraint violated (%1)").arg(m);
+    }
     case SQLITE_CONSTRAINT_FOREIGNKEY:
         return QStringLiteral("ORA-02291: integrity constraint violated (%1)").arg(m);
     case SQLITE_BUSY:

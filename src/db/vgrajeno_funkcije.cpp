@@ -424,6 +424,42 @@ void fSubstr(sqlite3_context* c, int n, sqlite3_value** a) {
     vrniTekst(c, s.mid(od - 1, dolzina));
 }
 
+// A number as Oracle's NUMBER keeps it: an integral result is an integer (stored into a text
+// column it reads "2", not "2.0").
+void vrniStevilo(sqlite3_context* c, double r) {
+    if (std::isfinite(r) && r == std::floor(r) && std::fabs(r) < 9.0e15)
+        return sqlite3_result_int64(c, static_cast<sqlite3_int64>(r));
+    sqlite3_result_double(c, r);
+}
+
+// Oracle's division: never the engine's integer division (7/2 is 3.5), by zero an error.
+void fDeli(sqlite3_context* c, int, sqlite3_value** a) {
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL || sqlite3_value_type(a[1]) == SQLITE_NULL)
+        return sqlite3_result_null(c);
+    const double d = sqlite3_value_double(a[1]);
+    if (d == 0) return vrniNapako(c, QStringLiteral("ORA-01476: divisor is equal to zero"));
+    if (sqlite3_value_numeric_type(a[0]) == SQLITE_INTEGER &&
+        sqlite3_value_numeric_type(a[1]) == SQLITE_INTEGER) {
+        const sqlite3_int64 x = sqlite3_value_int64(a[0]), y = sqlite3_value_int64(a[1]);
+        if (y != -1 && x % y == 0) return sqlite3_result_int64(c, x / y);
+    }
+    vrniStevilo(c, sqlite3_value_double(a[0]) / d);
+}
+
+// MOD(m, n): m - n * floor(m / n) with the sign of m (Oracle's), m when n is 0; integers stay
+// integers.
+void fMod(sqlite3_context* c, int, sqlite3_value** a) {
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL || sqlite3_value_type(a[1]) == SQLITE_NULL)
+        return sqlite3_result_null(c);
+    if (sqlite3_value_numeric_type(a[0]) == SQLITE_INTEGER &&
+        sqlite3_value_numeric_type(a[1]) == SQLITE_INTEGER) {
+        const sqlite3_int64 m = sqlite3_value_int64(a[0]), n = sqlite3_value_int64(a[1]);
+        return sqlite3_result_int64(c, n == 0 || n == -1 ? (n == 0 ? m : 0) : m % n);
+    }
+    const double m = sqlite3_value_double(a[0]), n = sqlite3_value_double(a[1]);
+    vrniStevilo(c, n == 0 ? m : std::fmod(m, n));
+}
+
 void fLength(sqlite3_context* c, int, sqlite3_value** a) {
     if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(c);
     const QString s = tekst(a[0]);
@@ -532,6 +568,8 @@ void registrirajFunkcije(sqlite3* db, TVgrajenoZaledje* z) {
         {"kvs_getuser", 1, fGetUser, false},
         {"kvs_tip", 2, fTip, true},
         {"upper", 1, fUpper, true},
+        {"mod", 2, fMod, true},
+        {"kvs_deli", 2, fDeli, true},
         {"lower", 1, fLower, true},
     };
     for (const F& f : funkcije)

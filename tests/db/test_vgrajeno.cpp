@@ -581,6 +581,16 @@ TEST_F(NamestitevTest, KotOracle) {
         {"'a' || (select desc_031 from homa.kr031org where sifra031 = 1)", "aOddelek storitev"},
         {"'<' || :prazna || '>'", "<>"},
         {"case when 'a' || null = 'a' then 'da' else 'ne' end", "da"},
+        // numbers: Oracle divides as numbers; integral results are integers
+        {"7 / 2", "3.5"},
+        {"6 / -2", "-3"},
+        {"(1 + 2) / 2 * 2", "3"},
+        {"8 / 4 / 2", "1"},
+        {"mod(7, 2)", "1"},
+        {"mod(-7, 2)", "-1"},
+        {"mod(7, 0)", "7"},
+        {"mod(7.5, 2)", "1.5"},
+        {"to_char(mod(9, 4))", "1"},
     };
     for (const auto& p : primeri) {
         TPoizvedba q(seja.get());
@@ -593,6 +603,53 @@ TEST_F(NamestitevTest, KotOracle) {
             ADD_FAILURE() << p.izraz << ": " << e.sporocilo();
         }
     }
+}
+
+// Values a column cannot hold are refused as Oracle refuses them; CHAR compares without its
+// trailing blanks (stored unpadded: the one place the back end differs, see the architecture
+// notes); an integral result stored as text reads as an integer.
+TEST_F(NamestitevTest, StolpciKotOracle) {
+    izvedi(QStringLiteral("create table homa.t_strogo (v varchar2(5), c char(3), n number(5,2), "
+                          "i number(3), t varchar2(10))"));
+    struct {
+        const char* stavek;
+        const char* napaka; // "" when it goes in
+    } primeri[] = {
+        {"insert into homa.t_strogo (v) values ('12345')", ""},
+        {"insert into homa.t_strogo (v) values ('123456')", "ORA-12899"},
+        {"insert into homa.t_strogo (v) values ('čšžćđ')", ""},
+        {"insert into homa.t_strogo (c) values ('abcd')", "ORA-12899"},
+        {"insert into homa.t_strogo (n) values (999.99)", ""},
+        {"insert into homa.t_strogo (n) values (999.994)", ""}, // rounds to 999.99
+        {"insert into homa.t_strogo (n) values (999.995)", "ORA-01438"},
+        {"insert into homa.t_strogo (n) values (-1000)", "ORA-01438"},
+        {"insert into homa.t_strogo (i) values (999)", ""},
+        {"insert into homa.t_strogo (i) values (1000)", "ORA-01438"},
+        {"update homa.t_strogo set v = v || 'x' where v = '12345'", "ORA-12899"},
+    };
+    for (const auto& p : primeri) {
+        try {
+            izvedi(QString::fromUtf8(p.stavek));
+            EXPECT_STREQ(p.napaka, "") << p.stavek;
+        } catch (const EBazaNapaka& e) {
+            EXPECT_TRUE(*p.napaka && e.sporocilo().startsWith(QLatin1String(p.napaka)))
+                << p.stavek << ": " << e.sporocilo();
+        }
+    }
+    try {
+        izvedi(QStringLiteral("insert into homa.t_strogo (v) values ('predolgo')"));
+    } catch (const EBazaNapaka& e) {
+        EXPECT_EQ(e.sporocilo(), QStringLiteral("ORA-12899: value too large for column \"V\" "
+                                                "(maximum: 5)"));
+    }
+    izvedi(QStringLiteral("insert into homa.t_strogo (c, t) values ('ab', mod(9, 2))"));
+    izvedi(QStringLiteral("update homa.t_strogo set t = 8 / 4 where c = 'ab'"));
+    EXPECT_EQ(ena(QStringLiteral("select count(*) from homa.t_strogo where c = 'ab'")),
+              QStringLiteral("1"));
+    EXPECT_EQ(ena(QStringLiteral("select count(*) from homa.t_strogo where c = 'ab '")),
+              QStringLiteral("1"));
+    EXPECT_EQ(ena(QStringLiteral("select t from homa.t_strogo where c = 'ab'")),
+              QStringLiteral("2"));
 }
 
 TEST_F(NamestitevTest, NapakaNoseSporociloBaze) {
