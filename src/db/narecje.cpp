@@ -920,9 +920,17 @@ std::shared_ptr<TPrevod> prevediBlok(const TZetoni& z, const QString& uporabnik,
 std::shared_ptr<TPrevod> prevediStavek(const TZetoni& vhod, const QString& uporabnik,
                                        const QString& sql) {
     auto pr = std::make_shared<TPrevod>();
-    // A trailing ';' or '/' is the client's statement terminator.
+    // A trailing ';' or '/' is a client's statement terminator, which Oracle does not take in a
+    // plain statement (ORA-00911): only a block keeps its END's ';' and may end with '/'.
     TZetoni z = vhod;
-    while (!z.empty() && (!z.back().jePomemben() || z.back().jeZnak(";") || z.back().jeZnak("/")))
+    const size_t prviZeton = naslednji(z, 0);
+    const bool blok =
+        prviZeton < z.size() && (z[prviZeton].je("BEGIN") || z[prviZeton].je("DECLARE"));
+    while (!z.empty() && (!z.back().jePomemben() || (blok && z.back().jeZnak("/"))))
+        z.pop_back();
+    if (!blok && !z.empty() && (z.back().jeZnak(";") || z.back().jeZnak("/")))
+        napaka(QStringLiteral("ORA-00911: invalid character"), sql);
+    while (!z.empty() && (!z.back().jePomemben() || z.back().jeZnak(";")))
         z.pop_back();
     const size_t a = naslednji(z, 0);
     if (a >= z.size()) napaka(QStringLiteral("ORA-00900: invalid SQL statement"), sql);

@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <charconv>
 #include <optional>
 
@@ -230,6 +231,8 @@ public:
 
     void naslednja() override {
         if (!fNaVrstici) return;
+        if (fPotrjeno)
+            throw EBazaNapaka(QStringLiteral("ORA-01002: fetch out of sequence"), fIzvirnik);
         if (fPredpomnjeno) {
             ++fVrsticaPred;
             fNaVrstici = fVrsticaPred < fPred.size();
@@ -319,6 +322,7 @@ public:
     void zapri() override {
         fNaVrstici = false;
         fPredpomnjeno = false;
+        fPotrjeno = false;
         fPred.clear();
         if (fSt && fOdprt) sqlite3_reset(fSt);
         fOdprt = false;
@@ -329,7 +333,7 @@ public:
             throw EBazaNapaka(
                 QStringLiteral("ORA-01446: cannot select ROWID from a dataset without FOR UPDATE"),
                 fIzvirnik);
-        if (!fNaVrstici)
+        if (!fNaVrstici || fPotrjeno)
             throw EBazaNapaka(QStringLiteral("ORA-01002: fetch out of sequence"), fIzvirnik);
         const qint64 vrstica = fPred[fVrsticaPred][static_cast<size_t>(fStolpcev)].toLongLong();
         if (!fBrisi) {
@@ -350,6 +354,12 @@ public:
     }
 
     qint64 spremenjenih() const override { return fSpremenjenih; }
+
+    // The session's transaction ended (commit or rollback): a FOR UPDATE dataset's locks are
+    // gone with it, and Oracle answers its next fetch with ORA-01002.
+    void transakcijaKoncana() {
+        if (fP->zaPosodobitev && fNaVrstici) fPotrjeno = true;
+    }
 
     // Reads the rest of the rows, so that a rollback or a delete cannot pull them away.
     void predpomni() {
@@ -374,11 +384,30 @@ public:
 private:
     void pripravi() {
         const QByteArray s = utf8(fP->sql);
+        const char* ostanek = nullptr;
         if (sqlite3_prepare_v2(fZ->db(), s.constData(), static_cast<int>(s.size()), &fSt,
-                               nullptr) != SQLITE_OK) {
+                               &ostanek) != SQLITE_OK) {
             fSt = nullptr;
             fZ->napaka(fIzvirnik);
         }
+        // one statement per text, as Oracle takes it: the engine would run the first and drop
+        // the rest ("select …; delete …")
+        // (the engine takes a closing ";" as part of the statement; Oracle refuses it)
+        if (ostanek && ostanek > s.constData() &&
+            QByteArray(s.constData(), ostanek - s.constData()).trimmed().endsWith(';')) {
+            sqlite3_finalize(fSt);
+            fSt = nullptr;
+            throw EBazaNapaka(QStringLiteral("ORA-00911: invalid character"), fIzvirnik);
+        }
+        for (const char* c = ostanek; c && c < s.constData() + s.size(); ++c)
+            if (!std::isspace(static_cast<unsigned char>(*c))) {
+                sqlite3_finalize(fSt);
+                fSt = nullptr;
+                throw EBazaNapaka(
+                    *c == ';' ? QStringLiteral("ORA-00911: invalid character")
+                              : QStringLiteral("ORA-00933: SQL command not properly ended"),
+                    fIzvirnik);
+            }
         const int n = sqlite3_column_count(fSt);
         fStolpcev = n - (fP->zaPosodobitev ? 1 : 0);
         for (int i = 0; i < n; ++i) {
@@ -657,6 +686,7 @@ private:
     std::vector<int> fDatum; // 0 no, 1 declared DATE, 2 no declared type: by the value's form
     int fStolpcev = 0;
     bool fNaVrstici = false, fOdprt = false, fPredpomnjeno = false;
+    bool fPotrjeno = false; // a FOR UPDATE dataset whose transaction ended
     std::vector<std::vector<QVariant>> fPred;
     size_t fVrsticaPred = 0;
     qint64 fSpremenjenih = 0;
@@ -941,6 +971,8 @@ void TVgrajenoZaledje::potrdiZaDdl() {
 void TVgrajenoZaledje::commit() {
     if (!fDb) throw EBazaNapaka(QStringLiteral("ORA-03114: not connected to ORACLE"));
     fTocka = false;
+    for (TVgrajenStavek* s : std::set<TVgrajenStavek*>(fOdprti))
+        s->transakcijaKoncana();
     if (sqlite3_get_autocommit(fDb)) return;
     sqlite3_reset(fCommit);
     if (sqlite3_step(fCommit) != SQLITE_DONE) {
@@ -953,6 +985,8 @@ void TVgrajenoZaledje::commit() {
 void TVgrajenoZaledje::rollback() {
     if (!fDb) throw EBazaNapaka(QStringLiteral("ORA-03114: not connected to ORACLE"));
     fTocka = false;
+    for (TVgrajenStavek* s : std::set<TVgrajenStavek*>(fOdprti))
+        s->transakcijaKoncana();
     if (sqlite3_get_autocommit(fDb)) return;
     // Open datasets keep their rows, as Oracle's fetched rows outlive a rollback.
     for (TVgrajenStavek* s : std::set<TVgrajenStavek*>(fOdprti))
@@ -1055,7 +1089,8 @@ void TVgrajenoZaledje::sekvenca(const TPrevod& p) {
     const QByteArray s = utf8(
         QStringLiteral("INSERT INTO %1.\"KVS$SEKVENCE\"(ime, vrednost, korak) VALUES(?1, ?2, ?3)")
             .arg(navedi(p.shema)));
-    sqlite3_prepare_v2(fDb, s.constData(), -1, &st, nullptr);
+    if (sqlite3_prepare_v2(fDb, s.constData(), -1, &st, nullptr) != SQLITE_OK)
+        napaka(QString::fromUtf8(s));
     std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> varuh(st, sqlite3_finalize);
     const QByteArray ime = utf8(p.ime);
     sqlite3_bind_text(st, 1, ime.constData(), -1, SQLITE_STATIC);
@@ -1085,9 +1120,10 @@ qint64 TVgrajenoZaledje::naslednjaSekvenca(const QString& shema, const QString& 
         // the key column: the table's primary key, else its first column
         QString kljuc;
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(
-            fDb, "SELECT name, pk FROM pragma_table_info(?1, ?2) ORDER BY pk DESC, cid LIMIT 1", -1,
-            &st, nullptr);
+        if (sqlite3_prepare_v2(
+                fDb, "SELECT name, pk FROM pragma_table_info(?1, ?2) ORDER BY pk DESC, cid LIMIT 1",
+                -1, &st, nullptr) != SQLITE_OK)
+            napaka(QStringLiteral("getSequence"));
         std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> varuh(st, sqlite3_finalize);
         const QByteArray t = utf8(tabela), s = utf8(shema);
         sqlite3_bind_text(st, 1, t.constData(), -1, SQLITE_STATIC);
@@ -1177,7 +1213,8 @@ qint64 TVgrajenoZaledje::naslednjiNextval(const QString& shema, const QString& i
     sqlite3_stmt* st = nullptr;
     const QByteArray q = utf8(
         QStringLiteral("SELECT zadnja FROM %1.\"KVS$SEKVENCE\" WHERE ime=%2").arg(n, niz(ime)));
-    sqlite3_prepare_v2(fDb, q.constData(), -1, &st, nullptr);
+    if (sqlite3_prepare_v2(fDb, q.constData(), -1, &st, nullptr) != SQLITE_OK)
+        napaka(QString::fromUtf8(q));
     std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> varuh(st, sqlite3_finalize);
     if (sqlite3_step(st) != SQLITE_ROW)
         throw EBazaNapaka(QStringLiteral("ORA-02289: sequence does not exist"));

@@ -5,6 +5,7 @@
 
 #include <QDir>
 
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -464,6 +465,28 @@ TEST_F(NamestitevTest, BrisanjeSkoziForUpdate) {
     q.sqlNastavi(QStringLiteral("select * from homa.po061spg"));
     q.odpri();
     EXPECT_THROW(q.izbrisiVrstico(), EBazaNapaka);
+
+    // its transaction ended, a FOR UPDATE dataset is closed as Oracle closes it; a plain one goes on
+    for (bool potrdi : {true, false}) {
+        q.sqlNastavi(QStringLiteral("select grp.rowid,grp.idpo_061 from homa.po061grp grp for "
+                                    "update"));
+        q.odpri();
+        ASSERT_FALSE(q.eof());
+        potrdi ? seja->commit() : seja->rollback();
+        for (const auto& korak : {std::function<void()>([&] { q.naslednja(); }),
+                                  std::function<void()>([&] { q.izbrisiVrstico(); })}) {
+            try {
+                korak();
+                ADD_FAILURE() << "no ORA-01002";
+            } catch (const EBazaNapaka& e) {
+                EXPECT_TRUE(e.sporocilo().startsWith(QLatin1String("ORA-01002"))) << e.sporocilo();
+            }
+        }
+    }
+    q.sqlNastavi(QStringLiteral("select idpo_061 from homa.po061grp"));
+    q.odpri();
+    seja->commit();
+    EXPECT_NO_THROW(q.naslednja());
 }
 
 TEST_F(NamestitevTest, IzklopljenProzilecNeSprozi) {
@@ -650,6 +673,29 @@ TEST_F(NamestitevTest, StolpciKotOracle) {
               QStringLiteral("1"));
     EXPECT_EQ(ena(QStringLiteral("select t from homa.t_strogo where c = 'ab'")),
               QStringLiteral("2"));
+}
+
+// One statement per text, as Oracle takes it: the engine alone would run the first of two and
+// drop the rest, and accept a closing ";".
+TEST_F(NamestitevTest, EnStavekNaBesedilo) {
+    const QString prej = ena(QStringLiteral("select count(*) from homa.kr031org"));
+    for (const char* stavek :
+         {"select 1 from dual;", "select 1 from dual; delete from homa.kr031org",
+          "update homa.kr031org set desc_031 = 'x'; delete from homa.kr031org"}) {
+        try {
+            izvedi(QString::fromLatin1(stavek));
+            ADD_FAILURE() << stavek;
+        } catch (const EBazaNapaka& e) {
+            EXPECT_TRUE(e.sporocilo().startsWith(QLatin1String("ORA-00911")) ||
+                        e.sporocilo().startsWith(QLatin1String("ORA-00933")))
+                << stavek << ": " << e.sporocilo();
+            EXPECT_EQ(e.stavek(), QString::fromLatin1(stavek)); // the failing text travels with it
+        }
+    }
+    seja->commit();
+    EXPECT_EQ(ena(QStringLiteral("select count(*) from homa.kr031org")), prej);
+    EXPECT_EQ(ena(QStringLiteral("select count(*) from homa.kr031org where desc_031 = 'x'")),
+              QStringLiteral("0"));
 }
 
 TEST_F(NamestitevTest, NapakaNoseSporociloBaze) {
