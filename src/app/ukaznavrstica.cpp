@@ -22,7 +22,7 @@ QString TUkaznaVrstica::pomoc() const {
     QString qt = fP.helpText();
     const qsizetype konecPrve = qt.indexOf(u'\n');
     qt = qt.mid(konecPrve + 1);
-    qt.replace(QLatin1String("Options:\n"), QLatin1String("Možnosti:\n"));
+    qt.replace(QLatin1String("Options:\n"), QStringLiteral("Možnosti:\n"));
     qt.replace(QLatin1String("Arguments:\n"), QLatin1String("Argumenti:\n"));
     QString r = QStringLiteral("Uporaba: ") + fUporaba + u'\n';
     if (!fOpis.isEmpty()) r += u'\n' + fOpis + u'\n';

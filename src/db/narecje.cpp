@@ -779,8 +779,7 @@ void stolpciKotOracle(TZetoni& z) {
         if (t.jePomemben()) prejsnji = &t;
         if (!stolpec) continue;
         const bool znakovni = t.je("CHAR") || t.je("NCHAR");
-        const bool besedilo = znakovni || t.je("VARCHAR2") || t.je("VARCHAR") ||
-                              t.je("NVARCHAR2");
+        const bool besedilo = znakovni || t.je("VARCHAR2") || t.je("VARCHAR") || t.je("NVARCHAR2");
         const bool stevilo = t.je("NUMBER") || t.je("NUMERIC") || t.je("DECIMAL");
         if (!besedilo && !stevilo) continue;
         // the type's arguments: (n) or (p, s)
@@ -799,17 +798,17 @@ void stolpciKotOracle(TZetoni& z) {
         QString dodatek;
         if (znakovni) dodatek += QStringLiteral(" COLLATE RTRIM");
         if (besedilo && !argumenti.isEmpty())
-            dodatek += QStringLiteral(" CONSTRAINT \"KVS_12899_%1_%2\" CHECK (length(\"%1\") <= %2)")
-                           .arg(stolpecIme, argumenti[0]);
+            dodatek +=
+                QStringLiteral(" CONSTRAINT \"KVS_12899_%1_%2\" CHECK (length(\"%1\") <= %2)")
+                    .arg(stolpecIme, argumenti[0]);
         if (stevilo && !argumenti.isEmpty()) {
             const int p = argumenti[0].toInt();
             const int sc = argumenti.size() > 1 ? argumenti[1].toInt() : 0;
-            dodatek +=
-                QStringLiteral(" CONSTRAINT \"KVS_01438_%1\" CHECK (\"%1\" IS NULL OR "
-                               "abs(round(\"%1\", %2)) < 1e%3)")
-                    .arg(stolpecIme)
-                    .arg(std::max(sc, 0))
-                    .arg(p - sc);
+            dodatek += QStringLiteral(" CONSTRAINT \"KVS_01438_%1\" CHECK (\"%1\" IS NULL OR "
+                                      "abs(round(\"%1\", %2)) < 1e%3)")
+                           .arg(stolpecIme)
+                           .arg(std::max(sc, 0))
+                           .arg(p - sc);
         }
         if (dodatek.isEmpty()) continue;
         z[konec].tekst += dodatek;

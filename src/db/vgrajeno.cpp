@@ -403,10 +403,10 @@ private:
             if (!std::isspace(static_cast<unsigned char>(*c))) {
                 sqlite3_finalize(fSt);
                 fSt = nullptr;
-                throw EBazaNapaka(
-                    *c == ';' ? QStringLiteral("ORA-00911: invalid character")
-                              : QStringLiteral("ORA-00933: SQL command not properly ended"),
-                    fIzvirnik);
+                throw EBazaNapaka(*c == ';'
+                                      ? QStringLiteral("ORA-00911: invalid character")
+                                      : QStringLiteral("ORA-00933: SQL command not properly ended"),
+                                  fIzvirnik);
             }
         const int n = sqlite3_column_count(fSt);
         fStolpcev = n - (fP->zaPosodobitev ? 1 : 0);
@@ -1274,6 +1274,17 @@ void odstraniNamestitev(const QString& imenik) {
     for (const QString& pot : datoteke)
         for (const char* konec : {"", "-wal", "-shm", "-journal"})
             QFile::remove(pot + QLatin1String(konec));
+}
+
+int najvecShem() {
+    sqlite3* db = nullptr;
+    int n = 0;
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 125);
+        n = sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, -1);
+    }
+    sqlite3_close(db);
+    return n;
 }
 
 int zakasnitevPrijave(int neuspelih) {

@@ -96,6 +96,9 @@ namespace vgrajeno {
 void ustvariUporabnika(const QString& imenik, const QString& uporabnik, const QString& geslo);
 // The schema users of an installation, upper case, sorted.
 QStringList uporabniki(const QString& imenik);
+// How many schema users an installation can have: every login attaches all its schema files,
+// and the engine attaches at most this many (10 with the system's SQLite).
+int najvecShem();
 // Removes every schema file of an installation (with the engine's journal files).
 void odstraniNamestitev(const QString& imenik);
 // What a wrong password costs once `neuspelih` have failed in a row: nothing for the first

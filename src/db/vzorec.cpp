@@ -508,12 +508,38 @@ void postaraj(TSeja& seja, const QString& homa, int velikost) {
     seja.commit();
 }
 
+void ustvariVse(const TNastavitveNamestitve& n, const QStringList& uporabniki);
+
 void ustvariNamestitev(const TNastavitveNamestitve& n) {
     if (n.geslo.isEmpty())
         throw EBazaNapaka(QStringLiteral("A password for the schema users is required"));
     QStringList uporabniki{QStringLiteral("ZEVO_UTIL")};
     for (int i = 1; i <= std::max(1, n.namestitev); ++i)
         uporabniki << homaNamestitve(i) << rareriNamestitve(i);
+    // refused before any file is made: a login could not attach them all
+    QStringList vsi = vgrajeno::uporabniki(n.imenik);
+    for (const QString& u : uporabniki)
+        if (!vsi.contains(u)) vsi << u;
+    if (vsi.size() > vgrajeno::najvecShem())
+        throw EBazaNapaka(
+            QStringLiteral("ORA-20000: an installation holds at most %1 schema users (ZEVO_UTIL "
+                           "and two per installation: at most %2 installations); %3 asked")
+                .arg(vgrajeno::najvecShem())
+                .arg((vgrajeno::najvecShem() - 1) / 2)
+                .arg(vsi.size()));
+    const bool novImenik = !QFileInfo::exists(n.imenik);
+    const bool brezShem = vgrajeno::uporabniki(n.imenik).isEmpty();
+    try {
+        ustvariVse(n, uporabniki);
+    } catch (...) {
+        // a failed creation leaves nothing behind
+        if (brezShem) vgrajeno::odstraniNamestitev(n.imenik);
+        if (novImenik) QDir().rmdir(n.imenik);
+        throw;
+    }
+}
+
+void ustvariVse(const TNastavitveNamestitve& n, const QStringList& uporabniki) {
     for (const QString& u : uporabniki)
         vgrajeno::ustvariUporabnika(n.imenik, u, n.geslo);
     TAliasi::globalni(); // the directory itself resolves as an embedded alias

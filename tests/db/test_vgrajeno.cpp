@@ -4,6 +4,7 @@
 #include "vgrajeno.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <functional>
 #include <set>
@@ -466,7 +467,8 @@ TEST_F(NamestitevTest, BrisanjeSkoziForUpdate) {
     q.odpri();
     EXPECT_THROW(q.izbrisiVrstico(), EBazaNapaka);
 
-    // its transaction ended, a FOR UPDATE dataset is closed as Oracle closes it; a plain one goes on
+    // its transaction ended, a FOR UPDATE dataset is closed as Oracle closes it; a plain one goes
+    // on
     for (bool potrdi : {true, false}) {
         q.sqlNastavi(QStringLiteral("select grp.rowid,grp.idpo_061 from homa.po061grp grp for "
                                     "update"));
@@ -749,6 +751,26 @@ TEST(Namestitev, NovaNamestitevBrezPodatkovInNapake) {
     EXPECT_THROW(vzorec::ustvariNamestitev(n), EBazaNapaka);
     EXPECT_THROW(vgrajeno::ustvariUporabnika(n.imenik, QStringLiteral("../x"), QStringLiteral("g")),
                  EBazaNapaka);
+
+    // more schema users than a login can attach: refused before any file is made
+    vzorec::TNastavitveNamestitve m;
+    m.imenik = d.path() + QStringLiteral("/prevec");
+    m.geslo = QStringLiteral("g");
+    m.namestitev = (vgrajeno::najvecShem() - 1) / 2 + 1;
+    try {
+        vzorec::ustvariNamestitev(m);
+        ADD_FAILURE() << "created";
+    } catch (const EBazaNapaka& e) {
+        EXPECT_TRUE(e.sporocilo().contains(QString::number(vgrajeno::najvecShem())))
+            << e.sporocilo();
+    }
+    EXPECT_FALSE(QFileInfo::exists(m.imenik));
+    m.namestitev -= 1; // the most there can be
+    EXPECT_NO_THROW(vzorec::ustvariNamestitev(m));
+    s.zapri();
+    s.uporabnik = QStringLiteral("homa");
+    s.baza = m.imenik;
+    EXPECT_NO_THROW(s.odpri());
 }
 
 TEST(Vrednosti, CeloIzBesedilaHitroInPocasiEnako) {

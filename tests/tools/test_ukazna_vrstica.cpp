@@ -65,6 +65,7 @@ TEST(UkaznaVrstica, PomocRazlicicaInNapacneMoznosti) {
         EXPECT_EQ(r.koda, 0) << p.ime;
         EXPECT_TRUE(r.izhod.startsWith(QStringLiteral("Uporaba: ") + ime)) << r.izhod;
         EXPECT_TRUE(r.izhod.contains(QStringLiteral("--version"))) << p.ime;
+        EXPECT_TRUE(r.izhod.contains(QStringLiteral("\nMožnosti:\n"))) << r.izhod;
         EXPECT_TRUE(r.napake.isEmpty()) << p.ime << r.napake;
         // --help wins over anything else on the line
         EXPECT_EQ(zazeni(p.pot, {QStringLiteral("--ni-take"), QStringLiteral("-h")}, d.path()).koda,

@@ -17,7 +17,11 @@ int main(int argc, char** argv) {
             "Uporabniki: ZEVO_UTIL ter HOMA, RARERI (in HOMA2, RARERI2 … za N > 1); geslo velja\n"
             "za vse. Geslo: --datoteka-gesla, KVS_GESLO ali vpis na terminalu (brez odmeva).\n"
             "--starejsa: namestitve za prvo so starejše, deloma drugačne kopije prve (z eno\n"
-            "namestitvijo ta ena): vrstice manjkajo, besedila so stara, nekatere neaktivne."));
+            "namestitvijo ta ena): vrstice manjkajo, besedila so stara, nekatere neaktivne.\n"
+            "Namestitev ima največ %1 uporabnikov (vsaka prijava priklopi vse njihove datoteke):\n"
+            "ZEVO_UTIL in dva na namestitev, torej največ %2 namestitev.")
+            .arg(vgrajeno::najvecShem())
+            .arg((vgrajeno::najvecShem() - 1) / 2));
     u.dodaj({QStringLiteral("namestitev"), QStringLiteral("število namestitev (privzeto 1)"),
              QStringLiteral("N"), QStringLiteral("1")});
     u.dodaj({QStringLiteral("vzorec"), QStringLiteral("velikost vzorčnih podatkov (0: brez)"),
