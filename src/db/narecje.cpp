@@ -863,6 +863,26 @@ std::shared_ptr<TPrevod> prevediBlok(const TZetoni& z, const QString& uporabnik,
             TZetoni izraz{ime(QStringLiteral("SELECT")), presledek()};
             izraz.insert(izraz.end(), stavek.begin() + static_cast<long>(b) + 1, stavek.end());
             k.izraz = prevediStavek(izraz, uporabnik, sql);
+            // [schema.]getSequence('TABLE') and nothing else: known without running it
+            const size_t c = naslednji(stavek, b + 1);
+            if (c < stavek.size() &&
+                (stavek[c].vrsta == Z::Ime || stavek[c].vrsta == Z::NavednoIme)) {
+                const TVerigaImen v = verigaOd(stavek, c);
+                QString shema;
+                const TRutina* r = najdiRutino(v.deli, uporabnik, shema);
+                const size_t o = naslednji(stavek, v.konec);
+                const size_t arg = naslednji(stavek, o + 1);
+                const size_t zap = naslednji(stavek, arg + 1);
+                if (r && QLatin1String(r->ime) == QLatin1String("GETSEQUENCE") &&
+                    zap < stavek.size() && stavek[o].jeZnak("(") && stavek[arg].vrsta == Z::Niz &&
+                    stavek[zap].jeZnak(")") && naslednji(stavek, zap + 1) >= stavek.size()) {
+                    k.sekvencaShema = shema;
+                    k.sekvencaTabela = stavek[arg]
+                                           .tekst.mid(1, stavek[arg].tekst.size() - 2)
+                                           .replace(QLatin1String("''"), QLatin1String("'"))
+                                           .toUpper();
+                }
+            }
         } else if (prvi.vrsta == Z::Ime || prvi.vrsta == Z::NavednoIme) {
             const TVerigaImen v = verigaOd(stavek, a);
             QString shema;
@@ -1049,6 +1069,126 @@ std::shared_ptr<TPrevod> prevediStavek(const TZetoni& vhod, const QString& upora
 }
 
 } // namespace
+
+TModelStavka razcleniStavek(const QString& besedilo) {
+    TModelStavka m;
+    m.zetoni = razreziSql(besedilo);
+    std::vector<size_t> s;
+    for (size_t i = 0; i < m.zetoni.size(); ++i) {
+        TZeton& t = m.zetoni[i];
+        if (!t.jePomemben()) continue;
+        s.push_back(i);
+        if (t.vrsta == Z::Spremenljivka) {
+            t.tekst = u':' + t.imeSpremenljivke();
+            if (!m.spremenljivke.contains(t.imeSpremenljivke()))
+                m.spremenljivke << t.imeSpremenljivke();
+        }
+    }
+    const TZetoni& z = m.zetoni;
+    auto je = [&](size_t k, const char* b) { return k < s.size() && z[s[k]].je(b); };
+    // a name chain's text from token index k on (schema.table), and the index after it
+    auto veriga = [&](size_t k, size_t& po) {
+        QString ime;
+        po = k;
+        while (po < s.size() && (z[s[po]].vrsta == Z::Ime || z[s[po]].vrsta == Z::NavednoIme)) {
+            ime += goloIme(z[s[po]]);
+            if (po + 1 < s.size() && z[s[po + 1]].jeZnak(".")) {
+                ime += u'.';
+                po += 2;
+            } else {
+                ++po;
+                break;
+            }
+        }
+        return ime;
+    };
+    if (je(0, "BEGIN") || je(0, "DECLARE")) {
+        m.vrsta = TVrstaStavka::Blok;
+        for (size_t k = 0; k + 1 < s.size(); ++k)
+            if (z[s[k]].vrsta == Z::Spremenljivka && z[s[k + 1]].jeZnak(":=") &&
+                !m.izhodne.contains(z[s[k]].imeSpremenljivke()))
+                m.izhodne << z[s[k]].imeSpremenljivke();
+        return m;
+    }
+    if (je(0, "ALTER") && je(1, "TRIGGER"))
+        m.vrsta = TVrstaStavka::ProzilecAlter;
+    else if (je(0, "CREATE") && je(1, "SEQUENCE"))
+        m.vrsta = TVrstaStavka::SekvencaNova;
+    else if (je(0, "DROP") && je(1, "SEQUENCE"))
+        m.vrsta = TVrstaStavka::SekvencaBrisi;
+    else if (je(0, "COMMIT"))
+        m.vrsta = TVrstaStavka::Commit;
+    else if (je(0, "ROLLBACK"))
+        m.vrsta = TVrstaStavka::Rollback;
+    else if (je(0, "SELECT") || je(0, "WITH") || (!s.empty() && z[s[0]].jeZnak("(")))
+        m.vrsta = TVrstaStavka::Poizvedba;
+    else if (je(0, "INSERT") || je(0, "UPDATE") || je(0, "DELETE") || je(0, "MERGE"))
+        m.vrsta = TVrstaStavka::Dml;
+    else
+        m.vrsta = TVrstaStavka::Ddl;
+    // top level only: a subquery's words are its own
+    std::vector<size_t> vrh;
+    int globina = 0;
+    for (size_t k = 0; k < s.size(); ++k) {
+        if (z[s[k]].jeZnak("(")) ++globina;
+        if (globina == 0) vrh.push_back(k);
+        if (z[s[k]].jeZnak(")")) --globina;
+    }
+    if (m.vrsta == TVrstaStavka::Dml) {
+        size_t po = 0;
+        if (je(0, "INSERT") && je(1, "INTO")) m.tabelaVracanja = veriga(2, po);
+        if (je(0, "UPDATE")) m.tabelaVracanja = veriga(1, po);
+        if (je(0, "DELETE")) m.tabelaVracanja = veriga(je(1, "FROM") ? 2 : 1, po);
+        for (size_t v = 0; v < vrh.size(); ++v) {
+            if (!z[s[vrh[v]]].je("RETURNING")) continue;
+            m.zetonVracanja = s[vrh[v]];
+            bool vSpremenljivke = false;
+            for (size_t k = vrh[v] + 1; k < s.size(); ++k) {
+                const TZeton& t = z[s[k]];
+                if (t.je("INTO"))
+                    vSpremenljivke = true;
+                else if (vSpremenljivke && t.vrsta == Z::Spremenljivka)
+                    m.spremenljivkeVracanja << t.imeSpremenljivke();
+                else if (!vSpremenljivke && (t.vrsta == Z::Ime || t.vrsta == Z::NavednoIme))
+                    m.stolpciVracanja << goloIme(t);
+            }
+            break;
+        }
+    }
+    if (m.vrsta == TVrstaStavka::Poizvedba && vrh.size() >= 2 &&
+        z[s[vrh[vrh.size() - 2]]].je("FOR") && z[s[vrh.back()]].je("UPDATE")) {
+        m.zaPosodobitev = true;
+        // the alias that qualifies the selected ROWID (or none), then its table in FROM
+        QString oznaka;
+        size_t od = vrh.size();
+        for (size_t v = 0; v < vrh.size(); ++v) {
+            if (z[s[vrh[v]]].je("FROM")) {
+                od = v;
+                break;
+            }
+            if (z[s[vrh[v]]].je("ROWID") && v >= 2 && z[s[vrh[v - 1]]].jeZnak("."))
+                oznaka = goloIme(z[s[vrh[v - 2]]]);
+        }
+        for (size_t v = od + 1; v < vrh.size(); ++v) {
+            if (z[s[vrh[v]]].je("WHERE") || z[s[vrh[v]]].je("FOR")) break;
+            size_t po = 0;
+            const QString tabela = veriga(vrh[v], po);
+            if (tabela.isEmpty()) continue;
+            const QString alias = po < s.size() && z[s[po]].vrsta == Z::Ime &&
+                                          !z[s[po]].je("WHERE") && !z[s[po]].je("FOR")
+                                      ? goloIme(z[s[po]])
+                                      : tabela.section(u'.', -1);
+            if (oznaka.isEmpty() || alias.compare(oznaka, Qt::CaseInsensitive) == 0 ||
+                tabela.section(u'.', -1).compare(oznaka, Qt::CaseInsensitive) == 0) {
+                m.tabelaVrstice = tabela;
+                break;
+            }
+            while (v + 1 < vrh.size() && vrh[v + 1] < po)
+                ++v;
+        }
+    }
+    return m;
+}
 
 std::shared_ptr<TPrevod> prevediOracle(const QString& besedilo, const QString& uporabnik) {
     return prevediStavek(razreziSql(besedilo), uporabnik.toUpper(), besedilo);

@@ -29,6 +29,9 @@ struct TKorak {
     enum Vrsta { Prirejanje, Klic, Stavek, Nic } vrsta = Nic;
     QString spremenljivka;   // upper case, without the colon
     QString shema, postopek; // for calls: schema and routine (upper case)
+    // an assignment of getSequence('TABLE') alone: its schema and table, answered without a
+    // statement around it
+    QString sekvencaShema, sekvencaTabela;
     std::shared_ptr<TPrevod>
         izraz; // SELECT of the expression or of the arguments; or the statement
 };
@@ -49,6 +52,24 @@ struct TPrevod {
     qint64 zacetek = 1, korak = 1;
     std::vector<TKorak> koraki;
 };
+
+// What a statement text is, read once from its tokens: what a back end must do around it. The
+// Oracle back ends send the text unchanged and take from here the output binds, the returning
+// clause (for the CLOB locator) and the table a FOR UPDATE dataset deletes from; the embedded
+// back end renders its SQL from the translation below.
+struct TModelStavka {
+    TVrstaStavka vrsta = TVrstaStavka::Poizvedba;
+    TZetoni zetoni;            // the text's tokens, bind names upper-cased
+    QStringList spremenljivke; // bind names (upper case, each once, in order)
+    QStringList izhodne;       // a block's assigned variables (:x := …)
+    size_t zetonVracanja = 0;  // index of a top-level RETURNING (0: none)
+    QString tabelaVracanja;    // the DML's table
+    QStringList stolpciVracanja, spremenljivkeVracanja;
+    bool zaPosodobitev = false; // select … for update
+    QString tabelaVrstice;      // the table whose ROWID the dataset selects
+};
+// Raises EBazaNapaka for a text the tokenizer cannot split (an unterminated literal).
+TModelStavka razcleniStavek(const QString& besedilo);
 
 // Translates the system's Oracle dialect into the embedded engine's SQL, token by token.
 // `uporabnik` is the session's own schema, used where a name carries none.

@@ -7,7 +7,6 @@
 #include <cmath>
 
 #include <QAtomicInt>
-#include <QRegularExpression>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -61,41 +60,28 @@ private:
 
 class TQtStavek : public TStavekZaledja {
 public:
-    TQtStavek(QSqlDatabase db, QString sql, QString uporabnik)
-        : fDb(std::move(db)), fSql(std::move(sql)), fQ(fDb) {
+    TQtStavek(QSqlDatabase db, QString sql) : fDb(std::move(db)), fSql(std::move(sql)), fQ(fDb) {
         fQ.setForwardOnly(true);
-        // what the text asks around it: output variables of a block, a for-update dataset's
-        // table, a returning clause (analysed as the embedded dialect does, the text unchanged)
+        // what the text asks around it (output variables of a block, a for-update dataset's
+        // table, a returning clause), read once from its tokens; the text goes as it is
         try {
-            fPrevod = prevediOracle(fSql, uporabnik);
+            fModel = razcleniStavek(fSql);
         } catch (const EBazaNapaka&) {
-            fPrevod.reset(); // the database judges the text itself
+            fModel = {}; // the database judges the text itself
         }
-        static const QRegularExpression izhodna(
-            QStringLiteral(":\\s*([A-Za-z_][A-Za-z0-9_$#]*)\\s*:="));
-        for (auto m = izhodna.globalMatch(fSql); m.hasNext();)
-            fIzhodne << m.next().captured(1).toUpper();
+        fIzhodne = fModel.izhodne;
+        for (const QString& ime : fModel.spremenljivke)
+            fMesta.insert(ime);
         // bind names compare without regard to case, as on Oracle: the text carries them
         // upper-cased
-        TZetoni zetoni;
-        try {
-            zetoni = razreziSql(fSql);
-        } catch (const EBazaNapaka&) {
-        }
-        for (TZeton& z : zetoni)
-            if (z.vrsta == TVrstaZetona::Spremenljivka) {
-                z.tekst = u':' + z.imeSpremenljivke();
-                fMesta.insert(z.imeSpremenljivke());
-            }
-        QString besedilo = zetoni.empty() ? fSql : zlepiSql(zetoni);
-        if (fPrevod && !fPrevod->spremenljivkeVracanja.isEmpty()) {
+        TZetoni zetoni = fModel.zetoni;
+        if (fModel.zetonVracanja > 0 && !fModel.spremenljivkeVracanja.isEmpty()) {
             // returning col into :var → returning rowid into :var: the locator writes by rowid
-            static const QRegularExpression vracanje(
-                QStringLiteral("\\breturning\\b.*$"),
-                QRegularExpression::CaseInsensitiveOption |
-                    QRegularExpression::DotMatchesEverythingOption);
-            besedilo.replace(vracanje, QStringLiteral("returning rowid into :KVS_VRSTICA"));
+            zetoni.resize(fModel.zetonVracanja);
+            zetoni.push_back(
+                {TVrstaZetona::Ime, QStringLiteral("returning rowid into :KVS_VRSTICA")});
         }
+        const QString besedilo = zetoni.empty() ? fSql : zlepiSql(zetoni);
         if (!fQ.prepare(besedilo)) throw EBazaNapaka(sporociloNapake(fQ.lastError()), fSql);
         fPripravljeno = besedilo;
     }
@@ -108,19 +94,19 @@ public:
             const bool izhod = fIzhodne.contains(v.ime);
             fQ.bindValue(ime, vrednost(v), izhod ? QSql::InOut : QSql::In);
         }
-        if (fPrevod && !fPrevod->spremenljivkeVracanja.isEmpty())
+        if (vracanje())
             fQ.bindValue(QStringLiteral(":KVS_VRSTICA"), QString(QChar(u' ')).repeated(64),
                          QSql::Out);
         if (!fQ.exec()) throw EBazaNapaka(sporociloNapake(fQ.lastError()), fSql);
         fSpremenjenih = fQ.isSelect() ? 0 : fQ.numRowsAffected();
         for (const QString& ime : fIzhodne)
             if (TSpremenljivka* v = s.najdi(ime)) v->vrednost = fQ.boundValue(u':' + ime);
-        if (fPrevod && !fPrevod->spremenljivkeVracanja.isEmpty()) {
+        if (vracanje()) {
             const QVariant vrstica = fQ.boundValue(QStringLiteral(":KVS_VRSTICA"));
-            for (int k = 0; k < fPrevod->spremenljivkeVracanja.size(); ++k)
-                if (TSpremenljivka* v = s.najdi(fPrevod->spremenljivkeVracanja[k])) {
-                    v->lokator = std::make_shared<TQtLokator>(fDb, fPrevod->tabelaVracanja,
-                                                              fPrevod->stolpciVracanja[k], vrstica);
+            for (int k = 0; k < fModel.spremenljivkeVracanja.size(); ++k)
+                if (TSpremenljivka* v = s.najdi(fModel.spremenljivkeVracanja[k])) {
+                    v->lokator = std::make_shared<TQtLokator>(
+                        fDb, fModel.tabelaVracanja, fModel.stolpciVracanja.value(k), vrstica);
                     v->vrednost = QString();
                 }
         }
@@ -160,7 +146,7 @@ public:
         fQ.finish();
     }
     void izbrisiTrenutno() override {
-        if (!fPrevod || !fPrevod->zaPosodobitev)
+        if (!fModel.zaPosodobitev || fModel.tabelaVrstice.isEmpty())
             throw EBazaNapaka(
                 QStringLiteral("ORA-01446: cannot select ROWID from a dataset without FOR UPDATE"),
                 fSql);
@@ -169,8 +155,8 @@ public:
             throw EBazaNapaka(
                 QStringLiteral("ORA-01002: fetch out of sequence (no ROWID in the dataset)"), fSql);
         QSqlQuery d(fDb);
-        d.prepare(QStringLiteral("delete from %1 where rowid = :kvs_vrstica")
-                      .arg(fPrevod->tabelaVrstice));
+        d.prepare(
+            QStringLiteral("delete from %1 where rowid = :kvs_vrstica").arg(fModel.tabelaVrstice));
         d.bindValue(QStringLiteral(":kvs_vrstica"), fQ.value(r));
         if (!d.exec()) throw EBazaNapaka(sporociloNapake(d.lastError()), d.lastQuery());
     }
@@ -226,7 +212,10 @@ private:
     QSqlDatabase fDb;
     QString fSql, fPripravljeno;
     QSqlQuery fQ;
-    std::shared_ptr<TPrevod> fPrevod;
+    TModelStavka fModel;
+    bool vracanje() const {
+        return fModel.zetonVracanja > 0 && !fModel.spremenljivkeVracanja.isEmpty();
+    }
     QStringList fIzhodne, fImena;
     QSet<QString> fMesta; // the bind names the text uses
     bool fNaVrstici = false;
@@ -294,7 +283,7 @@ bool TQtZaledje::povezano() const {
 
 std::unique_ptr<TStavekZaledja> TQtZaledje::pripravi(const QString& sql) {
     if (!povezano()) throw EBazaNapaka(QStringLiteral("ORA-03114: not connected to ORACLE"), sql);
-    return std::make_unique<TQtStavek>(QSqlDatabase::database(fIme, false), sql, fUporabnik);
+    return std::make_unique<TQtStavek>(QSqlDatabase::database(fIme, false), sql);
 }
 
 void TQtZaledje::commit() {

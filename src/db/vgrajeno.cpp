@@ -182,9 +182,10 @@ public:
             for (const TKorak& k : fP->koraki) {
                 fKoraki.push_back(k.izraz ? std::make_unique<TVgrajenStavek>(z, k.izraz, fIzvirnik)
                                           : nullptr);
-                fSekvence.push_back(k.vrsta == TKorak::Prirejanje && k.izraz
-                                        ? sekvencaIzraza(k.izraz->sql)
-                                        : std::optional<std::pair<QString, QString>>());
+                fSekvence.push_back(
+                    k.vrsta == TKorak::Prirejanje && !k.sekvencaTabela.isEmpty()
+                        ? std::make_optional(std::make_pair(k.sekvencaShema, k.sekvencaTabela))
+                        : std::optional<std::pair<QString, QString>>());
             }
         } else if (!fP->sql.isEmpty() &&
                    (fP->vrsta == TVrstaStavka::Poizvedba || fP->vrsta == TVrstaStavka::Dml)) {
@@ -694,16 +695,6 @@ private:
     // per step: an assignment of getSequence with two literal arguments (schema, table), which
     // the block answers itself as the engine's function would
     std::vector<std::optional<std::pair<QString, QString>>> fSekvence;
-
-    static std::optional<std::pair<QString, QString>> sekvencaIzraza(const QString& sql) {
-        static const QRegularExpression vzorec(
-            QStringLiteral(
-                R"(^\s*SELECT\s+kvs_getsequence\(\s*'([^']*)'\s*,\s*'([^']*)'\s*\)\s*$)"),
-            QRegularExpression::CaseInsensitiveOption);
-        const QRegularExpressionMatch m = vzorec.match(sql);
-        if (!m.hasMatch()) return std::nullopt;
-        return std::make_pair(m.captured(1).toUpper(), m.captured(2).toUpper());
-    }
 };
 
 // ---------------------------------------------------------------------------------------------

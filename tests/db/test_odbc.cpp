@@ -1,6 +1,7 @@
 // The Oracle back end's plumbing through Qt's QODBC driver for real, on an SQLite ODBC data
 // source (the dialect translation is off, as it is for Oracle); alias discovery; a missing driver.
 #include "napaka.h"
+#include "narecje.h"
 #include "odkrivanje.h"
 #include "poizvedba.h"
 #include "qtzaledje.h"
@@ -207,4 +208,52 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+// Words inside literals are text, never clauses: the statement goes to the driver as written.
+TEST_F(Odbc, BesedeVNizihOstanejo) {
+    izvedi(QStringLiteral(
+        "insert into t (a, b, d) values (5, 'x returning b into :y', 'for update')"));
+    izvedi(QStringLiteral("insert into t (a, b) values (6, 'getSequence(''T'')')"));
+    seja.commit();
+    EXPECT_EQ(ena(QStringLiteral("select b || '|' || d from t where a = 5")),
+              QStringLiteral("x returning b into :y|for update"));
+    EXPECT_EQ(ena(QStringLiteral("select b from t where a = 6")),
+              QStringLiteral("getSequence('T')"));
+}
+
+// A statement read once into what a back end must do around it.
+TEST(ModelStavka, KajStavekZahteva) {
+    const TModelStavka vstavi = razcleniStavek(QStringLiteral(
+        "insert into homa.i_xml_x03 (sifrax03, opis, xml__003) values (:s, 'returning x into :y', "
+        "empty_clob()) returning xml__003 into :xml__003"));
+    EXPECT_EQ(vstavi.vrsta, TVrstaStavka::Dml);
+    EXPECT_EQ(vstavi.spremenljivke, (QStringList{"S", "XML__003"})); // not :y of the literal
+    EXPECT_EQ(vstavi.tabelaVracanja, QStringLiteral("HOMA.I_XML_X03"));
+    EXPECT_EQ(vstavi.stolpciVracanja, QStringList{"XML__003"});
+    EXPECT_EQ(vstavi.spremenljivkeVracanja, QStringList{"XML__003"});
+    ASSERT_GT(vstavi.zetonVracanja, 0u);
+    TZetoni pred(vstavi.zetoni.begin(),
+                 vstavi.zetoni.begin() + static_cast<std::ptrdiff_t>(vstavi.zetonVracanja));
+    EXPECT_TRUE(zlepiSql(pred).contains(QStringLiteral("'returning x into :y'")));
+
+    const TModelStavka blok = razcleniStavek(QStringLiteral(
+        "begin :naslednji := homa.getSequence('KA011NHC'); :b:='getSequence'; end;"));
+    EXPECT_EQ(blok.vrsta, TVrstaStavka::Blok);
+    EXPECT_EQ(blok.izhodne, (QStringList{"NASLEDNJI", "B"}));
+
+    const TModelStavka brisi = razcleniStavek(QStringLiteral(
+        "select grp.rowid, grp.idpo_061, akt.code_060 from homa.po061grp grp, homa.ka060ak0 akt "
+        "where akt.desc_060 <> 'for update' and akt.sifra060 = grp.sifra060 for update"));
+    EXPECT_TRUE(brisi.zaPosodobitev);
+    EXPECT_EQ(brisi.tabelaVrstice, QStringLiteral("HOMA.PO061GRP"));
+    const TModelStavka niz =
+        razcleniStavek(QStringLiteral("select 'for update' x from dual where 'a' = :a"));
+    EXPECT_FALSE(niz.zaPosodobitev);
+    EXPECT_EQ(niz.vrsta, TVrstaStavka::Poizvedba);
+    EXPECT_EQ(razcleniStavek(QStringLiteral("alter trigger homa.bt enable")).vrsta,
+              TVrstaStavka::ProzilecAlter);
+    EXPECT_EQ(razcleniStavek(QStringLiteral("update homa.t set a = 1 where b = 'returning'"))
+                  .zetonVracanja,
+              0u);
 }

@@ -4,6 +4,7 @@
 // as tab-separated lines with a header row.
 #include "aliasi_ini.h"
 #include "napaka.h"
+#include "narecje.h"
 #include "odkrivanje.h"
 #include "poizvedba.h"
 #include "qtzaledje.h"
@@ -137,13 +138,9 @@ int main(int argc, char** argv) {
             // a block's assigned variables are declared here and printed after it
             QStringList izhodne;
             if (jeBlok(stavek)) {
-                static const QRegularExpression prirejanje(
-                    QStringLiteral(":\\s*([A-Za-z_][A-Za-z0-9_$#]*)\\s*:="));
-                for (auto m = prirejanje.globalMatch(stavek); m.hasNext();) {
-                    const QString ime = m.next().captured(1).toUpper();
-                    if (!izhodne.contains(ime)) izhodne << ime;
+                izhodne = razcleniStavek(stavek).izhodne;
+                for (const QString& ime : izhodne)
                     q.deklariraj(ime, TTipSpremenljivke::Niz);
-                }
             }
             q.izvedi();
             if (!izhodne.isEmpty()) {
