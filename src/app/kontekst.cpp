@@ -46,7 +46,11 @@ int gumb::rezultatEsc(int g) {
 }
 
 QString sporociloNapake(const std::exception& e) {
-    if (const auto* b = dynamic_cast<const EBazaNapaka*>(&e)) return b->sporocilo();
+    if (const auto* b = dynamic_cast<const EBazaNapaka*>(&e)) {
+        // the failing statement travels with the database's words
+        if (b->stavek().trimmed().isEmpty()) return b->sporocilo();
+        return b->sporocilo() + QStringLiteral("\r\nStavek: ") + b->stavek().simplified().left(500);
+    }
     if (const auto* k = dynamic_cast<const EKVSNapaka*>(&e)) return k->sporocilo();
     if (const auto* x = dynamic_cast<const EXBaseException*>(&e)) return x->sporocilo();
     return QString::fromUtf8(e.what());

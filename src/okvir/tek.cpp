@@ -179,33 +179,39 @@ bool TTek::zapisi(TPoizvedba& q, int uspeh, const std::function<QString()>& opis
                 fKvs.osOracle.rollback();
         } catch (const EBazaNapaka&) {
         }
-        napakaZapisa(e.sporocilo(), opis, pravila);
+        napakaZapisa(e.sporocilo(), opis, pravila, e.stavek());
         return false;
     }
 }
 
 void TTek::napakaZapisa(const QString& sporocilo, const std::function<QString()>& opis,
-                        const TPravilaNapake& pravila) {
+                        const TPravilaNapake& pravila, const QString& stavek) {
     ++stevec(fNapake);
     fNapaka = true;
     if (fRez && fKljucNapake) {
         QString razlog = sporocilo;
         razlog.replace(u'\r', u' ').replace(u'\n', u' ');
+        // the failing statement, the first time it fails in this run
+        const QString besedilo = stavek.simplified().left(500);
+        const bool novStavek = !besedilo.isEmpty() && !fStavkiNapak.contains(besedilo);
+        if (novStavek) fStavkiNapak << besedilo;
         // a family whose errors go to the dialog only gives no key line
         QString kljuc = fKljucNapake();
         if (!kljuc.isEmpty()) {
             fRez->vrstica(kljuc);
             fRez->vrstica(QString(13, u' ') + razlog);
+            if (novStavek) fRez->vrstica(QString(13, u' ') + QStringLiteral("stavek: ") + besedilo);
         } else {
             kljuc = opis().trimmed();
         }
         // unattended, the reason goes where the DBA looks too; a flood stays in the result file
         constexpr int najvecIzpisanih = 100;
         if (fKvs.p_paketno && fIzpisanihNapak <= najvecIzpisanih)
-            fKvs.ui.sporociloOkno(++fIzpisanihNapak <= najvecIzpisanih
-                                      ? kljuc + QStringLiteral(": ") + razlog
-                                      : QStringLiteral("… nadaljnje napake vrstic so v ") +
-                                            fRez->pot());
+            fKvs.ui.sporociloOkno(
+                ++fIzpisanihNapak <= najvecIzpisanih
+                    ? kljuc + QStringLiteral(": ") + razlog +
+                          (novStavek ? QStringLiteral("\n  stavek: ") + besedilo : QString())
+                    : QStringLiteral("… nadaljnje napake vrstic so v ") + fRez->pot());
     }
     if (fKvs.pAutomatika || !pravila.vprasaj) return;
     // the rows before this one are committed before the operator is asked

@@ -103,7 +103,7 @@ public:
     }
     // The error side of zapisi, for a failure met elsewhere in a write step.
     void napakaZapisa(const QString& sporocilo, const std::function<QString()>& opis,
-                      const TPravilaNapake& pravila = {});
+                      const TPravilaNapake& pravila = {}, const QString& stavek = {});
     QString rezultat() const { return fNapaka ? QStringLiteral("D") : QStringLiteral("N"); }
     // Which counter a failed write adds to (families with a counter per table).
     void stevecNapak(int i) { fNapake = i; }
@@ -132,7 +132,8 @@ private:
     TKVS& fKvs;
     std::vector<TStevec> fStevci;
     int fNapake;
-    int fIzpisanihNapak = 0; // row errors said on standard error in batch mode
+    int fIzpisanihNapak = 0;  // row errors said on standard error in batch mode
+    QStringList fStavkiNapak; // failing statements already shown in the result file
     int fVsakih;
     int fCommitVsakih;
     int fVGrupi = 0; // rows written since the last commit

@@ -1005,13 +1005,16 @@ TEST_F(SplosnoVeliko, PopravekBrezVrsticeJeNapaka) {
     osvezi("KA011NHC");
     EXPECT_EQ(stevci().mid(2),
               (QStringList{QStringLiteral("1"), QString(), QString(), QStringLiteral("1")}));
-    EXPECT_TRUE(ui.okna.contains(
-        QStringLiteral("NAPAKA:  CODE_011  ST01200: Stavek ni spremenil nobene vrstice.")))
-        << ui.okna.join(u'\n').toStdString();
+    // the reason, and the failing statement the first time it fails
+    EXPECT_TRUE(std::any_of(ui.okna.begin(), ui.okna.end(), [](const QString& o) {
+        return o.startsWith(QStringLiteral("NAPAKA:  CODE_011  ST01200: Stavek ni spremenil nobene "
+                                           "vrstice.\n  stavek: update HOMA2.KA011NHC set "));
+    })) << ui.okna.join(u'\n').toStdString();
     const QString rez =
         QString::fromLatin1(beriDatoteko(pot(QStringLiteral("prenos/rezultati/KA011NHC.rez"))));
     EXPECT_TRUE(rez.contains(QStringLiteral("NAPAKA:  CODE_011  ST01200\r\n             Stavek ni "
-                                            "spremenil nobene vrstice.\r\n")))
+                                            "spremenil nobene vrstice.\r\n             stavek: "
+                                            "update HOMA2.KA011NHC set ")))
         << rez.toStdString();
     EXPECT_EQ(ena(QStringLiteral("select count(*) from zevo_util.zevo_kvs where "
                                  "vrstakvs='HOMA2.KA011NHC' and napakekvs='D'")),
