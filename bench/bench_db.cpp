@@ -4,6 +4,7 @@
 //
 //   build/bench/bench_db [--benchmark_filter=...]
 // KVS_BENCH_VRSTIC sets the rows per loop (100,000), KVS_BENCH_DIR the scratch directory.
+#include "narecje.h"
 #include "poizvedba.h"
 #include "qtzaledje.h"
 #include "seja.h"
@@ -227,6 +228,28 @@ void BM_Neposredno(benchmark::State& state) {
                                                     benchmark::Counter::kIsRate);
 }
 
+// What a statement costs once, when it is prepared (never per execution): the tokens read into
+// the model and the text translated for the embedded engine.
+void BM_Razclenitev(benchmark::State& state) {
+    const QString stavki[] = {
+        QStringLiteral("select * from homa.kg000ss0 where sifra000=:s000 and "
+                       "rTrim(kljuc000)=:kljuc000 order by stat_000 desc"),
+        QStringLiteral("insert into homa.kg000ss0 "
+                       "(sifra000,kljuc000,opis_000,opis1000,stat_000,id___000,datumipl,user_ipl) "
+                       " values(:sifra000,:kljuc000,:opis_000,:opis1000,'1',:id___000,sysdate,"
+                       "homa.pckLogParam.getUser) "),
+        QStringLiteral("update homa.kg000ss0 set opis_000=:opis_000,opis1000=:opis1000,"
+                       "stat_000='1' where sifra000=:sifra000 and kljuc000=:kljuc000"),
+        QStringLiteral("begin :naslednji:=homa.getSequence('KG000SS0'); end;")};
+    for (auto _ : state)
+        for (const QString& t : stavki) {
+            benchmark::DoNotOptimize(razcleniStavek(t));
+            benchmark::DoNotOptimize(prevediOracle(t, QStringLiteral("HOMA")));
+        }
+    state.counters["stavkov/s"] = benchmark::Counter(4.0 * static_cast<double>(state.iterations()),
+                                                     benchmark::Counter::kIsRate);
+}
+
 void BM_Sloj(benchmark::State& state) {
     zanka(state, false);
 }
@@ -236,6 +259,7 @@ void BM_SlojOdbc(benchmark::State& state) {
 
 BENCHMARK(BM_Neposredno)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Sloj)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Razclenitev)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SlojOdbc)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
