@@ -1,6 +1,7 @@
 // Every kind of statement text the transfers send, as they stand, with their binds, against a
 // sample installation: once as written (homa.) and once rewritten to the second
 // installation's schema users. Grouped by construct; each case says what it must return or do.
+#include "narecje.h"
 #include "pomoc_db.h"
 
 namespace {
@@ -795,6 +796,35 @@ protected:
 
 TEST_F(StavkiDelov, KotSoZapisani) {
     preveriVse(QStringLiteral("HOMA"), QStringLiteral("RARERI"));
+}
+
+// Every statement of the corpus read into the model: the same kind as its translation, every
+// bind the translation binds, a block's outputs, returning and for-update as the translation
+// finds them.
+TEST(StavkiModel, VsiStavkiKorpusa) {
+    std::vector<TPrimer> vsi = poizvedbe();
+    for (const TPrimer& p : ukazi())
+        vsi.push_back(p);
+    for (const TPrimer& p : vsi) {
+        const QString besedilo = p.sql.join(u'\n');
+        SCOPED_TRACE(p.opis);
+        const TModelStavka m = razcleniStavek(besedilo);
+        const auto pr = prevediOracle(besedilo, QStringLiteral("HOMA"));
+        EXPECT_EQ(m.vrsta, pr->vrsta) << besedilo;
+        EXPECT_EQ(m.zaPosodobitev, pr->zaPosodobitev) << besedilo;
+        EXPECT_EQ(m.spremenljivkeVracanja, pr->spremenljivkeVracanja) << besedilo;
+        for (const V& v : p.vezave)
+            EXPECT_TRUE(m.spremenljivke.contains(QString::fromUtf8(v.ime).toUpper()) ||
+                        m.vrsta == TVrstaStavka::Blok)
+                << v.ime;
+        if (pr->vrsta == TVrstaStavka::Blok) {
+            for (const TKorak& k : pr->koraki) {
+                if (k.vrsta == TKorak::Prirejanje) {
+                    EXPECT_TRUE(m.izhodne.contains(k.spremenljivka));
+                }
+            }
+        }
+    }
 }
 
 TEST_F(StavkiDelov, ZamenjaneSheme) {
