@@ -918,6 +918,7 @@ void TVgrajenoZaledje::odjava() {
         sqlite3_finalize(st);
     fNajvecji.clear();
     fZadnjaSekvenca = {};
+    fObmocja.clear();
     sqlite3_finalize(fStevec);
     fStevec = nullptr;
     sqlite3_close(fStevciDb);
@@ -1140,10 +1141,19 @@ qint64 TVgrajenoZaledje::naslednjaSekvencaIz(sqlite3_stmt* najvecji, const QStri
     qint64 vrh = 0;
     if (sqlite3_step(najvecji) == SQLITE_ROW) vrh = sqlite3_column_int64(najvecji, 0);
     sqlite3_reset(najvecji);
-    return skupnaStevilka(kljucTabele, vrh);
+    // numbers come in blocks of 20 from the installation's counter, as an Oracle sequence's
+    // cache hands them out: distinct across sessions, with gaps where a block was not used up
+    constexpr qint64 blok = 20;
+    TObmocje& o = fObmocja[kljucTabele];
+    if (vrh >= o.naslednja) o.naslednja = vrh + 1;
+    if (o.naslednja > o.konec) {
+        o.konec = skupnaStevilka(kljucTabele, vrh, blok);
+        o.naslednja = o.konec - blok + 1;
+    }
+    return o.naslednja++;
 }
 
-qint64 TVgrajenoZaledje::skupnaStevilka(const QString& kljuc, qint64 vrh) {
+qint64 TVgrajenoZaledje::skupnaStevilka(const QString& kljuc, qint64 vrh, qint64 koliko) {
     if (!fStevciDb) {
         const QString pot = QDir(fImenik).filePath(QStringLiteral("KVS$STEVCI.sqlite"));
         if (const int fd = ::open(utf8(pot).constData(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
@@ -1160,8 +1170,8 @@ qint64 TVgrajenoZaledje::skupnaStevilka(const QString& kljuc, qint64 vrh) {
             sqlite3_busy_timeout(db, 10000) != SQLITE_OK ||
             sqlite3_exec(db, ustvari, nullptr, nullptr, nullptr) != SQLITE_OK ||
             sqlite3_prepare_v2(db,
-                               "INSERT INTO stevci(kljuc, zadnji) VALUES(?1, ?2 + 1) "
-                               "ON CONFLICT(kljuc) DO UPDATE SET zadnji = max(zadnji, ?2) + 1 "
+                               "INSERT INTO stevci(kljuc, zadnji) VALUES(?1, ?2 + ?3) "
+                               "ON CONFLICT(kljuc) DO UPDATE SET zadnji = max(zadnji, ?2) + ?3 "
                                "RETURNING zadnji",
                                -1, &st, nullptr) != SQLITE_OK) {
             const QString m = QString::fromUtf8(sqlite3_errmsg(db));
@@ -1176,6 +1186,7 @@ qint64 TVgrajenoZaledje::skupnaStevilka(const QString& kljuc, qint64 vrh) {
     const QByteArray k = utf8(kljuc);
     sqlite3_bind_text(fStevec, 1, k.constData(), -1, SQLITE_STATIC);
     sqlite3_bind_int64(fStevec, 2, vrh);
+    sqlite3_bind_int64(fStevec, 3, koliko);
     const int rc = sqlite3_step(fStevec);
     const qint64 n = rc == SQLITE_ROW ? sqlite3_column_int64(fStevec, 0) : 0;
     // the statement ends (and commits) before the number is used

@@ -76,8 +76,12 @@ private:
     qint64 naslednjaSekvencaIz(sqlite3_stmt* najvecji, const QString& kljucTabele);
     // The installation's numbers handed out, shared by every session (the file KVS$STEVCI.sqlite
     // beside the schemas, written outside any session's transaction, as an Oracle sequence is):
-    // the next number above both the last one handed out and `vrh`.
-    qint64 skupnaStevilka(const QString& kljuc, qint64 vrh);
+    // `koliko` numbers above both the last one handed out and `vrh`; returns the last of them.
+    qint64 skupnaStevilka(const QString& kljuc, qint64 vrh, qint64 koliko);
+    struct TObmocje {
+        qint64 naslednja = 1, konec = 0; // this session's block of numbers
+    };
+    std::map<QString, TObmocje> fObmocja;
     sqlite3* fStevciDb = nullptr;
     sqlite3_stmt* fStevec = nullptr;
     sqlite3_stmt* fBegin = nullptr;

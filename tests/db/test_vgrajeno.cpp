@@ -311,7 +311,8 @@ TEST_F(NamestitevTest, GetSequencePoShemahInBlokZIzhodnoSpremenljivko) {
 }
 
 // getSequence is the installation's, not the session's: two sessions taking numbers at once
-// never get the same one, and a rolled-back number is not handed out again.
+// never get the same one, and a rolled-back number is not handed out again (numbers come in
+// blocks, as from an Oracle sequence's cache: gaps are allowed, repeats are not).
 TEST_F(NamestitevTest, GetSequenceSkupnaVsemSejam) {
     constexpr int kolikokrat = 300;
     auto jemlji = [&](std::vector<qint64>& stevilke) {
@@ -338,7 +339,7 @@ TEST_F(NamestitevTest, GetSequenceSkupnaVsemSejam) {
     q.deklariraj(QStringLiteral("n"), TTipSpremenljivke::Celo);
     q.izvedi();
     const qint64 prva = q.spremenljivka(QStringLiteral("N")).toLongLong();
-    EXPECT_EQ(prva, *vse.rbegin() + 1);
+    EXPECT_GT(prva, *vse.rbegin());
     seja->rollback();
     q.izvedi();
     EXPECT_EQ(q.spremenljivka(QStringLiteral("N")).toLongLong(), prva + 1);
