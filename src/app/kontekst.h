@@ -149,6 +149,8 @@ public:
     TabPripravaObr tabPripravaObr;
     TabPripravaParametri tabPripravaParametri;
     TabOsveziParametri tabOsveziParametri;
+    TabPrAnaMedHC tabPrAnaMedHC;
+    TabOsveziAnaMedHC tabOsveziAnaMedHC;
     TabOsveziSKS tabOsveziSKS;
     TabOsveziOBR tabOsveziOBR;
     TabOsSplosno tabOsSplosno;

@@ -73,6 +73,24 @@ struct TabOsveziParametri {
     bool btOsveziParamEnabled = true;
 };
 
+// Analyses of medical data: preparation page "Priprava analiz medicinskih podatkov".
+struct TabPrAnaMedHC {
+    QString naslov = QStringLiteral("Priprava analiz medicinskih podatkov");
+    QString edAHCFilter = QStringLiteral("%"); // "'POR','AND','BOD'    ali % za VSE"
+    bool cbAHCUpdate = true;                   // "tudi update": the update mark "*"
+    QString edAHC908, edAHCXML;                // rows written
+    bool btAHCPripravaEnabled = true;
+};
+
+// Analyses of medical data: refresh page "Osveževanje analiz medicinskih podatkov".
+struct TabOsveziAnaMedHC {
+    QString naslov = QStringLiteral("Osveževanje analiz medicinskih podatkov");
+    QString ed908Vseh, ed908Novih, ed908Popr, ed908Nap;
+    QString edXMLVseh, edXMLNovih, edXMLPopr, edXMLNap;
+    bool cbAHCTest = false; // "samo preveri"
+    bool btAHCOsveziEnabled = true;
+};
+
 // General preparation page "Priprava splošnih tabel" (also its master/detail form).
 struct TabPrSplosne {
     QString naslov = QStringLiteral("Priprava splošnih tabel");

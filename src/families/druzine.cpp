@@ -1,5 +1,6 @@
 #include "druzine.h"
 
+#include "ana.h"
 #include "obr.h"
 #include "par.h"
 #include "sks.h"
@@ -8,4 +9,5 @@ void registrirajDruzine() {
     registrirajSKS();
     registrirajObrazce();
     registrirajParametre();
+    registrirajAnalize();
 }

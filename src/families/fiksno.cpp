@@ -101,7 +101,8 @@ bool TFiksniTek::naslednja(int tabela, bool prva) {
 
 bool TFiksniTek::zapisi(TPoizvedba& q, int tabela, const QString& vrsticaNapake,
                         const QString& predpona, int tipSporocila, bool brezSporocil,
-                        const QString& opis, bool potrdi) {
+                        const QString& opis, bool potrdi,
+                        const std::function<void(TPoizvedba&)>& clobi) {
     fVrsticaNapake = vrsticaNapake;
     fTek->stevecNapak(indeks(tabela, Napak));
     TPravilaNapake p;
@@ -110,7 +111,7 @@ bool TFiksniTek::zapisi(TPoizvedba& q, int tabela, const QString& vrsticaNapake,
     p.vprasaj = !brezSporocil;
     p.potrdiTakoj = potrdi;
     return fTek->zapisi(
-        q, -1, [&opis] { return opis; }, {}, p);
+        q, -1, [&opis] { return opis; }, clobi, p);
 }
 
 void osveziFiksno(TKVS& kvs, const TOpisDruzine& o, const std::function<void(TFiksniTek&)>& zanke) {

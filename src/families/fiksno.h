@@ -66,9 +66,10 @@ public:
     // the question (prefix `predpona`) unless `brezSporocil`.
     // (An empty vrsticaNapake: the error goes to the dialog only; opis follows the prefix there.)
     // (potrdi false: the family ends a parent's transaction itself, with commit or rollback.)
+    // (clobi: CLOB texts written through the write's locators before its commit.)
     bool zapisi(TPoizvedba& q, int tabela, const QString& vrsticaNapake, const QString& predpona,
                 int tipSporocila, bool brezSporocil, const QString& opis = QString(),
-                bool potrdi = true);
+                bool potrdi = true, const std::function<void(TPoizvedba&)>& clobi = {});
 
 private:
     friend void osveziFiksno(TKVS&, const TOpisDruzine&, const std::function<void(TFiksniTek&)>&);
