@@ -1,5 +1,6 @@
 #include "glavnookno.h"
 
+#include "ana.h"
 #include "dialogi.h"
 #include "napaka.h"
 #include "nastavitve.h"
@@ -241,6 +242,8 @@ std::function<void()> stranDruzine(TKVS& k, QLatin1String ime) {
         {"mmPripraviObrazci", mmPripraviObrazciClick},
         {"mmOsveziParametri", mmOsveziParametriClick},
         {"mmPripraviParametri", mmPripraviParametriClick},
+        {"mmAnalizemedpodatkovOsv", mmAnalizemedpodatkovOsvClick},
+        {"AnalizemedpodatkovPrip", AnalizemedpodatkovPripClick},
     };
     for (const auto& [i, f] : strani)
         if (ime == QLatin1String(i)) return [&k, f = f] { f(k); };
@@ -339,6 +342,8 @@ void TfmKVS::zgradiStrani() {
     stran(QStringLiteral("tabOsveziOBR"), zgradiOsvezevanjeObr(v, k));
     stran(QStringLiteral("tabPripravaParametri"), zgradiPripravoParametrov(v, k));
     stran(QStringLiteral("tabOsveziParametri"), zgradiOsvezevanjeParametrov(v, k));
+    stran(QStringLiteral("tabPrAnaMedHC"), zgradiPripravoAnaliz(v, k));
+    stran(QStringLiteral("tabOsveziAnaMedHC"), zgradiOsvezevanjeAnaliz(v, k));
     stran(QStringLiteral("tabDruzina"), zgradiDruzino());
     pcKVS->setCurrentIndex(0);
 }

@@ -2,6 +2,7 @@
 // named like it; read-only counters silver.
 #include "strani_okna.h"
 
+#include "ana.h"
 #include "obr.h"
 #include "par.h"
 #include "sks.h"
@@ -220,6 +221,61 @@ QWidget* zgradiOsvezevanjeParametrov(TVezi& v, TKVS& k) {
     v.obModelu([bt, &t] { bt->setEnabled(t.btOsveziParamEnabled); });
     gumbi->addWidget(bt);
     gumbi->addWidget(v.prekini(w, "btParPrekini", [&k] { btParPrekiniClick(k); }));
+    o->addLayout(gumbi);
+    o->addStretch();
+    return w;
+}
+
+// analyses of medical data: preparation
+QWidget* zgradiPripravoAnaliz(TVezi& v, TKVS& k) {
+    auto* w = new QWidget;
+    TabPrAnaMedHC& t = k.tabPrAnaMedHC;
+    auto* o = new QVBoxLayout(w);
+    o->addWidget(new QLabel(t.naslov, w));
+    auto* f = new QFormLayout;
+    f->addRow(QStringLiteral("Filter:"),
+              v.urejanje(v.imenovan(new QLineEdit(w), "edAHCFilter"), t.edAHCFilter));
+    f->addRow(QString(), new QLabel(QStringLiteral("'POR','AND','BOD'    ali % za VSE"), w));
+    f->addRow(v.kljukica(v.imenovan(new QCheckBox(QStringLiteral("tudi update"), w), "cbAHCUpdate"),
+                         t.cbAHCUpdate));
+    f->addRow(QStringLiteral("PR908CXR : "), v.stevec(w, "edAHC908", t.edAHC908));
+    f->addRow(QStringLiteral("I_XML_X03 :"), v.stevec(w, "edAHCXML", t.edAHCXML));
+    o->addLayout(f);
+    auto* bt = v.gumb(w, QStringLiteral("Priprava"), QStringLiteral("btAHCPriprava"),
+                      [&k] { btAHCPripravaClick(k); });
+    v.obModelu([bt, &t] { bt->setEnabled(t.btAHCPripravaEnabled); });
+    o->addWidget(bt);
+    o->addStretch();
+    return w;
+}
+
+// analyses of medical data: refresh
+QWidget* zgradiOsvezevanjeAnaliz(TVezi& v, TKVS& k) {
+    auto* w = new QWidget;
+    TabOsveziAnaMedHC& t = k.tabOsveziAnaMedHC;
+    auto* o = new QVBoxLayout(w);
+    o->addWidget(new QLabel(t.naslov, w));
+    const std::vector<const char*> napisi{"Števec:", "Novih:", "Popr : ", "Napak:"};
+    o->addWidget(v.stevci(w, QStringLiteral("PR908CXR"),
+                          {{"ed908Vseh", &t.ed908Vseh},
+                           {"ed908Novih", &t.ed908Novih},
+                           {"ed908Popr", &t.ed908Popr},
+                           {"ed908Nap", &t.ed908Nap}},
+                          napisi));
+    o->addWidget(v.stevci(w, QStringLiteral("I_XML_X03"),
+                          {{"edXMLVseh", &t.edXMLVseh},
+                           {"edXMLNovih", &t.edXMLNovih},
+                           {"edXMLPopr", &t.edXMLPopr},
+                           {"edXMLNap", &t.edXMLNap}},
+                          napisi));
+    auto* gumbi = new QHBoxLayout;
+    gumbi->addWidget(v.kljukica(
+        v.imenovan(new QCheckBox(QStringLiteral("samo preveri"), w), "cbAHCTest"), t.cbAHCTest));
+    auto* bt = v.gumb(w, QStringLiteral("Osveži"), QStringLiteral("btAHCOsvezi"),
+                      [&k] { btAHCOsveziClick(k); });
+    v.obModelu([bt, &t] { bt->setEnabled(t.btAHCOsveziEnabled); });
+    gumbi->addWidget(bt);
+    gumbi->addWidget(v.prekini(w, "btAHCPrekini", [&k] { btAHCPrekiniClick(k); }));
     o->addLayout(gumbi);
     o->addStretch();
     return w;

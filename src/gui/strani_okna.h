@@ -63,3 +63,5 @@ QWidget* zgradiPripravoObr(TVezi& v, TKVS& k);
 QWidget* zgradiOsvezevanjeObr(TVezi& v, TKVS& k);
 QWidget* zgradiPripravoParametrov(TVezi& v, TKVS& k);
 QWidget* zgradiOsvezevanjeParametrov(TVezi& v, TKVS& k);
+QWidget* zgradiPripravoAnaliz(TVezi& v, TKVS& k);
+QWidget* zgradiOsvezevanjeAnaliz(TVezi& v, TKVS& k);

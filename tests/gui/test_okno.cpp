@@ -292,6 +292,24 @@ TEST_F(OknoVecje, ObrazciSStrani) {
     okno.akcija(QStringLiteral("mmOsveziParametri"))->trigger();
     EXPECT_EQ(okno.trenutnaStran(), QStringLiteral("tabOsveziParametri"));
     EXPECT_FALSE(okno.findChild<QCheckBox*>(QStringLiteral("cbOsveziParametri"))->isChecked());
+    // and the analyses': prepared on HOMA, refreshed on HOMA2 from their pages
+    izvedi(QStringLiteral("delete from homa2.pr908cxr where sifra908 > 1"));
+    seja->commit();
+    prijaviKot(k, QStringLiteral("HOMA"));
+    okno.akcija(QStringLiteral("AnalizemedpodatkovPrip"))->trigger();
+    EXPECT_EQ(okno.trenutnaStran(), QStringLiteral("tabPrAnaMedHC"));
+    EXPECT_TRUE(okno.findChild<QCheckBox*>(QStringLiteral("cbAHCUpdate"))->isChecked());
+    okno.findChild<QPushButton*>(QStringLiteral("btAHCPriprava"))->click();
+    const QString pripravljenih = okno.findChild<QLineEdit*>(QStringLiteral("edAHC908"))->text();
+    EXPECT_FALSE(pripravljenih.isEmpty());
+    prijaviKot(k, QStringLiteral("HOMA2"));
+    okno.akcija(QStringLiteral("mmAnalizemedpodatkovOsv"))->trigger();
+    EXPECT_EQ(okno.trenutnaStran(), QStringLiteral("tabOsveziAnaMedHC"));
+    k.tabOsveziSKS.edPotSKS = k.currSaveDir;
+    okno.findChild<QPushButton*>(QStringLiteral("btAHCOsvezi"))->click();
+    EXPECT_EQ(okno.findChild<QLineEdit*>(QStringLiteral("ed908Vseh"))->text(), pripravljenih);
+    EXPECT_EQ(okno.findChild<QLineEdit*>(QStringLiteral("ed908Popr"))->text(), QStringLiteral("1"));
+    EXPECT_NE(okno.findChild<QPushButton*>(QStringLiteral("btAHCPrekini")), nullptr);
     okno.zapiranje = true;
 }
 

@@ -1,6 +1,7 @@
 // kvs-posnetki: renders every page and dialog of the window on the offscreen platform into PNG
 // files for the user guide (docs/slike/ by default), on a sample embedded installation.
 //   build/tools/kvs-posnetki [DIRECTORY]
+#include "ana.h"
 #include "dialogi.h"
 #include "glavnookno.h"
 #include "obr.h"
@@ -125,6 +126,10 @@ int main(int argc, char** argv) {
     btPripravaParClick(k);
     okno.izModela();
     shrani(okno, mapa, QStringLiteral("priprava-parametrov"));
+    AnalizemedpodatkovPripClick(k);
+    btAHCPripravaClick(k);
+    okno.izModela();
+    shrani(okno, mapa, QStringLiteral("priprava-analiz"));
     mmPripraviSKSClick(k);
     btPripravaSKSClick(k);
     okno.izModela();
@@ -179,6 +184,17 @@ int main(int argc, char** argv) {
     okno.pokaziStran(QStringLiteral("tabOsveziParametri"));
     okno.izModela();
     shrani(okno, mapa, QStringLiteral("osvezevanje-parametrov"));
+    {
+        TPoizvedba q(&k.osOracle);
+        q.sqlNastavi(QStringLiteral("delete from homa2.pr908cxr where sifra908 > 4"));
+        q.izvedi();
+        k.osOracle.commit();
+    }
+    mmAnalizemedpodatkovOsvClick(k);
+    btAHCOsveziClick(k);
+    okno.pokaziStran(QStringLiteral("tabOsveziAnaMedHC"));
+    okno.izModela();
+    shrani(okno, mapa, QStringLiteral("osvezevanje-analiz"));
     {
         TPoizvedba q(&k.osOracle);
         q.sqlNastavi(
