@@ -50,17 +50,23 @@ echo "== kvs --batch @prenos.txt IZVOR CILJ ALL"
 start=$(date +%s%N)
 status=0
 (cd "$D" && KVS_INI_DIR="$D" "$B/src/kvs" --batch @prenos.txt IZVOR CILJ ALL) || status=$?
+# the analyses of medical data: their preparation has no command keyword (its page's button,
+# here the small tool), and their I_XML_X03.DBF differs from the general one: a folder of their own
+mkdir -p "$D/prenos_analize"
+(cd "$D" && KVS_INI_DIR="$D" "$B/tools/kvs-priprava-analiz" IZVOR HOMA "$D/prenos_analize") || status=$?
+printf 'CONNECT HOMA DEMO XXXXXD\nREFRESH ANALIZEHC\n' > "$D/analize.txt"
+(cd "$D" && KVS_INI_DIR="$D" "$B/src/kvs" --batch @analize.txt IZVOR CILJ ALL "$D/prenos_analize/" "$D/dnevnik/") || status=$?
 konec=$(date +%s%N)
 echo "izhodni status: $status, čas: $(( (konec - start) / 1000000 )) ms"
 
 echo "== Dnevnik ($D/dnevnik/ZEVO_SYS.LOG)"
 iconv -f WINDOWS-1250 -t UTF-8 "$D/dnevnik/ZEVO_SYS.LOG"
-for f in "$D"/prenos/rezultati/*.rez; do
+for f in "$D"/prenos/rezultati/*.rez "$D"/prenos_analize/rezultati/*.rez; do
   echo "== $(basename "$f")"
   iconv -f WINDOWS-1250 -t UTF-8 "$f" | sed -n '1,12p'
 done
 echo "== Vrstic na izvoru in na cilju po prenosu"
-for t in PR170DK0 KA010RES KA011NHC KA000HED KG000SS0 KA900REP KA901RAT KA902RPR KA007PAR PR107PAR PR207EXT KR001PRA I_XML_X03; do
+for t in PR170DK0 KA010RES KA011NHC KA000HED KG000SS0 KA900REP KA901RAT KA902RPR KA007PAR PR107PAR PR207EXT KR001PRA I_XML_X03 PR908CXR; do
   i=$(echo "select count(*) from homa.$t" | "$B/tools/kvs-sql" "$D/izvor" HOMA - | tail -1)
   c=$(echo "select count(*) from homa.$t" | "$B/tools/kvs-sql" "$D/cilj" HOMA - | tail -1)
   printf '%-10s izvor %4s  cilj %4s\n' "$t" "$i" "$c"

@@ -57,7 +57,10 @@ const char* pomocPriprava =
     "njihova polja in napise v KA900REP.DBF, KA901RAT.DBF in KA902RPR.DBF. »tudi update« ne "
     "spremeni ničesar: vsaka vrstica dobi * v POPRAVI.\n"
     "Parametri: Filter (007) je % ali cel pogoj WHERE nad ka007par, Filter(107) % ali pogoj nad "
-    "pr107par; »Samo default« vzame le vrednosti z depen107 '0000'.";
+    "pr107par; »Samo default« vzame le vrednosti z depen107 '0000'.\n"
+    "Analize med.podatkov: filter je % ali seznam kod v narekovajih ('POR','AND'); »tudi "
+    "update« da oznako *, s katero osveževanje prepiše znane definicije. Znak, ki ga kodna stran "
+    "nima, gre v dokumentu kot sklic &#x…;.";
 
 const char* pomocOsvezi =
     "Osveževanje\n\n"
@@ -77,7 +80,10 @@ const char* pomocOsvezi =
     "ne vsebuje).\n"
     "Parametri: nova definicija (razred in atribut) se doda z vsemi vrednostmi in prvo "
     "razširitvijo vsake, v eni transakciji; obstoječe definicije ostanejo, kot so. Prožilci "
-    "BTKA007PAR, BTPR107PAR in BTPR207EXT so med tekom izklopljeni.";
+    "BTKA007PAR, BTPR107PAR in BTPR207EXT so med tekom izklopljeni.\n"
+    "Analize med.podatkov: definicija po CODE_908, enota po CODE_055, dokument skozi CLOB; nova "
+    "definicija in njen dokument v eni transakciji; kar se ne da prenesti, je napaka v "
+    "rezultati\\MEDANALIZE.rez.";
 
 } // namespace
 
