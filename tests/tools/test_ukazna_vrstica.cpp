@@ -57,6 +57,7 @@ TEST(UkaznaVrstica, PomocRazlicicaInNapacneMoznosti) {
         {"kvs-namestitev", program(KVS_NAMESTITEV_ORODJE), {}},
         {"kvs-posnetki", program(KVS_POSNETKI_ORODJE), {"a", "b"}},
         {"kvs-dbf-vzorec", program(KVS_VZOREC_ORODJE), {}},
+        {"kvs-priprava-analiz", program(KVS_PRIPRAVA_ANALIZ_ORODJE), {"DEMO", "HOMA"}},
     };
     for (const Program& p : programi) {
         QTemporaryDir d;
