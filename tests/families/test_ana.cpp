@@ -2,6 +2,7 @@
 // on HOMA2 (definitions found by code, units by code, documents through the CLOB's locator).
 #include "ana.h"
 #include "pomoc_druzine.h"
+#include "vgrajeno.h"
 
 #include <QDateTime>
 
@@ -31,11 +32,12 @@ protected:
         prijavi(QStringLiteral("HOMA"));
         btAHCPripravaClick(*kvs);
     }
-    void osvezi(bool samoPreveri = false) {
+    // odgovori: the operator's answers (each write error's question, then the closing one)
+    void osvezi(bool samoPreveri = false, std::deque<int> odgovori = {gumb::rNe}) {
         prijavi(QStringLiteral("HOMA2"));
         kvs->tabOsveziAnaMedHC = {};
         kvs->tabOsveziAnaMedHC.cbAHCTest = samoPreveri;
-        ui.odgovori = {gumb::rNe};
+        ui.odgovori = odgovori;
         btAHCOsveziClick(*kvs);
     }
     QStringList stevci() const {
@@ -93,6 +95,39 @@ TEST_F(Ana, KonecKoncu) {
     EXPECT_EQ(stevci(), (QStringList{"7", "", "6", "1", "7", "", "6", ""}));
     EXPECT_EQ(ena(QStringLiteral("select count(*) from homa2.i_xml_x03")),
               ena(QStringLiteral("select count(*) from homa.i_xml_x03")));
+}
+
+// A failing definition insert leaves no document behind; a failing document write leaves the
+// target's document as it was; without the update mark known definitions stay untouched.
+TEST_F(Ana, NapakeZapisovInOznaka) {
+    auto* z = dynamic_cast<TVgrajenoZaledje*>(seja->zaledje());
+    vgrajeno::ustvariProzilec(*z, QStringLiteral("HOMA2"), QStringLiteral("ZZ_DEF"),
+                              QStringLiteral("PR908CXR"), QStringLiteral("BEFORE INSERT"),
+                              QStringLiteral("SELECT RAISE(ABORT, 'zavrnjena definicija')"));
+    vgrajeno::ustvariProzilec(*z, QStringLiteral("HOMA2"), QStringLiteral("ZZ_DOK"),
+                              QStringLiteral("I_XML_X03"), QStringLiteral("BEFORE UPDATE"),
+                              QStringLiteral("SELECT RAISE(ABORT, 'zavrnjen dokument') WHERE "
+                                             "NEW.sifrax03 = 3"));
+    const QString dokumentov = ena(QStringLiteral("select count(*) from homa2.i_xml_x03"));
+    const QString staro = dokument("homa2", "AN003");
+    pripravi();
+    osvezi(false, {gumb::rDa, gumb::rDa, gumb::rDa, gumb::rNe});
+    EXPECT_EQ(stevci(), (QStringList{"7", "2", "4", "3", "7", "2", "4", "1"}));
+    EXPECT_EQ(ena(QStringLiteral("select count(*) from homa2.i_xml_x03")), dokumentov);
+    EXPECT_EQ(dokument("homa2", "AN003"), staro);
+    EXPECT_EQ(dokument("homa2", "AN001"), dokument("homa", "AN001"));
+    EXPECT_TRUE(rezultat().contains(QStringLiteral("NOVO : HC"))); // with its trailing blank
+
+    // prepared without "tudi update": counted as rewritten, left as they are
+    izvedi(QStringLiteral("update homa2.pr908cxr set desc_908='ciljni' where code_908='AN001'"));
+    seja->commit();
+    prijavi(QStringLiteral("HOMA"));
+    kvs->tabPrAnaMedHC.cbAHCUpdate = false;
+    btAHCPripravaClick(*kvs);
+    osvezi(false, {gumb::rDa, gumb::rDa, gumb::rNe});
+    EXPECT_EQ(kvs->tabOsveziAnaMedHC.ed908Popr, QStringLiteral("4"));
+    EXPECT_EQ(ena(QStringLiteral("select desc_908 from homa2.pr908cxr where code_908='AN001'")),
+              QStringLiteral("ciljni"));
 }
 
 // A document that cannot travel where no reference is allowed is left out, with its code.
