@@ -151,6 +151,8 @@ public:
     TabOsveziParametri tabOsveziParametri;
     TabPrAnaMedHC tabPrAnaMedHC;
     TabOsveziAnaMedHC tabOsveziAnaMedHC;
+    TabPrPalete tabPrPalete;
+    TabOsvPal tabOsvPal;
     TabOsveziSKS tabOsveziSKS;
     TabOsveziOBR tabOsveziOBR;
     TabOsSplosno tabOsSplosno;

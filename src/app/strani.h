@@ -91,6 +91,19 @@ struct TabOsveziAnaMedHC {
     bool btAHCOsveziEnabled = true;
 };
 
+// Palettes: preparation page (the init text) and refresh page (rows of four counters).
+struct TabPrPalete {
+    QString naslov = QStringLiteral("NASTAVITVE so v datoteki : XP_.PALET.STR");
+    QStringList mePalInit;
+    bool btPrPalEnabled = true;
+};
+struct TabOsvPal {
+    QString edPalVseh, edPalN, edPalPopr, edPalNap;
+    QString ed116Vseh, ed116N, ed116Popr, ed116Nap;
+    QString ed011Vseh, ed011N, ed011Popr, ed011Nap;
+    bool btOsvPALEnabled = true;
+};
+
 // General preparation page "Priprava splošnih tabel" (also its master/detail form).
 struct TabPrSplosne {
     QString naslov = QStringLiteral("Priprava splošnih tabel");

@@ -2,6 +2,7 @@
 
 #include "ana.h"
 #include "obr.h"
+#include "pal.h"
 #include "par.h"
 #include "sks.h"
 
@@ -10,4 +11,5 @@ void registrirajDruzine() {
     registrirajObrazce();
     registrirajParametre();
     registrirajAnalize();
+    registrirajPalete();
 }
