@@ -341,8 +341,13 @@ int izvediInStej(TKVS& kvs, TPoizvedba& stavek, const QString& oznaka, int& napa
         const QString m = sporociloNapake(e);
         ++napak;
         stevec = QString::number(napak);
-        if (sporocilo(kvs, oznaka + u':' + m, tsOpozorilo, gumb::Da | gumb::Ne, 0) == gumb::rNe)
+        // an automated run has nobody to ask: it goes on (said on standard error unattended)
+        if (kvs.pAutomatika) {
+            if (kvs.p_paketno) kvs.ui.sporociloOkno(oznaka + u':' + m);
+        } else if (sporocilo(kvs, oznaka + u':' + m, tsOpozorilo, gumb::Da | gumb::Ne, 0) ==
+                   gumb::rNe) {
             nadaljuj = false;
+        }
         seznam << oznaka + u':' + m;
     }
     return napak;

@@ -6,6 +6,7 @@
 #include "nastavitve.h"
 #include "obr.h"
 #include "osvezevanje.h"
+#include "pal.h"
 #include "par.h"
 #include "prijava.h"
 #include "priprava.h"
@@ -244,6 +245,8 @@ std::function<void()> stranDruzine(TKVS& k, QLatin1String ime) {
         {"mmPripraviParametri", mmPripraviParametriClick},
         {"mmAnalizemedpodatkovOsv", mmAnalizemedpodatkovOsvClick},
         {"AnalizemedpodatkovPrip", AnalizemedpodatkovPripClick},
+        {"mmOsveziPalete", mmOsveziPaleteClick},
+        {"mmPrPalete", mmPrPaleteClick},
     };
     for (const auto& [i, f] : strani)
         if (ime == QLatin1String(i)) return [&k, f = f] { f(k); };
@@ -344,6 +347,8 @@ void TfmKVS::zgradiStrani() {
     stran(QStringLiteral("tabOsveziParametri"), zgradiOsvezevanjeParametrov(v, k));
     stran(QStringLiteral("tabPrAnaMedHC"), zgradiPripravoAnaliz(v, k));
     stran(QStringLiteral("tabOsveziAnaMedHC"), zgradiOsvezevanjeAnaliz(v, k));
+    stran(QStringLiteral("tabPrPalete"), zgradiPripravoPalet(v, k));
+    stran(QStringLiteral("tabOsvPal"), zgradiOsvezevanjePalet(v, k));
     stran(QStringLiteral("tabDruzina"), zgradiDruzino());
     pcKVS->setCurrentIndex(0);
 }

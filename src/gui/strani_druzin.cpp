@@ -4,6 +4,7 @@
 
 #include "ana.h"
 #include "obr.h"
+#include "pal.h"
 #include "par.h"
 #include "sks.h"
 
@@ -13,8 +14,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <array>
 
 QLineEdit* TVezi::stevec(QWidget* p, const char* ime, QString& polje) {
     auto* e = urejanje(imenovan(new QLineEdit(p), ime), polje, true);
@@ -277,6 +281,74 @@ QWidget* zgradiOsvezevanjeAnaliz(TVezi& v, TKVS& k) {
     gumbi->addWidget(bt);
     gumbi->addWidget(v.prekini(w, "btAHCPrekini", [&k] { btAHCPrekiniClick(k); }));
     o->addLayout(gumbi);
+    o->addStretch();
+    return w;
+}
+
+// palettes: preparation (the init text fills the page)
+QWidget* zgradiPripravoPalet(TVezi& v, TKVS& k) {
+    auto* w = new QWidget;
+    TabPrPalete& t = k.tabPrPalete;
+    auto* o = new QVBoxLayout(w);
+    o->addWidget(new QLabel(t.naslov, w));
+    auto* memo = v.imenovan(new QPlainTextEdit(w), "mePalInit");
+    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QObject::connect(memo, &QPlainTextEdit::textChanged, w,
+                     [memo, &t] { t.mePalInit = memo->toPlainText().split(u'\n'); });
+    v.obModelu([memo, &t] {
+        const QString besedilo = t.mePalInit.join(u'\n');
+        if (memo->toPlainText() != besedilo) memo->setPlainText(besedilo);
+    });
+    o->addWidget(memo, 1);
+    auto* gumbi = new QHBoxLayout;
+    auto* bt =
+        v.gumb(w, QStringLiteral("Pripravi"), QStringLiteral("btPrPal"), [&k] { btPrPalClick(k); });
+    v.obModelu([bt, &t] { bt->setEnabled(t.btPrPalEnabled); });
+    gumbi->addWidget(bt);
+    gumbi->addWidget(v.gumb(w, QStringLiteral("Shrani inicializacijo"),
+                            QStringLiteral("btPrPalShr"), [&k] { btPrPalShrClick(k); }));
+    o->addLayout(gumbi);
+    return w;
+}
+
+// palettes: refresh (three rows of four counters; the "changed" ones are never filled)
+QWidget* zgradiOsvezevanjePalet(TVezi& v, TKVS& k) {
+    auto* w = new QWidget;
+    TabOsvPal& t = k.tabOsvPal;
+    auto* o = new QVBoxLayout(w);
+    auto* mreza = new QGridLayout;
+    mreza->addWidget(
+        new QLabel(QStringLiteral("vseh              novih     popravljenih      napak"), w), 0, 1,
+        1, 4);
+    const std::pair<const char*, std::array<std::pair<const char*, QString*>, 4>> vrste[] = {
+        {"PALETE",
+         {{{"edPalVseh", &t.edPalVseh},
+           {"edPalN", &t.edPalN},
+           {"edPalPopr", &t.edPalPopr},
+           {"edPalNap", &t.edPalNap}}}},
+        {"PO116NHC",
+         {{{"ed116Vseh", &t.ed116Vseh},
+           {"ed116N", &t.ed116N},
+           {"ed116Popr", &t.ed116Popr},
+           {"ed116Nap", &t.ed116Nap}}}},
+        {"STORITVE",
+         {{{"ed011Vseh", &t.ed011Vseh},
+           {"ed011N", &t.ed011N},
+           {"ed011Popr", &t.ed011Popr},
+           {"ed011Nap", &t.ed011Nap}}}}};
+    int vrsta = 1;
+    for (const auto& [napis, polja] : vrste) {
+        mreza->addWidget(new QLabel(QLatin1String(napis), w), vrsta, 0);
+        int stolpec = 1;
+        for (const auto& [ime, polje] : polja)
+            mreza->addWidget(v.stevec(w, ime, *polje), vrsta, stolpec++);
+        ++vrsta;
+    }
+    o->addLayout(mreza);
+    auto* bt =
+        v.gumb(w, QStringLiteral("Osveži"), QStringLiteral("btOsvPAL"), [&k] { btOsvPALClick(k); });
+    v.obModelu([bt, &t] { bt->setEnabled(t.btOsvPALEnabled); });
+    o->addWidget(bt);
     o->addStretch();
     return w;
 }

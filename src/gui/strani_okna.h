@@ -65,3 +65,5 @@ QWidget* zgradiPripravoParametrov(TVezi& v, TKVS& k);
 QWidget* zgradiOsvezevanjeParametrov(TVezi& v, TKVS& k);
 QWidget* zgradiPripravoAnaliz(TVezi& v, TKVS& k);
 QWidget* zgradiOsvezevanjeAnaliz(TVezi& v, TKVS& k);
+QWidget* zgradiPripravoPalet(TVezi& v, TKVS& k);
+QWidget* zgradiOsvezevanjePalet(TVezi& v, TKVS& k);

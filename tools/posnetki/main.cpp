@@ -6,6 +6,7 @@
 #include "glavnookno.h"
 #include "obr.h"
 #include "osvezevanje.h"
+#include "pal.h"
 #include "par.h"
 #include "priprava.h"
 #include "qtzaledje.h"
@@ -130,6 +131,17 @@ int main(int argc, char** argv) {
     btAHCPripravaClick(k);
     okno.izModela();
     shrani(okno, mapa, QStringLiteral("priprava-analiz"));
+    mmPrPaleteClick(k);
+    k.tabPrPalete.mePalInit = {QStringLiteral("P01"), QStringLiteral("###"),
+                               QStringLiteral("P02 STORITVE"), QStringLiteral("###"),
+                               QStringLiteral("P03 STORITVE")};
+    const bool avtomatika = k.pAutomatika;
+    k.pAutomatika = k.p_autoPrepare = true; // no closing message box
+    btPrPalClick(k);
+    k.pAutomatika = avtomatika;
+    k.p_autoPrepare = false;
+    okno.izModela();
+    shrani(okno, mapa, QStringLiteral("priprava-palet"));
     mmPripraviSKSClick(k);
     btPripravaSKSClick(k);
     okno.izModela();
@@ -195,6 +207,20 @@ int main(int argc, char** argv) {
     okno.pokaziStran(QStringLiteral("tabOsveziAnaMedHC"));
     okno.izModela();
     shrani(okno, mapa, QStringLiteral("osvezevanje-analiz"));
+    {
+        TPoizvedba q(&k.osOracle);
+        q.sqlNastavi(QStringLiteral("delete from homa2.ka116pal where code_116 in ('P02','P03')"));
+        q.izvedi();
+        k.osOracle.commit();
+    }
+    mmOsveziPaleteClick(k);
+    const bool avtomatikaPalet = k.pAutomatika;
+    k.pAutomatika = true; // no result viewer
+    btOsvPALClick(k);
+    k.pAutomatika = avtomatikaPalet;
+    okno.pokaziStran(QStringLiteral("tabOsvPal"));
+    okno.izModela();
+    shrani(okno, mapa, QStringLiteral("osvezevanje-palet"));
     {
         TPoizvedba q(&k.osOracle);
         q.sqlNastavi(
