@@ -24,6 +24,8 @@ update homa.ka011nhc set opis_011='Stari opis' where sifra011 in (3, 7, 11);
 delete from homa.ka011nhc where sifra011 > 40;
 delete from homa.kr001pra where datum>to_date('01.06.2021','DD.MM.YYYY');
 update homa.i_xml_x03 set xml__003='<analiza id="2"/>' where sifrax03=2;
+delete from homa.po116nhc where sifra116 in (select sifra116 from homa.ka116pal where code_116 in ('P02', 'P03'));
+delete from homa.ka116pal where code_116 in ('P02', 'P03');
 commit;
 SQL
 
@@ -37,6 +39,8 @@ dbf KA011NHC SIFRA011=C10 CODE_011=C15 OPIS_011=C100 KOL__011=C10 SIFRA170=C10 C
 dbf KR001PRA DATUM=C19 OPIS=C60 DELA_PROST=C1
 dbf I_XML_X03 SIFRAX03=C10 TYPE_X03=C10 XML__003=M STAT_X03=C1
 cp demo/prenos.txt "$D/"
+# the palettes to carry: P01 alone, P02 and P03 with their services
+printf 'P01\r\n###\r\nP02 STORITVE\r\n###\r\nP03 STORITVE\r\n' > "$D/prenos/xp_palet.str"
 cat > "$D/DURIDIR.INI" <<INI
 [KVS]
 CURR_SAVE_DIR=$D/prenos/
@@ -59,6 +63,8 @@ printf 'CONNECT HOMA DEMO XXXXXD\nREFRESH ANALIZEHC\n' > "$D/analize.txt"
 konec=$(date +%s%N)
 echo "izhodni status: $status, čas: $(( (konec - start) / 1000000 )) ms"
 
+echo "== napGrupe.txt (palete)"
+iconv -f WINDOWS-1250 -t UTF-8 "$D/napGrupe.txt" | tr -d '\r'
 echo "== Dnevnik ($D/dnevnik/ZEVO_SYS.LOG)"
 iconv -f WINDOWS-1250 -t UTF-8 "$D/dnevnik/ZEVO_SYS.LOG"
 for f in "$D"/prenos/rezultati/*.rez "$D"/prenos_analize/rezultati/*.rez; do
@@ -66,7 +72,7 @@ for f in "$D"/prenos/rezultati/*.rez "$D"/prenos_analize/rezultati/*.rez; do
   iconv -f WINDOWS-1250 -t UTF-8 "$f" | sed -n '1,12p'
 done
 echo "== Vrstic na izvoru in na cilju po prenosu"
-for t in PR170DK0 KA010RES KA011NHC KA000HED KG000SS0 KA900REP KA901RAT KA902RPR KA007PAR PR107PAR PR207EXT KR001PRA I_XML_X03 PR908CXR; do
+for t in PR170DK0 KA010RES KA011NHC KA000HED KG000SS0 KA900REP KA901RAT KA902RPR KA007PAR PR107PAR PR207EXT KR001PRA I_XML_X03 PR908CXR KA116PAL PO116NHC; do
   i=$(echo "select count(*) from homa.$t" | "$B/tools/kvs-sql" "$D/izvor" HOMA - | tail -1)
   c=$(echo "select count(*) from homa.$t" | "$B/tools/kvs-sql" "$D/cilj" HOMA - | tail -1)
   printf '%-10s izvor %4s  cilj %4s\n' "$t" "$i" "$c"
