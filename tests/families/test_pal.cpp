@@ -3,6 +3,8 @@
 #include "pal.h"
 #include "pomoc_druzine.h"
 
+#include <QDir>
+
 namespace {
 
 class Pal : public DruzinaTest {
@@ -98,6 +100,28 @@ TEST_F(Pal, VnosiInKode) {
     EXPECT_EQ(kvs->tabOsvPal.edPalNap, QStringLiteral("1"));
     EXPECT_TRUE(QString::fromLatin1(beriDatoteko(pot(QStringLiteral("napGrupe.txt"))))
                     .contains(QStringLiteral("Ni oddelka ")));
+}
+
+// Decimals and dates arrive equal; a report that cannot be saved is said and the journal line
+// is still written.
+TEST_F(Pal, VrednostiInPorocilo) {
+    izvedi(QStringLiteral("update homa.ka011nhc set coef_011=1.25, datod011=to_date('07.03.2025 "
+                          "08:09:10','DD.MM.YYYY HH24:MI:SS') where sifra011 in (select sifra011 "
+                          "from homa.po116nhc where sifra116=2)"));
+    seja->commit();
+    QDir(fDelo.path()).mkpath(QStringLiteral("napGrupe.txt")); // a folder: the file cannot be
+    pripravi({QStringLiteral("P02 STORITVE")});
+    ui.okna.clear();
+    osvezi();
+    EXPECT_EQ(kvs->tabOsvPal.ed011N, QStringLiteral("3"));
+    EXPECT_EQ(
+        ena(QStringLiteral("select count(*) from homa2.ka011nhc where coef_011=1.25 and "
+                           "to_char(datod011,'DD.MM.YYYY HH24:MI:SS')='07.03.2025 08:09:10'")),
+        QStringLiteral("3"));
+    EXPECT_TRUE(ui.okna.contains(QStringLiteral("Napaka pri pisanju v LOG datoteko")))
+        << ui.okna.join(u'\n').toStdString();
+    EXPECT_TRUE(QString::fromLatin1(beriDatoteko(pot(QStringLiteral("dnevnik/ZEVO_SYS.LOG"))))
+                    .contains(QStringLiteral(" REFRESH PALETE : ")));
 }
 
 } // namespace
