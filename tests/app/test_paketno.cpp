@@ -1,6 +1,7 @@
 // kvs --batch as a process: exit statuses and what a run leaves behind.
 #include "pomoc_app.h"
 
+#include "ana.h"
 #include "besedilo.h"
 #include "ini.h"
 
@@ -438,6 +439,39 @@ TEST_F(Paketno, Utf8Datoteke) {
     EXPECT_TRUE(prepoznajKodiranje(beriDatoteko(potIni())).utf8);
     EXPECT_EQ(TIni(potIni()).beri(QStringLiteral("KVS"), QStringLiteral("CURR_SAVE_DIR")),
               fDelo.path() + QStringLiteral("/prenos_čšž/"));
+}
+
+// The palettes and the analyses unattended: PREPARE PALETE from the init text, a palette lost,
+// REFRESH PALETE brings it back; REFRESH ANALIZEHC of a set prepared from its page.
+TEST_F(Paketno, PaleteInAnalize) {
+    datoteka(QStringLiteral("prenos/xp_palet.str"),
+             QStringLiteral("P01\r\n###\r\nP02 STORITVE\r\n"));
+    datoteka(QStringLiteral("priprava.txt"),
+             QStringLiteral("CONNECT HOMA Tajno1 DEMO\nPREPARE PALETE\n"));
+    Izid r = kvsBatch({QStringLiteral("@priprava.txt")});
+    ASSERT_EQ(r.koda, 0) << r.napake;
+    izvedi(QStringLiteral("delete from homa.po116nhc where sifra116=2"));
+    izvedi(QStringLiteral("delete from homa.ka116pal where code_116='P02'"));
+    seja->commit();
+    datoteka(QStringLiteral("ukaz.txt"),
+             QStringLiteral("CONNECT HOMA Tajno1 DEMO\nREFRESH PALETE\n"));
+    r = kvsBatch({QStringLiteral("@ukaz.txt")});
+    EXPECT_EQ(r.koda, 0) << r.napake;
+    EXPECT_TRUE(r.napake.contains(QStringLiteral("REFRESH PALETE : "))) << r.napake;
+    EXPECT_EQ(ena(QStringLiteral("select count(*) from homa.po116nhc l, homa.ka116pal p where "
+                                 "l.sifra116=p.sifra116 and p.code_116='P02'")),
+              QStringLiteral("3"));
+
+    kvs->FormCreate({}); // the settings' aliases
+    prijaviKot(*kvs, QStringLiteral("HOMA"));
+    pripraviAnalize(*kvs);
+    datoteka(QStringLiteral("analize.txt"),
+             QStringLiteral("CONNECT HOMA Tajno1 DEMO\nREFRESH ANALIZEHC\n"));
+    r = kvsBatch({QStringLiteral("@analize.txt")});
+    EXPECT_EQ(r.koda, 0) << r.napake;
+    EXPECT_EQ(ena(QStringLiteral("select napakekvs from zevo_util.zevo_kvs where "
+                                 "vrstakvs='MEDANALIZE'")),
+              QStringLiteral("N"));
 }
 
 } // namespace
