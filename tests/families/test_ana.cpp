@@ -5,6 +5,9 @@
 #include "vgrajeno.h"
 
 #include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 
 namespace {
 
@@ -138,6 +141,31 @@ TEST_F(Ana, ZnakBrezMestaVDokumentu) {
     EXPECT_EQ(kvs->tabPrAnaMedHC.edAHC908, QStringLiteral("6"));
     EXPECT_TRUE(ui.okna.join(u'\n').contains(QStringLiteral("AN002 (znak U+2264)")))
         << ui.okna.join(u'\n').toStdString();
+}
+
+// The prepared documents, read by an independent reader (python3-dbfread) from the DBT, are the
+// source's documents.
+TEST_F(Ana, DbfreadBereDokumente) {
+    pripravi();
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import json, sys, dbfread\n"
+                            "t = dbfread.DBF(sys.argv[1], encoding='cp1250', "
+                            "char_decode_errors='strict')\n"
+                            "print(json.dumps({r['SIFRAX03'].strip(): r['XML__003'] for r in t}, "
+                            "ensure_ascii=False))"),
+             pot(QStringLiteral("prenos/I_XML_X03.DBF"))});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    ASSERT_EQ(o.size(), 7) << p.readAllStandardError().toStdString();
+    for (int i : {1, 2, 3, 5, 6, 7})
+        EXPECT_EQ(
+            o[QString::number(i)].toString(),
+            ena(QStringLiteral("select xml__003 from homa.i_xml_x03 where sifrax03=%1").arg(i)))
+            << i;
+    EXPECT_EQ(o[QStringLiteral("4")].toString(),
+              QStringLiteral("<a v=\"&#x2264; 5\">x &#x2265; 3</a>"));
 }
 
 TEST(AnalizeFiltri, KodeVNarekovajihInDatumi) {
