@@ -503,6 +503,23 @@ void postaraj(TSeja& seja, const QString& homa, int velikost) {
              "delete from homa.pr107par where sifra107=(select max(sifra107) from homa.pr107par "
              "where sifra007=1004)",
              "update homa.ka007par set stat_007='0' where sifra007=1009",
+             // analyses: the target's own ids for definitions (same codes; the documents keep
+             // theirs, which the general transfer of I_XML_X03 matches by), two definitions
+             // missing, a known one with another document, two active definitions with one code
+             "delete from homa.i_xml_x03 where sifrax03 in (select sifrax03 from homa.pr908cxr "
+             "where code_908 in ('AN002','AN005'))",
+             "delete from homa.pr908cxr where code_908 in ('AN002','AN005')",
+             "update homa.pr908cxr set sifra908=sifra908+800",
+             "update homa.i_xml_x03 set xml__003='<analiza staro=\"da\"/>' where sifrax03=(select "
+             "sifrax03 from homa.pr908cxr where code_908='AN004')",
+             "insert into homa.pr908cxr (sifra908, sifra055, sifrax03, desc_908, stat_908, "
+             "code_908) select 9900, sifra055, sifrax03, 'Dvojnik', '1', code_908 from "
+             "homa.pr908cxr where code_908='AN006'",
+             // palettes: the target's own ids (same codes), one missing with its links
+             "delete from homa.po116nhc where sifra116=2",
+             "delete from homa.ka116pal where sifra116=2",
+             "update homa.po116nhc set sifra116=sifra116+100",
+             "update homa.ka116pal set sifra116=sifra116+100",
          })
         izvedi(QString::fromUtf8(sql));
     seja.commit();
