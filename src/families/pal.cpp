@@ -283,170 +283,180 @@ QVariant decimalno(const QString& besedilo) {
 
 } // namespace
 
+namespace {
+
+using T = TTipSpremenljivke;
+
+// palettes
+void prehodPalet(TKVS& kvs, QStringList& memo, bool& nadaljuj, TStevci& pal) {
+    TabOsvPal& s = kvs.tabOsvPal;
+    TXBase& t = kvs.taDBF;
+    TPoizvedba odd(&kvs.osOracle), obst(&kvs.osOracle), ins(&kvs.osOracle);
+    pripravi(kvs, odd,
+             QStringLiteral("select sifra031 from homa.kr031org where code_031=:code_031"),
+             {{QStringLiteral("code_031"), T::Niz}});
+    pripravi(kvs, obst, QStringLiteral("select * from homa.ka116pal where code_116=:code_116"),
+             {{QStringLiteral("code_116"), T::Niz}});
+    pripravi(kvs, ins,
+             QStringLiteral("insert into homa.ka116pal\n (SIFRA116, DATUMIPL, USER_IPL, CODE_116, "
+                            "DESC_116, SERV_116, STAT_116, SIFRA031)\n  values\n "
+                            "(homa.getSequence('KA116PAL'),sysdate,'ZEV',:CODE_116,:DESC_116,:"
+                            "SERV_116,:STAT_116,: SIFRA031)"),
+             {{QStringLiteral("SIFRA031"), T::Celo}});
+    for (t.GotoBOF(); !t.Eof() && nadaljuj; t.GotoNext()) {
+        ++pal.vseh;
+        const QString oddelek = t.GetFieldByName(QStringLiteral("CODE_031"));
+        const qint64 sifra031 = najdi(odd, QStringLiteral("code_031"), oddelek);
+        if (sifra031 != 0) {
+            const QString koda = t.GetFieldByName(QStringLiteral("CODE_116"));
+            if (!obstaja(obst, {{QStringLiteral("code_116"), koda}})) {
+                ++pal.novih;
+                for (const char* p : {"CODE_116", "DESC_116", "SERV_116", "STAT_116"})
+                    ins.nastavi(QLatin1String(p), t.GetFieldByName(QLatin1String(p)));
+                ins.nastavi(QStringLiteral("SIFRA031"), sifra031);
+                izvediInStej(kvs, ins, QStringLiteral("PALETE"), pal.napak, memo, nadaljuj,
+                             s.edPalNap);
+            }
+        } else {
+            ++pal.napak;
+            memo << QStringLiteral("Ni oddelka ") + oddelek;
+        }
+        pal.pokazi();
+        kvs.ui.obdelajSporocila();
+    }
+    t.Close();
+}
+
+// services before links: a new service's links then find it
+void prehodStoritev(TKVS& kvs, QStringList& memo, bool& nadaljuj, TStevci& sto) {
+    TabOsvPal& s = kvs.tabOsvPal;
+    TXBase& t = kvs.taDBF2;
+    TPoizvedba dav(&kvs.osOracle), art(&kvs.osOracle), obst(&kvs.osOracle), ins(&kvs.osOracle);
+    pripravi(kvs, dav,
+             QStringLiteral("select sifra170 from homa.pr170dk0 where code_170=:code_170"),
+             {{QStringLiteral("code_170"), T::Niz}});
+    pripravi(kvs, art,
+             QStringLiteral("select sifra010 from homa.ka010res where code_010=:code_010"),
+             {{QStringLiteral("code_010"), T::Niz}});
+    pripravi(kvs, obst, QStringLiteral("select * from homa.ka011nhc where code_011=:code_011"),
+             {{QStringLiteral("code_011"), T::Niz}});
+    pripravi(kvs, ins,
+             QStringLiteral(
+                 "insert into homa.ka011nhc\n (SIFRA011, TYPE_011, OPIS_011, SSIF_K05, KOL__011, "
+                 "SSIF_P23, SIFRA081,\n  SSIF_P11, SSIF_Z07, CODE_011, SIFRA170, SSIF_Z17, "
+                 "COEF_011, SIFRA013,\n  KONTO011, DATUMIPL, USER_IPL, DATOD011, DATDO011, "
+                 "SSIF_Z68, SSIF_Z67,\n  DODOP011, DEJOB011, SIFRA010, STAT_011, DECL_011, "
+                 "SSIF_P20, INFO_011)\n  values\n (homa.getSequence('KA011NHC'),:TYPE_011,:"
+                 "OPIS_011,:SSIF_K05,:KOL__011,:SSIF_P23,:SIFRA081,\n  :SSIF_P11, :SSIF_Z07,:"
+                 "CODE_011,:SIFRA170,:SSIF_Z17,:COEF_011,:SIFRA013,\n  :KONTO011,sysdate,'ZEV',"
+                 ":DATOD011,:DATDO011,:SSIF_Z68,:SSIF_Z67,\n  :DODOP011,:DEJOB011,:SIFRA010,:"
+                 "STAT_011,:DECL_011,:SSIF_P20,:INFO_011 )"),
+             {{QStringLiteral("KOL__011"), T::Celo},
+              {QStringLiteral("SIFRA170"), T::Celo},
+              {QStringLiteral("SIFRA010"), T::Celo},
+              {QStringLiteral("DATOD011"), T::Datum},
+              {QStringLiteral("DATDO011"), T::Datum},
+              {QStringLiteral("COEF_011"), T::Realno}});
+    for (t.GotoBOF(); !t.Eof() && nadaljuj; t.GotoNext()) {
+        const QString davek = t.GetFieldByName(QStringLiteral("CODE_170"));
+        const QString artikel = t.GetFieldByName(QStringLiteral("CODE_010"));
+        const qint64 sifra170 = najdi(dav, QStringLiteral("code_170"), davek);
+        const qint64 sifra010 =
+            artikel.isEmpty() ? 0 : najdi(art, QStringLiteral("code_010"), artikel);
+        ++sto.vseh;
+        if (sifra170 != 0 && (sifra010 != 0 || artikel.isEmpty())) {
+            const QString koda = t.GetFieldByName(QStringLiteral("CODE_011"));
+            if (!obstaja(obst, {{QStringLiteral("code_011"), koda}})) {
+                ++sto.novih;
+                for (const QString& p : datoteke()[2].polja) {
+                    if (p == QLatin1String("CODE_170") || p == QLatin1String("CODE_010")) continue;
+                    const QString v = t.GetFieldByName(p);
+                    if (p == QLatin1String("DATOD011") || p == QLatin1String("DATDO011"))
+                        ins.nastavi(p, datum(v));
+                    else if (p == QLatin1String("COEF_011"))
+                        ins.nastavi(p, decimalno(v));
+                    else
+                        ins.nastavi(p, v);
+                }
+                ins.nastavi(QStringLiteral("SIFRA170"), sifra170);
+                ins.nastavi(QStringLiteral("SIFRA010"),
+                            artikel.isEmpty() ? QVariant() : QVariant(sifra010));
+                izvediInStej(kvs, ins, QStringLiteral("STORITVE"), sto.napak, memo, nadaljuj,
+                             s.ed011Nap);
+            }
+        } else {
+            ++sto.napak;
+            if (!artikel.isEmpty() && sifra010 == 0)
+                memo << QStringLiteral("Ni artikla ") + artikel;
+            if (sifra170 == 0) memo << QStringLiteral("Ni davka ") + davek;
+        }
+        sto.pokazi();
+        kvs.ui.obdelajSporocila();
+    }
+    t.Close();
+}
+
+// links
+void prehodPovezav(TKVS& kvs, QStringList& memo, bool& nadaljuj, TStevci& pov) {
+    TabOsvPal& s = kvs.tabOsvPal;
+    TXBase& t = kvs.taDBF1;
+    TPoizvedba p116(&kvs.osOracle), p011(&kvs.osOracle), obst(&kvs.osOracle), ins(&kvs.osOracle);
+    pripravi(kvs, p116,
+             QStringLiteral("select sifra116 from homa.ka116pal where code_116=:code_116"),
+             {{QStringLiteral("code_116"), T::Niz}});
+    pripravi(kvs, p011,
+             QStringLiteral("select sifra011 from homa.ka011nhc where code_011=:code_011"),
+             {{QStringLiteral("code_011"), T::Niz}});
+    pripravi(kvs, obst,
+             QStringLiteral(
+                 "select * from homa.po116nhc where sifra116=:sifra116 and sifra011=:sifra011"),
+             {{QStringLiteral("sifra116"), T::Celo}, {QStringLiteral("sifra011"), T::Celo}});
+    pripravi(kvs, ins,
+             QStringLiteral("insert into homa.po116nhc\n (SIFRA116, SIFRA011, IDPO_116)\n  "
+                            "values\n (:SIFRA116,:SIFRA011,homa.getSequence('PO116NHC'))"),
+             {{QStringLiteral("SIFRA116"), T::Celo}, {QStringLiteral("SIFRA011"), T::Celo}});
+    for (t.GotoBOF(); !t.Eof() && nadaljuj; t.GotoNext()) {
+        const QString storitev = t.GetFieldByName(QStringLiteral("CODE_011"));
+        const QString paleta = t.GetFieldByName(QStringLiteral("CODE_116"));
+        const qint64 sifra011 = najdi(p011, QStringLiteral("code_011"), storitev);
+        const qint64 sifra116 = najdi(p116, QStringLiteral("code_116"), paleta);
+        ++pov.vseh;
+        if (sifra011 != 0 && sifra116 != 0) {
+            if (!obstaja(obst, {{QStringLiteral("sifra116"), sifra116},
+                                {QStringLiteral("sifra011"), sifra011}})) {
+                ++pov.novih;
+                ins.nastavi(QStringLiteral("SIFRA116"), sifra116);
+                ins.nastavi(QStringLiteral("SIFRA011"), sifra011);
+                izvediInStej(kvs, ins, QStringLiteral("PO116NHC"), pov.napak, memo, nadaljuj,
+                             s.ed116Nap);
+            }
+        } else {
+            ++pov.napak;
+            if (sifra011 == 0) memo << QStringLiteral("Ni storitve ") + storitev;
+            if (sifra116 == 0) memo << QStringLiteral("Ni palete ") + paleta;
+        }
+        pov.pokazi();
+        kvs.ui.obdelajSporocila();
+    }
+    t.Close();
+}
+
+} // namespace
+
 void osveziPalete(TKVS& kvs, QStringList& memo) {
     TabOsvPal& s = kvs.tabOsvPal;
     TZapriPalete zapri{kvs};
     if (!odpriPaleteDBF(kvs, false)) return;
     bool nadaljuj = true;
     memo.clear();
-    using T = TTipSpremenljivke;
     TStevci pal{0, 0, 0, &s.edPalVseh, &s.edPalN, &s.edPalNap},
         pov{0, 0, 0, &s.ed116Vseh, &s.ed116N, &s.ed116Nap},
         sto{0, 0, 0, &s.ed011Vseh, &s.ed011N, &s.ed011Nap};
     for (QString* p : {&s.edPalPopr, &s.ed116Popr, &s.ed011Popr})
         p->clear();
-    // palettes
-    {
-        TXBase& t = kvs.taDBF;
-        TPoizvedba odd(&kvs.osOracle), obst(&kvs.osOracle), ins(&kvs.osOracle);
-        pripravi(kvs, odd,
-                 QStringLiteral("select sifra031 from homa.kr031org where code_031=:code_031"),
-                 {{QStringLiteral("code_031"), T::Niz}});
-        pripravi(kvs, obst, QStringLiteral("select * from homa.ka116pal where code_116=:code_116"),
-                 {{QStringLiteral("code_116"), T::Niz}});
-        pripravi(
-            kvs, ins,
-            QStringLiteral("insert into homa.ka116pal\n (SIFRA116, DATUMIPL, USER_IPL, CODE_116, "
-                           "DESC_116, SERV_116, STAT_116, SIFRA031)\n  values\n "
-                           "(homa.getSequence('KA116PAL'),sysdate,'ZEV',:CODE_116,:DESC_116,:"
-                           "SERV_116,:STAT_116,: SIFRA031)"),
-            {{QStringLiteral("SIFRA031"), T::Celo}});
-        for (t.GotoBOF(); !t.Eof() && nadaljuj; t.GotoNext()) {
-            ++pal.vseh;
-            const QString oddelek = t.GetFieldByName(QStringLiteral("CODE_031"));
-            const qint64 sifra031 = najdi(odd, QStringLiteral("code_031"), oddelek);
-            if (sifra031 != 0) {
-                const QString koda = t.GetFieldByName(QStringLiteral("CODE_116"));
-                if (!obstaja(obst, {{QStringLiteral("code_116"), koda}})) {
-                    ++pal.novih;
-                    for (const char* p : {"CODE_116", "DESC_116", "SERV_116", "STAT_116"})
-                        ins.nastavi(QLatin1String(p), t.GetFieldByName(QLatin1String(p)));
-                    ins.nastavi(QStringLiteral("SIFRA031"), sifra031);
-                    izvediInStej(kvs, ins, QStringLiteral("PALETE"), pal.napak, memo, nadaljuj,
-                                 s.edPalNap);
-                }
-            } else {
-                ++pal.napak;
-                memo << QStringLiteral("Ni oddelka ") + oddelek;
-            }
-            pal.pokazi();
-            kvs.ui.obdelajSporocila();
-        }
-        t.Close();
-    }
-    // services before links: a new service's links then find it
-    if (nadaljuj) {
-        TXBase& t = kvs.taDBF2;
-        TPoizvedba dav(&kvs.osOracle), art(&kvs.osOracle), obst(&kvs.osOracle), ins(&kvs.osOracle);
-        pripravi(kvs, dav,
-                 QStringLiteral("select sifra170 from homa.pr170dk0 where code_170=:code_170"),
-                 {{QStringLiteral("code_170"), T::Niz}});
-        pripravi(kvs, art,
-                 QStringLiteral("select sifra010 from homa.ka010res where code_010=:code_010"),
-                 {{QStringLiteral("code_010"), T::Niz}});
-        pripravi(kvs, obst, QStringLiteral("select * from homa.ka011nhc where code_011=:code_011"),
-                 {{QStringLiteral("code_011"), T::Niz}});
-        pripravi(
-            kvs, ins,
-            QStringLiteral(
-                "insert into homa.ka011nhc\n (SIFRA011, TYPE_011, OPIS_011, SSIF_K05, KOL__011, "
-                "SSIF_P23, SIFRA081,\n  SSIF_P11, SSIF_Z07, CODE_011, SIFRA170, SSIF_Z17, "
-                "COEF_011, SIFRA013,\n  KONTO011, DATUMIPL, USER_IPL, DATOD011, DATDO011, "
-                "SSIF_Z68, SSIF_Z67,\n  DODOP011, DEJOB011, SIFRA010, STAT_011, DECL_011, "
-                "SSIF_P20, INFO_011)\n  values\n (homa.getSequence('KA011NHC'),:TYPE_011,:"
-                "OPIS_011,:SSIF_K05,:KOL__011,:SSIF_P23,:SIFRA081,\n  :SSIF_P11, :SSIF_Z07,:"
-                "CODE_011,:SIFRA170,:SSIF_Z17,:COEF_011,:SIFRA013,\n  :KONTO011,sysdate,'ZEV',"
-                ":DATOD011,:DATDO011,:SSIF_Z68,:SSIF_Z67,\n  :DODOP011,:DEJOB011,:SIFRA010,:"
-                "STAT_011,:DECL_011,:SSIF_P20,:INFO_011 )"),
-            {{QStringLiteral("KOL__011"), T::Celo},
-             {QStringLiteral("SIFRA170"), T::Celo},
-             {QStringLiteral("SIFRA010"), T::Celo},
-             {QStringLiteral("DATOD011"), T::Datum},
-             {QStringLiteral("DATDO011"), T::Datum},
-             {QStringLiteral("COEF_011"), T::Realno}});
-        for (t.GotoBOF(); !t.Eof() && nadaljuj; t.GotoNext()) {
-            const QString davek = t.GetFieldByName(QStringLiteral("CODE_170"));
-            const QString artikel = t.GetFieldByName(QStringLiteral("CODE_010"));
-            const qint64 sifra170 = najdi(dav, QStringLiteral("code_170"), davek);
-            const qint64 sifra010 =
-                artikel.isEmpty() ? 0 : najdi(art, QStringLiteral("code_010"), artikel);
-            ++sto.vseh;
-            if (sifra170 != 0 && (sifra010 != 0 || artikel.isEmpty())) {
-                const QString koda = t.GetFieldByName(QStringLiteral("CODE_011"));
-                if (!obstaja(obst, {{QStringLiteral("code_011"), koda}})) {
-                    ++sto.novih;
-                    for (const QString& p : datoteke()[2].polja) {
-                        if (p == QLatin1String("CODE_170") || p == QLatin1String("CODE_010"))
-                            continue;
-                        const QString v = t.GetFieldByName(p);
-                        if (p == QLatin1String("DATOD011") || p == QLatin1String("DATDO011"))
-                            ins.nastavi(p, datum(v));
-                        else if (p == QLatin1String("COEF_011"))
-                            ins.nastavi(p, decimalno(v));
-                        else
-                            ins.nastavi(p, v);
-                    }
-                    ins.nastavi(QStringLiteral("SIFRA170"), sifra170);
-                    ins.nastavi(QStringLiteral("SIFRA010"),
-                                artikel.isEmpty() ? QVariant() : QVariant(sifra010));
-                    izvediInStej(kvs, ins, QStringLiteral("STORITVE"), sto.napak, memo, nadaljuj,
-                                 s.ed011Nap);
-                }
-            } else {
-                ++sto.napak;
-                if (!artikel.isEmpty() && sifra010 == 0)
-                    memo << QStringLiteral("Ni artikla ") + artikel;
-                if (sifra170 == 0) memo << QStringLiteral("Ni davka ") + davek;
-            }
-            sto.pokazi();
-            kvs.ui.obdelajSporocila();
-        }
-        t.Close();
-    }
-    // links
-    if (nadaljuj) {
-        TXBase& t = kvs.taDBF1;
-        TPoizvedba p116(&kvs.osOracle), p011(&kvs.osOracle), obst(&kvs.osOracle),
-            ins(&kvs.osOracle);
-        pripravi(kvs, p116,
-                 QStringLiteral("select sifra116 from homa.ka116pal where code_116=:code_116"),
-                 {{QStringLiteral("code_116"), T::Niz}});
-        pripravi(kvs, p011,
-                 QStringLiteral("select sifra011 from homa.ka011nhc where code_011=:code_011"),
-                 {{QStringLiteral("code_011"), T::Niz}});
-        pripravi(kvs, obst,
-                 QStringLiteral(
-                     "select * from homa.po116nhc where sifra116=:sifra116 and sifra011=:sifra011"),
-                 {{QStringLiteral("sifra116"), T::Celo}, {QStringLiteral("sifra011"), T::Celo}});
-        pripravi(kvs, ins,
-                 QStringLiteral("insert into homa.po116nhc\n (SIFRA116, SIFRA011, IDPO_116)\n  "
-                                "values\n (:SIFRA116,:SIFRA011,homa.getSequence('PO116NHC'))"),
-                 {{QStringLiteral("SIFRA116"), T::Celo}, {QStringLiteral("SIFRA011"), T::Celo}});
-        for (t.GotoBOF(); !t.Eof() && nadaljuj; t.GotoNext()) {
-            const QString storitev = t.GetFieldByName(QStringLiteral("CODE_011"));
-            const QString paleta = t.GetFieldByName(QStringLiteral("CODE_116"));
-            const qint64 sifra011 = najdi(p011, QStringLiteral("code_011"), storitev);
-            const qint64 sifra116 = najdi(p116, QStringLiteral("code_116"), paleta);
-            ++pov.vseh;
-            if (sifra011 != 0 && sifra116 != 0) {
-                if (!obstaja(obst, {{QStringLiteral("sifra116"), sifra116},
-                                    {QStringLiteral("sifra011"), sifra011}})) {
-                    ++pov.novih;
-                    ins.nastavi(QStringLiteral("SIFRA116"), sifra116);
-                    ins.nastavi(QStringLiteral("SIFRA011"), sifra011);
-                    izvediInStej(kvs, ins, QStringLiteral("PO116NHC"), pov.napak, memo, nadaljuj,
-                                 s.ed116Nap);
-                }
-            } else {
-                ++pov.napak;
-                if (sifra011 == 0) memo << QStringLiteral("Ni storitve ") + storitev;
-                if (sifra116 == 0) memo << QStringLiteral("Ni palete ") + paleta;
-            }
-            pov.pokazi();
-            kvs.ui.obdelajSporocila();
-        }
-        t.Close();
-    }
+    prehodPalet(kvs, memo, nadaljuj, pal);
+    if (nadaljuj) prehodStoritev(kvs, memo, nadaljuj, sto);
+    if (nadaljuj) prehodPovezav(kvs, memo, nadaljuj, pov);
     // the report
     const bool sporocila = !memo.isEmpty();
     const QString sp(16, u' ');
