@@ -133,6 +133,21 @@ TEST_F(Ana, NapakeZapisovInOznaka) {
               QStringLiteral("ciljni"));
 }
 
+// A definition without its document in the middle of the file: said, and the later ones'
+// documents are still found (the forward search stays where it began).
+TEST_F(Ana, DefinicijaBrezDokumenta) {
+    izvedi(QStringLiteral("update homa.pr908cxr set sifrax03=999 where code_908='AN003'"));
+    seja->commit();
+    pripravi();
+    EXPECT_EQ(kvs->tabPrAnaMedHC.edAHCXML, QStringLiteral("6"));
+    osvezi();
+    EXPECT_TRUE(rezultat().contains(QStringLiteral("NAPAKA: AN003  ni dokumenta 999")))
+        << rezultat();
+    EXPECT_EQ(kvs->tabOsveziAnaMedHC.ed908Nap, QStringLiteral("2")); // and AN006's unit
+    for (const char* koda : {"AN005", "AN007"})
+        EXPECT_EQ(dokument("homa2", koda), dokument("homa", koda)) << koda;
+}
+
 // A document that cannot travel where no reference is allowed is left out, with its code.
 TEST_F(Ana, ZnakBrezMestaVDokumentu) {
     izvedi(QStringLiteral("update homa.i_xml_x03 set xml__003='<a≤/>' where sifrax03=2"));
