@@ -919,8 +919,11 @@ void TVgrajenoZaledje::odjava() {
     fNajvecji.clear();
     fZadnjaSekvenca = {};
     fObmocja.clear();
+    fTrenutne.clear();
     sqlite3_finalize(fStevec);
     fStevec = nullptr;
+    sqlite3_finalize(fStevecSekvence);
+    fStevecSekvence = nullptr;
     sqlite3_close(fStevciDb);
     fStevciDb = nullptr;
     // Oracle rolls back what was not committed when a session ends.
@@ -1070,6 +1073,18 @@ void TVgrajenoZaledje::preklopiProzilec(const QString& shema, const QString& ime
 void TVgrajenoZaledje::sekvenca(const TPrevod& p) {
     if (!jeShema(p.shema))
         throw EBazaNapaka(QStringLiteral("ORA-01918: user '%1' does not exist").arg(p.shema));
+    // a sequence made or dropped starts its numbers anew
+    {
+        sqlite3_stmt* st = nullptr;
+        const QByteArray k = utf8(QStringLiteral("SEQ:") + p.shema + u'.' + p.ime);
+        if (sqlite3_prepare_v2(stevci(), "DELETE FROM stevci WHERE kljuc=?1", -1, &st, nullptr) ==
+            SQLITE_OK) {
+            sqlite3_bind_text(st, 1, k.constData(), -1, SQLITE_STATIC);
+            sqlite3_step(st);
+        }
+        sqlite3_finalize(st);
+        fTrenutne.erase(QStringLiteral("SEQ:") + p.shema + u'.' + p.ime);
+    }
     if (p.vrsta == TVrstaStavka::SekvencaBrisi) {
         izvediSurovo(QStringLiteral("DELETE FROM %1.\"KVS$SEKVENCE\" WHERE ime=%2")
                          .arg(navedi(p.shema), niz(p.ime)));
@@ -1153,78 +1168,99 @@ qint64 TVgrajenoZaledje::naslednjaSekvencaIz(sqlite3_stmt* najvecji, const QStri
     return o.naslednja++;
 }
 
-qint64 TVgrajenoZaledje::skupnaStevilka(const QString& kljuc, qint64 vrh, qint64 koliko) {
-    if (!fStevciDb) {
-        const QString pot = QDir(fImenik).filePath(QStringLiteral("KVS$STEVCI.sqlite"));
-        if (const int fd = ::open(utf8(pot).constData(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
-            fd >= 0)
-            ::close(fd);
-        sqlite3* db = nullptr;
-        const char* ustvari =
-            "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF; "
-            "CREATE TABLE IF NOT EXISTS stevci(kljuc TEXT PRIMARY KEY, zadnji INTEGER NOT NULL)";
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_open_v2(utf8(pot).constData(), &db,
-                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                            nullptr) != SQLITE_OK ||
-            sqlite3_busy_timeout(db, 10000) != SQLITE_OK ||
-            sqlite3_exec(db, ustvari, nullptr, nullptr, nullptr) != SQLITE_OK ||
-            sqlite3_prepare_v2(db,
-                               "INSERT INTO stevci(kljuc, zadnji) VALUES(?1, ?2 + ?3) "
-                               "ON CONFLICT(kljuc) DO UPDATE SET zadnji = max(zadnji, ?2) + ?3 "
-                               "RETURNING zadnji",
-                               -1, &st, nullptr) != SQLITE_OK) {
-            const QString m = QString::fromUtf8(sqlite3_errmsg(db));
-            sqlite3_finalize(st);
-            sqlite3_close(db);
-            throw EBazaNapaka(
-                QStringLiteral("ORA-20000: the installation's numbers (%1): %2").arg(pot, m));
-        }
-        fStevciDb = db;
-        fStevec = st;
+sqlite3* TVgrajenoZaledje::stevci() {
+    if (fStevciDb) return fStevciDb;
+    const QString pot = QDir(fImenik).filePath(QStringLiteral("KVS$STEVCI.sqlite"));
+    if (const int fd = ::open(utf8(pot).constData(), O_CREAT | O_RDWR | O_CLOEXEC, 0600); fd >= 0)
+        ::close(fd);
+    sqlite3* db = nullptr;
+    const char* ustvari =
+        "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF; "
+        "CREATE TABLE IF NOT EXISTS stevci(kljuc TEXT PRIMARY KEY, zadnji INTEGER NOT NULL)";
+    sqlite3_stmt *st = nullptr, *sek = nullptr;
+    if (sqlite3_open_v2(utf8(pot).constData(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK ||
+        sqlite3_busy_timeout(db, 10000) != SQLITE_OK ||
+        sqlite3_exec(db, ustvari, nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db,
+                           "INSERT INTO stevci(kljuc, zadnji) VALUES(?1, ?2 + ?3) "
+                           "ON CONFLICT(kljuc) DO UPDATE SET zadnji = max(zadnji, ?2) + ?3 "
+                           "RETURNING zadnji",
+                           -1, &st, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db,
+                           "INSERT INTO stevci(kljuc, zadnji) VALUES(?1, ?2) "
+                           "ON CONFLICT(kljuc) DO UPDATE SET zadnji = zadnji + ?3 "
+                           "RETURNING zadnji",
+                           -1, &sek, nullptr) != SQLITE_OK) {
+        const QString m = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(st);
+        sqlite3_finalize(sek);
+        sqlite3_close(db);
+        throw EBazaNapaka(
+            QStringLiteral("ORA-20000: the installation's numbers (%1): %2").arg(pot, m));
     }
-    const QByteArray k = utf8(kljuc);
-    sqlite3_bind_text(fStevec, 1, k.constData(), -1, SQLITE_STATIC);
-    sqlite3_bind_int64(fStevec, 2, vrh);
-    sqlite3_bind_int64(fStevec, 3, koliko);
-    const int rc = sqlite3_step(fStevec);
-    const qint64 n = rc == SQLITE_ROW ? sqlite3_column_int64(fStevec, 0) : 0;
-    // the statement ends (and commits) before the number is used
-    while (rc == SQLITE_ROW && sqlite3_step(fStevec) == SQLITE_ROW) {
+    fStevciDb = db;
+    fStevec = st;
+    fStevecSekvence = sek;
+    return db;
+}
+
+// One row of an upsert … RETURNING on the counters: the statement ends (and commits) before the
+// number is used.
+qint64 TVgrajenoZaledje::korakStevca(sqlite3_stmt* st) {
+    const int rc = sqlite3_step(st);
+    const qint64 n = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+    while (rc == SQLITE_ROW && sqlite3_step(st) == SQLITE_ROW) {
     }
-    sqlite3_reset(fStevec);
+    sqlite3_reset(st);
     if (rc != SQLITE_ROW)
         throw EBazaNapaka(QStringLiteral("ORA-20000: the installation's numbers: %1")
                               .arg(QString::fromUtf8(sqlite3_errmsg(fStevciDb))));
     return n;
 }
 
+qint64 TVgrajenoZaledje::skupnaStevilka(const QString& kljuc, qint64 vrh, qint64 koliko) {
+    stevci();
+    const QByteArray k = utf8(kljuc);
+    sqlite3_bind_text(fStevec, 1, k.constData(), -1, SQLITE_STATIC);
+    sqlite3_bind_int64(fStevec, 2, vrh);
+    sqlite3_bind_int64(fStevec, 3, koliko);
+    return korakStevca(fStevec);
+}
+
 qint64 TVgrajenoZaledje::naslednjiNextval(const QString& shema, const QString& ime,
                                           bool samoTrenutna) {
     if (!jeShema(shema)) throw EBazaNapaka(QStringLiteral("ORA-02289: sequence does not exist"));
-    const QString n = navedi(shema);
-    if (!samoTrenutna) {
-        const QByteArray u = utf8(QStringLiteral("UPDATE %1.\"KVS$SEKVENCE\" SET zadnja=vrednost, "
-                                                 "vrednost=vrednost+korak WHERE ime=%2")
-                                      .arg(n, niz(ime)));
-        if (sqlite3_exec(fDb, u.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-            napaka(QString::fromUtf8(u));
-        if (sqlite3_changes(fDb) == 0)
-            throw EBazaNapaka(QStringLiteral("ORA-02289: sequence does not exist"));
-    }
+    // the definition (start and step) is the schema's
     sqlite3_stmt* st = nullptr;
-    const QByteArray q = utf8(
-        QStringLiteral("SELECT zadnja FROM %1.\"KVS$SEKVENCE\" WHERE ime=%2").arg(n, niz(ime)));
+    const QByteArray q =
+        utf8(QStringLiteral("SELECT vrednost, korak FROM %1.\"KVS$SEKVENCE\" WHERE ime=%2")
+                 .arg(navedi(shema), niz(ime)));
     if (sqlite3_prepare_v2(fDb, q.constData(), -1, &st, nullptr) != SQLITE_OK)
         napaka(QString::fromUtf8(q));
     std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> varuh(st, sqlite3_finalize);
     if (sqlite3_step(st) != SQLITE_ROW)
         throw EBazaNapaka(QStringLiteral("ORA-02289: sequence does not exist"));
-    if (sqlite3_column_type(st, 0) == SQLITE_NULL)
-        throw EBazaNapaka(
-            QStringLiteral("ORA-08002: sequence %1.CURRVAL is not yet defined in this session")
-                .arg(ime));
-    return sqlite3_column_int64(st, 0);
+    const qint64 zacetek = sqlite3_column_int64(st, 0), korak = sqlite3_column_int64(st, 1);
+    const QString kljuc = QStringLiteral("SEQ:") + shema + u'.' + ime;
+    if (samoTrenutna) {
+        const auto t = fTrenutne.find(kljuc);
+        if (t == fTrenutne.end())
+            throw EBazaNapaka(
+                QStringLiteral("ORA-08002: sequence %1.CURRVAL is not yet defined in this session")
+                    .arg(ime));
+        return t->second;
+    }
+    // the number is the installation's, outside this session's transaction, as on Oracle
+    stevci();
+    const QByteArray k = utf8(kljuc);
+    sqlite3_bind_text(fStevecSekvence, 1, k.constData(), -1, SQLITE_STATIC);
+    sqlite3_bind_int64(fStevecSekvence, 2, zacetek);
+    sqlite3_bind_int64(fStevecSekvence, 3, korak == 0 ? 1 : korak);
+    const qint64 n = korakStevca(fStevecSekvence);
+    fTrenutne[kljuc] = n;
+    return n;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -84,6 +84,10 @@ private:
     std::map<QString, TObmocje> fObmocja;
     sqlite3* fStevciDb = nullptr;
     sqlite3_stmt* fStevec = nullptr;
+    sqlite3_stmt* fStevecSekvence = nullptr; // CREATE SEQUENCE's numbers
+    std::map<QString, qint64> fTrenutne;     // currval per sequence, this session's
+    sqlite3* stevci();                       // the counters' file, opened when first needed
+    qint64 korakStevca(sqlite3_stmt* st);
     sqlite3_stmt* fBegin = nullptr;
     sqlite3_stmt* fCommit = nullptr;
     sqlite3_stmt* fRollback = nullptr;

@@ -343,6 +343,20 @@ TEST_F(NamestitevTest, GetSequenceSkupnaVsemSejam) {
     seja->rollback();
     q.izvedi();
     EXPECT_EQ(q.spremenljivka(QStringLiteral("N")).toLongLong(), prva + 1);
+
+    // a sequence's numbers too: shared by the sessions, not given back by a rollback
+    izvedi(QStringLiteral("create sequence homa.seq_skupna start with 10"));
+    auto druga = odpri(QStringLiteral("HOMA"));
+    const QString nextval = QStringLiteral("select homa.seq_skupna.nextval from dual");
+    EXPECT_EQ(ena(nextval), QStringLiteral("10"));
+    EXPECT_EQ(ena(nextval, druga.get()), QStringLiteral("11"));
+    seja->rollback();
+    EXPECT_EQ(ena(nextval), QStringLiteral("12"));
+    EXPECT_EQ(ena(QStringLiteral("select homa.seq_skupna.currval from dual"), druga.get()),
+              QStringLiteral("11")); // currval is the session's own
+    izvedi(QStringLiteral("drop sequence homa.seq_skupna"));
+    izvedi(QStringLiteral("create sequence homa.seq_skupna start with 10"));
+    EXPECT_EQ(ena(nextval), QStringLiteral("10")); // made again, it starts anew
 }
 
 TEST_F(NamestitevTest, PaketiInPostopki) {
