@@ -143,12 +143,6 @@ QString brezPik(const QString& datum) {
     return QString(datum).remove(u'.');
 }
 
-// One definition's DBF rows, written only when its documents can travel.
-struct TDefinicija {
-    QStringList xml; // the documents, ready for the DBT
-    bool ok = true;
-};
-
 } // namespace
 
 void pripraviAnalize(TKVS& kvs) {

@@ -19,6 +19,7 @@
 
 #include <QStringDecoder>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -48,6 +49,41 @@ bool jeBlok(const QString& s) {
 bool zakljucen(const QString& s) {
     if (!s.trimmed().endsWith(u';')) return false;
     return s.count(u'\'') % 2 == 0;
+}
+
+// The input's statements as sqlplus reads them: a statement gathers lines until ";" ends one
+// (outside a literal) or "/" stands alone; a block ends only with "/"; the last one needs
+// neither. A byte-order mark at the start is no part of the first statement.
+void beriStavke(QFile& vhod, QStringDecoder* dekoder,
+                const std::function<void(const QString&)>& izvedi) {
+    QString stavek;
+    bool blok = false;
+    if (!dekoder && vhod.peek(3) == QByteArray("\xEF\xBB\xBF")) vhod.read(3);
+    while (!vhod.atEnd()) {
+        QByteArray b = vhod.readLine();
+        while (b.endsWith('\n') || b.endsWith('\r'))
+            b.chop(1);
+        const QString v = dekoder ? dekoder->decode(b) : QString::fromUtf8(b);
+        const QString t = v.trimmed();
+        if (stavek.isEmpty()) {
+            if (t.isEmpty() || t.startsWith(QLatin1String("--")) || t == QLatin1String("/"))
+                continue;
+            blok = jeBlok(t);
+        }
+        if (t == QLatin1String("/")) {
+            izvedi(stavek);
+            stavek.clear();
+            continue;
+        }
+        stavek += (stavek.isEmpty() ? QString() : QStringLiteral("\n")) + v;
+        if (!blok && zakljucen(stavek)) {
+            stavek = stavek.trimmed();
+            stavek.chop(1);
+            izvedi(stavek);
+            stavek.clear();
+        }
+    }
+    if (!stavek.trimmed().isEmpty()) izvedi(stavek);
 }
 
 } // namespace
@@ -173,41 +209,7 @@ int main(int argc, char** argv) {
         }
     };
 
-    // lines as sqlplus reads them: a statement gathers lines until ";" ends one (outside a
-    // literal) or "/" stands alone; a block ends only with "/"
-    QString stavek;
-    bool blok = false;
-    auto vrstica = [&]() -> std::optional<QString> {
-        if (vhod.atEnd()) return std::nullopt;
-        QByteArray b = vhod.readLine();
-        while (b.endsWith('\n') || b.endsWith('\r'))
-            b.chop(1);
-        return dekoder ? dekoder->decode(b) : QString::fromUtf8(b);
-    };
-    // a byte-order mark at the start is no part of the first statement
-    if (!dekoder && vhod.peek(3) == QByteArray("\xEF\xBB\xBF")) vhod.read(3);
-    while (const auto v = vrstica()) {
-        const QString t = v->trimmed();
-        if (stavek.isEmpty()) {
-            if (t.isEmpty() || t.startsWith(QLatin1String("--")) || t == QLatin1String("/"))
-                continue;
-            blok = jeBlok(t);
-        }
-        if (t == QLatin1String("/")) {
-            izvedi(stavek);
-            stavek.clear();
-            continue;
-        }
-        stavek += (stavek.isEmpty() ? QString() : QStringLiteral("\n")) + *v;
-        if (!blok && zakljucen(stavek)) {
-            stavek = stavek.trimmed();
-            stavek.chop(1);
-            izvedi(stavek);
-            stavek.clear();
-        }
-    }
-    // the last statement without its ";"
-    if (!stavek.trimmed().isEmpty()) izvedi(stavek);
+    beriStavke(vhod, dekoder ? &*dekoder : nullptr, izvedi);
     out.flush();
     // What was not committed is rolled back, as when an Oracle session ends.
     return napaka ? 1 : 0;

@@ -40,6 +40,100 @@ void pisi(const QString& pot, const QByteArray& b) {
     f.write(b);
 }
 
+// The refresh pages, each after a run on the second installation (the target).
+void osvezevanja(TfmKVS& okno, TKVS& k, const QString& mapa, const QString& prenos) {
+    k.osOracle.zapri();
+    k.osOracle.uporabnik = QStringLiteral("HOMA2");
+    k.osOracle.odpri();
+    k.currUser = QStringLiteral("HOMA2");
+    k.currUserAsHoma = QStringLiteral("HOMA2");
+    {
+        TPoizvedba q(&k.osOracle);
+        q.sqlNastavi(QStringLiteral("delete from homa2.kg000ss0 where sifra000 < 'S0004'"));
+        q.izvedi();
+        q.sqlNastavi(QStringLiteral("update homa2.ka000hed set desc_000='Staro' where "
+                                    "sifra000='S0005'"));
+        q.izvedi();
+        k.osOracle.commit();
+    }
+    mmOsveziSKSClick(k);
+    k.currSaveDir = prenos;
+    k.tabOsveziSKS.edPotSKS = prenos;
+    btOsveziSKSClick(k);
+    okno.pokaziStran(QStringLiteral("tabOsveziSKS"));
+    okno.izModela();
+    shrani(okno, mapa, QStringLiteral("osvezevanje-skupnih-sifrantov"));
+    {
+        TPoizvedba q(&k.osOracle);
+        q.sqlNastavi(QStringLiteral("delete from homa2.ka902rpr where sifra900 > 5"));
+        q.izvedi();
+        q.sqlNastavi(QStringLiteral("update homa2.ka900rep set left_900=1 where sifra900=2"));
+        q.izvedi();
+        k.osOracle.commit();
+    }
+    mmOsveziObrClick(k);
+    btOsveziOBRClick(k);
+    okno.pokaziStran(QStringLiteral("tabOsveziOBR"));
+    okno.izModela();
+    shrani(okno, mapa, QStringLiteral("osvezevanje-obrazcev"));
+    {
+        TPoizvedba q(&k.osOracle);
+        q.sqlNastavi(QStringLiteral("delete from homa2.pr207ext where sifra107 in (select sifra107 "
+                                    "from homa2.pr107par where sifra007 > 10)"));
+        q.izvedi();
+        q.sqlNastavi(QStringLiteral("delete from homa2.pr107par where sifra007 > 10"));
+        q.izvedi();
+        q.sqlNastavi(QStringLiteral("delete from homa2.ka007par where sifra007 > 10"));
+        q.izvedi();
+        k.osOracle.commit();
+    }
+    mmOsveziParametriClick(k);
+    btOsveziParamClick(k);
+    okno.pokaziStran(QStringLiteral("tabOsveziParametri"));
+    okno.izModela();
+    shrani(okno, mapa, QStringLiteral("osvezevanje-parametrov"));
+    {
+        TPoizvedba q(&k.osOracle);
+        q.sqlNastavi(QStringLiteral("delete from homa2.pr908cxr where sifra908 > 4"));
+        q.izvedi();
+        k.osOracle.commit();
+    }
+    mmAnalizemedpodatkovOsvClick(k);
+    btAHCOsveziClick(k);
+    okno.pokaziStran(QStringLiteral("tabOsveziAnaMedHC"));
+    okno.izModela();
+    shrani(okno, mapa, QStringLiteral("osvezevanje-analiz"));
+    {
+        TPoizvedba q(&k.osOracle);
+        q.sqlNastavi(QStringLiteral("delete from homa2.ka116pal where code_116 in ('P02','P03')"));
+        q.izvedi();
+        k.osOracle.commit();
+    }
+    mmOsveziPaleteClick(k);
+    const bool avtomatikaPalet = k.pAutomatika;
+    k.pAutomatika = true; // no result viewer
+    btOsvPALClick(k);
+    k.pAutomatika = avtomatikaPalet;
+    okno.pokaziStran(QStringLiteral("tabOsvPal"));
+    okno.izModela();
+    shrani(okno, mapa, QStringLiteral("osvezevanje-palet"));
+    {
+        TPoizvedba q(&k.osOracle);
+        q.sqlNastavi(
+            QStringLiteral("update homa2.ka011nhc set opis_011='Stari opis' where sifra011 < 4"));
+        q.izvedi();
+        q.sqlNastavi(QStringLiteral("delete from homa2.ka011nhc where sifra011 > 25"));
+        q.izvedi();
+        k.osOracle.commit();
+    }
+    mmOsvSplosneClick(k);
+    k.tabOsSplosno.edOsvFile = prenos + QStringLiteral("KA011NHC.str");
+    preberiStrukturo(k);
+    btOsSplosnoClick(k);
+    okno.izModela();
+    shrani(okno, mapa, QStringLiteral("osvezevanje-splosnih-tabel"));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -146,96 +240,7 @@ int main(int argc, char** argv) {
     btPripravaSKSClick(k);
     okno.izModela();
     shrani(okno, mapa, QStringLiteral("priprava-skupnih-sifrantov"));
-    k.osOracle.zapri();
-    k.osOracle.uporabnik = QStringLiteral("HOMA2");
-    k.osOracle.odpri();
-    k.currUser = QStringLiteral("HOMA2");
-    k.currUserAsHoma = QStringLiteral("HOMA2");
-    {
-        TPoizvedba q(&k.osOracle);
-        q.sqlNastavi(QStringLiteral("delete from homa2.kg000ss0 where sifra000 < 'S0004'"));
-        q.izvedi();
-        q.sqlNastavi(QStringLiteral("update homa2.ka000hed set desc_000='Staro' where "
-                                    "sifra000='S0005'"));
-        q.izvedi();
-        k.osOracle.commit();
-    }
-    mmOsveziSKSClick(k);
-    k.currSaveDir = prenos;
-    k.tabOsveziSKS.edPotSKS = prenos;
-    btOsveziSKSClick(k);
-    okno.pokaziStran(QStringLiteral("tabOsveziSKS"));
-    okno.izModela();
-    shrani(okno, mapa, QStringLiteral("osvezevanje-skupnih-sifrantov"));
-    {
-        TPoizvedba q(&k.osOracle);
-        q.sqlNastavi(QStringLiteral("delete from homa2.ka902rpr where sifra900 > 5"));
-        q.izvedi();
-        q.sqlNastavi(QStringLiteral("update homa2.ka900rep set left_900=1 where sifra900=2"));
-        q.izvedi();
-        k.osOracle.commit();
-    }
-    mmOsveziObrClick(k);
-    btOsveziOBRClick(k);
-    okno.pokaziStran(QStringLiteral("tabOsveziOBR"));
-    okno.izModela();
-    shrani(okno, mapa, QStringLiteral("osvezevanje-obrazcev"));
-    {
-        TPoizvedba q(&k.osOracle);
-        q.sqlNastavi(QStringLiteral("delete from homa2.pr207ext where sifra107 in (select sifra107 "
-                                    "from homa2.pr107par where sifra007 > 10)"));
-        q.izvedi();
-        q.sqlNastavi(QStringLiteral("delete from homa2.pr107par where sifra007 > 10"));
-        q.izvedi();
-        q.sqlNastavi(QStringLiteral("delete from homa2.ka007par where sifra007 > 10"));
-        q.izvedi();
-        k.osOracle.commit();
-    }
-    mmOsveziParametriClick(k);
-    btOsveziParamClick(k);
-    okno.pokaziStran(QStringLiteral("tabOsveziParametri"));
-    okno.izModela();
-    shrani(okno, mapa, QStringLiteral("osvezevanje-parametrov"));
-    {
-        TPoizvedba q(&k.osOracle);
-        q.sqlNastavi(QStringLiteral("delete from homa2.pr908cxr where sifra908 > 4"));
-        q.izvedi();
-        k.osOracle.commit();
-    }
-    mmAnalizemedpodatkovOsvClick(k);
-    btAHCOsveziClick(k);
-    okno.pokaziStran(QStringLiteral("tabOsveziAnaMedHC"));
-    okno.izModela();
-    shrani(okno, mapa, QStringLiteral("osvezevanje-analiz"));
-    {
-        TPoizvedba q(&k.osOracle);
-        q.sqlNastavi(QStringLiteral("delete from homa2.ka116pal where code_116 in ('P02','P03')"));
-        q.izvedi();
-        k.osOracle.commit();
-    }
-    mmOsveziPaleteClick(k);
-    const bool avtomatikaPalet = k.pAutomatika;
-    k.pAutomatika = true; // no result viewer
-    btOsvPALClick(k);
-    k.pAutomatika = avtomatikaPalet;
-    okno.pokaziStran(QStringLiteral("tabOsvPal"));
-    okno.izModela();
-    shrani(okno, mapa, QStringLiteral("osvezevanje-palet"));
-    {
-        TPoizvedba q(&k.osOracle);
-        q.sqlNastavi(
-            QStringLiteral("update homa2.ka011nhc set opis_011='Stari opis' where sifra011 < 4"));
-        q.izvedi();
-        q.sqlNastavi(QStringLiteral("delete from homa2.ka011nhc where sifra011 > 25"));
-        q.izvedi();
-        k.osOracle.commit();
-    }
-    mmOsvSplosneClick(k);
-    k.tabOsSplosno.edOsvFile = prenos + QStringLiteral("KA011NHC.str");
-    preberiStrukturo(k);
-    btOsSplosnoClick(k);
-    okno.izModela();
-    shrani(okno, mapa, QStringLiteral("osvezevanje-splosnih-tabel"));
+    osvezevanja(okno, k, mapa, prenos);
 
     TfmConnectOn model;
     k.currPassword = QStringLiteral("demo");
