@@ -14,6 +14,7 @@
 #include "poizvedba.h"
 #include "seja.h"
 #include "vgrajeno.h"
+#include "vzorec.h"
 
 #include <QCoreApplication>
 
@@ -26,15 +27,8 @@ namespace {
 
 using namespace merjenje;
 
-// A document of about `velikost` bytes: fields with Slovenian text, different per document.
 QString dokument(int i, qint64 velikost) {
-    QString x = QStringLiteral("<?xml version=\"1.0\"?>\n<analiza id=\"%1\">\n").arg(i);
-    for (int k = 0; x.size() < velikost; ++k)
-        x += QStringLiteral("  <polje ime=\"p%1\">čebelji žolčni izvid %2 šifra %3</polje>\n")
-                 .arg(k)
-                 .arg(i * 7 + k)
-                 .arg(k % 97);
-    return x + QStringLiteral("</analiza>\n");
+    return vzorec::dokumentAnalize(i, velikost);
 }
 
 void pripraviNamestitev(const QString& imenik, int n, qint64 velikost) {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The demo transfer: two embedded installations made from the sample schema (a source with
-# sample data, a target holding an older, partly different copy), structure files for five
-# tables (master columns, auto numbering, a DATE key, a MEMO column), the common code lists, and `kvs --batch` running
-# a command file that prepares on the source and refreshes on the target. Prints the journal
+# sample data, a target holding an older, partly different copy with its own ids), structure
+# files for four tables (master columns, auto numbering, a DATE key), the common code lists,
+# print forms, parameters, palettes and analyses, and `kvs --batch` running a command file that prepares on the source and refreshes on the target. Prints the journal
 # and the result files. Needs a built tree (scripts/setup.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,19 +13,15 @@ mkdir -p "$D/prenos" "$D/dnevnik"
 export KVS_GESLO=demo
 
 echo "== Namestitvi: izvor (vzorec 60) in cilj (starejša, deloma drugačna kopija)"
-"$B/tools/kvs-namestitev" "$D/izvor" --vzorec 60
+# the source also writes the palettes' settings (P01 alone, P02 to P04 with their services)
+"$B/tools/kvs-namestitev" "$D/izvor" --vzorec 60 --nastavitve-palet "$D/prenos/xp_palet.str"
 "$B/tools/kvs-namestitev" "$D/cilj" --vzorec 60 --starejsa
-# the target differs: its own ids for taxes and articles, texts changed, rows missing
+# the older copy has its own ids for units, documents, departments, taxes, articles, services and
+# palettes, codes and rows missing; the demo changes a few texts more
 "$B/tools/kvs-sql" "$D/cilj" HOMA - > /dev/null <<'SQL'
-update homa.ka011nhc set sifra170=sifra170+100, sifra010=sifra010+50;
-update homa.pr170dk0 set sifra170=sifra170+100;
-update homa.ka010res set sifra010=sifra010+50;
-update homa.ka011nhc set opis_011='Stari opis' where sifra011 in (3, 7, 11);
-delete from homa.ka011nhc where sifra011 > 40;
+update homa.ka011nhc set opis_011='Stari opis' where code_011 in ('ST00003', 'ST00011', 'ST00013');
+delete from homa.ka011nhc where code_011 > 'ST00040';
 delete from homa.kr001pra where datum>to_date('01.06.2021','DD.MM.YYYY');
-update homa.i_xml_x03 set xml__003='<analiza id="2"/>' where sifrax03=2;
-delete from homa.po116nhc where sifra116 in (select sifra116 from homa.ka116pal where code_116 in ('P02', 'P03'));
-delete from homa.ka116pal where code_116 in ('P02', 'P03');
 commit;
 SQL
 
@@ -37,10 +33,7 @@ dbf KA010RES SIFRA010=C10 CODE_010=C15 DESC_010=C60
 dbf KA011NHC SIFRA011=C10 CODE_011=C15 OPIS_011=C100 KOL__011=C10 SIFRA170=C10 COEF_011=C9 DATOD011=C19 \
     SIFRA010=C10 STAT_011=C1 INFO_011=C255 DATUMIPL=C19 USER_IPL=C30
 dbf KR001PRA DATUM=C19 OPIS=C60 DELA_PROST=C1
-dbf I_XML_X03 SIFRAX03=C10 TYPE_X03=C10 XML__003=M STAT_X03=C1
 cp demo/prenos.txt "$D/"
-# the palettes to carry: P01 alone, P02 and P03 with their services
-printf 'P01\r\n###\r\nP02 STORITVE\r\n###\r\nP03 STORITVE\r\n' > "$D/prenos/xp_palet.str"
 cat > "$D/DURIDIR.INI" <<INI
 [KVS]
 CURR_SAVE_DIR=$D/prenos/
@@ -62,12 +55,15 @@ printf 'CONNECT HOMA DEMO XXXXXD\nREFRESH ANALIZEHC\n' > "$D/analize.txt"
 (cd "$D" && KVS_INI_DIR="$D" "$B/src/kvs" --batch @analize.txt IZVOR CILJ ALL "$D/prenos_analize/" "$D/dnevnik/") || status=$?
 konec=$(date +%s%N)
 echo "izhodni status: $status, čas: $(( (konec - start) / 1000000 )) ms"
+# status 1 is expected: the older copy lacks codes some rows need (a unit, a department), and
+# such rows are errors of the run, reported below
+[ "$status" -le 1 ] && echo "(1: vrstice z napakami so pričakovane, cilju manjkajo nekatere kode)"
 
 echo "== napGrupe.txt (palete)"
 iconv -f WINDOWS-1250 -t UTF-8 "$D/napGrupe.txt" | tr -d '\r'
 echo "== Dnevnik ($D/dnevnik/ZEVO_SYS.LOG)"
 iconv -f WINDOWS-1250 -t UTF-8 "$D/dnevnik/ZEVO_SYS.LOG"
-for f in "$D"/prenos/rezultati/*.rez "$D"/prenos_analize/rezultati/*.rez; do
+for f in "$D"/prenos/rezultati/*.rez; do
   echo "== $(basename "$f")"
   iconv -f WINDOWS-1250 -t UTF-8 "$f" | sed -n '1,12p'
 done
@@ -81,4 +77,4 @@ echo "== Register osveževanj na cilju"
 "$B/tools/kvs-sql" "$D/cilj" ZEVO_UTIL - <<'SQL'
 select vrstakvs, napakekvs, izvajakvs from zevo_util.zevo_kvs order by vrstakvs;
 SQL
-exit "$status"
+exit $(( status > 1 ? status : 0 ))

@@ -145,7 +145,7 @@ void ustvariPripomocke(TSeja& seja, const QString& zevo) {
                               QStringLiteral("RARERI"), zevo));
 }
 
-void napolni(TSeja& seja, const QString& homa, int velikost) {
+void napolni(TSeja& seja, const QString& homa, int velikost, int dokumentKB) {
     if (velikost <= 0) return;
     // The audit triggers would stamp every row with now; the sample keeps its own dates.
     auto prozilci = [&](const char* stanje) {
@@ -281,18 +281,32 @@ void napolni(TSeja& seja, const QString& homa, int velikost) {
         TVstavljanje a(seja, T("pr908cxr"),
                        stolpci("sifra908,sifrd908,sifra055,sifrax03,desc_908,type_908,filtr908,"
                                "date_908,stat_908,datumipl,user_ipl,code_908"));
-        for (int i = 1; i <= std::max(1, velikost / 4); ++i) {
-            QString xml =
-                QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<analiza id=\"%1\">\n")
-                    .arg(i);
-            for (int k = 0; k < 40; ++k)
-                xml +=
-                    QStringLiteral("  <polje ime=\"p%1\">%2</polje>\n").arg(k).arg(besedilo(n, 4));
-            xml += QStringLiteral("</analiza>\n");
-            x.vrstica({i, QStringLiteral("ANA"), xml, QStringLiteral("1"), datum(i), upor});
-            a.vrstica({i, QVariant(), 1 + i % postavk, i,
+        const int definicij = std::max(1, velikost / 4);
+        for (int i = 1; i <= definicij; ++i) {
+            QString xml;
+            if (dokumentKB > 0) {
+                xml = dokumentAnalize(i, qint64(dokumentKB) * 1024);
+            } else {
+                xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<analiza "
+                                     "id=\"%1\">\n")
+                          .arg(i);
+                for (int k = 0; k < 40; ++k)
+                    xml += QStringLiteral("  <polje ime=\"p%1\">%2</polje>\n")
+                               .arg(k)
+                               .arg(besedilo(n, 4));
+                xml += QStringLiteral("</analiza>\n");
+            }
+            // from the 9th on: a definition without a document (its id empty)
+            const bool brezDokumenta = i == 9;
+            if (!brezDokumenta)
+                x.vrstica({i, QStringLiteral("ANA"), xml, QStringLiteral("1"), datum(i), upor});
+            // every third one derived from the one before; every second one dated without a time
+            a.vrstica({i, i % 3 == 0 ? QVariant(i - 1) : QVariant(), 1 + i % postavk,
+                       brezDokumenta ? QVariant() : QVariant(i),
                        QStringLiteral("Analiza ") + besedilo(n, 2), QStringLiteral("T"),
-                       QStringLiteral("spol='Ž'"), datum(i), QStringLiteral("1"), datum(i), upor,
+                       QStringLiteral("spol='Ž'"),
+                       i % 2 ? datum(i) : QDateTime(datum(i).date(), QTime(0, 0)),
+                       QStringLiteral("1"), datum(i), upor,
                        QStringLiteral("AN%1").arg(i, 3, 10, QLatin1Char('0'))});
         }
     }
@@ -331,6 +345,14 @@ void napolni(TSeja& seja, const QString& homa, int velikost) {
                        QStringLiteral("1"), i % 6 == 0 ? QVariant() : QVariant(1 + i % 10)});
             for (int k = 0; k < 3; ++k)
                 l.vrstica({++povezava, i, 1 + (i * 3 + k) % storitev});
+        }
+        if (velikost >= 20) {
+            // a code that ends another one ("01" and "P01"), and a service on two palettes
+            p.vrstica({1000, datum(1), upor, QStringLiteral("01"),
+                       QStringLiteral("Paleta brez predpone"), QStringLiteral("D"),
+                       QStringLiteral("1"), 1});
+            l.vrstica({++povezava, 1000, 1});
+            l.vrstica({++povezava, 2, 1 + 3 % storitev});
         }
     }
     // groups with activities, departments, items, sub-items, services, laboratories and norms
@@ -437,6 +459,22 @@ void napolni(TSeja& seja, const QString& homa, int velikost) {
     prozilci("enable");
 }
 
+QString dokumentAnalize(int i, qint64 bajtov) {
+    QString x = QStringLiteral("<?xml version=\"1.0\"?>\n<analiza id=\"%1\">\n").arg(i);
+    for (int k = 0; x.size() < bajtov; ++k)
+        x += QStringLiteral("  <polje ime=\"p%1\">čebelji žolčni izvid %2 šifra %3</polje>\n")
+                 .arg(k)
+                 .arg(i * 7 + k)
+                 .arg(k % 97);
+    return x + QStringLiteral("</analiza>\n");
+}
+
+QByteArray nastavitvePalet() {
+    // P04's department is missing in the older copy, one of its services' tax as well
+    return QByteArrayLiteral("P01\r\n###\r\nP02 STORITVE\r\nnove storitve in povezave\r\n"
+                             "###\r\nP03 STORITVE\r\n###\r\nP04 STORITVE\r\n");
+}
+
 void postaraj(TSeja& seja, const QString& homa, int velikost) {
     if (velikost <= 0) return;
     const QString h = homa + u'.';
@@ -503,23 +541,49 @@ void postaraj(TSeja& seja, const QString& homa, int velikost) {
              "delete from homa.pr107par where sifra107=(select max(sifra107) from homa.pr107par "
              "where sifra007=1004)",
              "update homa.ka007par set stat_007='0' where sifra007=1009",
-             // analyses: the target's own ids for definitions (same codes; the documents keep
-             // theirs, which the general transfer of I_XML_X03 matches by), two definitions
-             // missing, a known one with another document, two active definitions with one code
+             // analyses: the target's own ids for units, definitions and documents (same codes),
+             // two definitions missing, a known one with another document, two active definitions
+             // with one code, the unit of a missing one missing
              "delete from homa.i_xml_x03 where sifrax03 in (select sifrax03 from homa.pr908cxr "
              "where code_908 in ('AN002','AN005'))",
              "delete from homa.pr908cxr where code_908 in ('AN002','AN005')",
-             "update homa.pr908cxr set sifra908=sifra908+800",
+             "update homa.pr908cxr set sifra908=sifra908+800, sifra055=sifra055+500, "
+             "sifrax03=sifrax03+700",
+             "update homa.i_xml_x03 set sifrax03=sifrax03+700",
+             "update homa.ka055hc0 set sifra055=sifra055+500",
+             "update homa.po065hc0 set sifra055=sifra055+500",
+             "update homa.po055shc set sifra055=sifra055+500, sifna055=sifna055+500",
+             "update homa.ka055lab set sifra055=sifra055+500",
+             "update homa.ka062nhh set sifra055=sifra055+500",
+             "update homa.po011hc0 set sifra055=sifra055+500",
+             "delete from homa.ka055hc0 where code_055='HC00006'",
              "update homa.i_xml_x03 set xml__003='<analiza staro=\"da\"/>' where sifrax03=(select "
              "sifrax03 from homa.pr908cxr where code_908='AN004')",
              "insert into homa.pr908cxr (sifra908, sifra055, sifrax03, desc_908, stat_908, "
              "code_908) select 9900, sifra055, sifrax03, 'Dvojnik', '1', code_908 from "
              "homa.pr908cxr where code_908='AN006'",
-             // palettes: the target's own ids (same codes), one missing with its links
-             "delete from homa.po116nhc where sifra116=2",
-             "delete from homa.ka116pal where sifra116=2",
-             "update homa.po116nhc set sifra116=sifra116+100",
-             "update homa.ka116pal set sifra116=sifra116+100",
+             // palettes: the target's own ids for departments, taxes, articles, services and
+             // palettes (same codes); two palettes missing with their links, the services of
+             // one of them and one of the other; a department, a tax and an article missing
+             "delete from homa.po116nhc where sifra116 in (2, 4)",
+             "delete from homa.ka116pal where sifra116 in (2, 4)",
+             "delete from homa.ka011nhc where sifra011 in (7, 8, 9, 14)",
+             "delete from homa.kr031org where code_031='OD5'",
+             "delete from homa.pr170dk0 where code_170='DDV5'",
+             "delete from homa.ka010res where code_010='ART8'",
+             "update homa.po116nhc set sifra116=sifra116+100, sifra011=sifra011+2000",
+             "update homa.ka116pal set sifra116=sifra116+100, sifra031=sifra031+30",
+             "update homa.kr031org set sifra031=sifra031+30",
+             "update homa.ka060ak0 set sifra031=sifra031+30",
+             "update homa.po061spg set sifra031=sifra031+30",
+             "update homa.ka055lab set sifra031=sifra031+30",
+             "update homa.ka011nhc set sifra011=sifra011+2000, sifra170=sifra170+100, "
+             "sifra010=sifra010+50",
+             "update homa.pr170dk0 set sifra170=sifra170+100",
+             "update homa.ka010res set sifra010=sifra010+50",
+             "update homa.ka062nhc set sifra011=sifra011+2000",
+             "update homa.ka062nhh set sifra011=sifra011+2000",
+             "update homa.po023grp set sifra011=sifra011+2000",
          })
         izvedi(QString::fromUtf8(sql));
     seja.commit();
@@ -573,7 +637,7 @@ void ustvariVse(const TNastavitveNamestitve& n, const QStringList& uporabniki) {
         " values (:u,:i,:h,:hp,:r,:rp,:x,'OK')"));
     for (int i = 1; i <= std::max(1, n.namestitev); ++i) {
         ustvariShemo(seja, homaNamestitve(i), rareriNamestitve(i));
-        napolni(seja, homaNamestitve(i), n.velikost);
+        napolni(seja, homaNamestitve(i), n.velikost, n.dokumentKB);
         if (n.starejse && (i > 1 || n.namestitev <= 1))
             postaraj(seja, homaNamestitve(i), n.velikost);
         if (n.namestitev > 1) {

@@ -29,12 +29,21 @@ void ustvariShemo(TSeja& seja, const QString& homa, const QString& rareri);
 void ustvariPripomocke(TSeja& seja, const QString& zevo = QStringLiteral("ZEVO_UTIL"));
 
 // Fills an installation's main schema with `velikost` code lists and the other families in
-// proportion. The same size always gives the same rows.
-void napolni(TSeja& seja, const QString& homa, int velikost);
+// proportion. The same size always gives the same rows. dokumentKB: the analyses' documents of
+// about that many kilobytes (0: a few kilobytes of random words).
+void napolni(TSeja& seja, const QString& homa, int velikost, int dokumentKB = 0);
+
+// An analysis' XML document of about `bajtov` bytes with Slovenian letters, different per i.
+QString dokumentAnalize(int i, qint64 bajtov);
+
+// The palettes' settings memo the demo carries (xp_palet.str, windows-1250, CR LF): P01 alone,
+// then entries with their services, one of which the older copy cannot take.
+QByteArray nastavitvePalet();
 
 // Makes an installation filled with the same sample an older, partly different copy of it, as a
-// target is: rows missing, texts changed, inactive rows, a key with a trailing blank. The same
-// size always gives the same differences. (Code lists so far; each family adds its tables.)
+// target is: rows missing, texts changed, inactive rows, a key with a trailing blank, its own ids
+// for what other tables know by code, codes missing. The same size always gives the same
+// differences.
 void postaraj(TSeja& seja, const QString& homa, int velikost);
 
 struct TNastavitveNamestitve {
@@ -42,6 +51,7 @@ struct TNastavitveNamestitve {
     QString geslo;      // every schema user's password
     int namestitev = 1; // installations: HOMA/RARERI, then HOMA2/RARERI2, …
     int velikost = 0;   // sample data per installation; 0 for empty tables
+    int dokumentKB = 0; // the analyses' document size (napolni)
     // the installations after the first are older copies of it (postaraj); with one
     // installation, that one
     bool starejse = false;

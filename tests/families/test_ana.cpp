@@ -3,6 +3,7 @@
 #include "ana.h"
 #include "pomoc_druzine.h"
 #include "vgrajeno.h"
+#include "vzorec.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -11,24 +12,18 @@
 
 namespace {
 
+// HOMA2 is the sample's older copy: its own ids for units, definitions and documents; AN002 and
+// AN005 missing, AN005's unit (HC00006) missing, AN004 with another document, AN006 twice. The
+// source's AN009 has no document, every second definition is dated without a time of day.
 class Ana : public DruzinaTest {
 protected:
+    int velikost() const override { return 40; }
+    bool starejse() const override { return true; }
     void SetUp() override {
         DruzinaTest::SetUp();
-        for (const char* sql : {
-                 // the target lacks two definitions, holds an older document, and one unit under
-                 // another code
-                 "delete from homa2.i_xml_x03 where sifrax03 in (select sifrax03 from "
-                 "homa2.pr908cxr where code_908 in ('AN002','AN005'))",
-                 "delete from homa2.pr908cxr where code_908 in ('AN002','AN005')",
-                 "update homa2.i_xml_x03 set xml__003='<staro/>' where sifrax03=(select sifrax03 "
-                 "from homa2.pr908cxr where code_908='AN003')",
-                 "update homa2.ka055hc0 set code_055='DRUGA' where sifra055=(select sifra055 from "
-                 "homa2.pr908cxr where code_908='AN006')",
-                 // the source: a character windows-1250 lacks in a document's text
-                 "update homa.i_xml_x03 set xml__003='<a v=\"≤ 5\">x ≥ 3</a>' where sifrax03=4",
-             })
-            izvedi(QString::fromUtf8(sql));
+        // the source: a character windows-1250 lacks in a document's text
+        izvedi(QString::fromUtf8(
+            "update homa.i_xml_x03 set xml__003='<a v=\"≤ 5\">x ≥ 3</a>' where sifrax03=4"));
         seja->commit();
     }
     void pripravi() {
@@ -61,47 +56,59 @@ protected:
 
 TEST_F(Ana, KonecKoncu) {
     pripravi();
-    EXPECT_EQ(kvs->tabPrAnaMedHC.edAHC908, QStringLiteral("7"));
-    EXPECT_EQ(kvs->tabPrAnaMedHC.edAHCXML, QStringLiteral("7"));
+    EXPECT_EQ(kvs->tabPrAnaMedHC.edAHC908, QStringLiteral("10"));
+    EXPECT_EQ(kvs->tabPrAnaMedHC.edAHCXML, QStringLiteral("9"));
     // check-only: the lines of the real run, the target untouched
-    const QString prej = dokument("homa2", "AN003");
+    const QString prej = dokument("homa2", "AN004");
     osvezi(true);
-    EXPECT_EQ(stevci(), (QStringList{"7", "", "4", "1", "7", "2", "4", ""}));
-    EXPECT_TRUE(rezultat().contains(QStringLiteral("POPR : AN001"))) << rezultat();
-    EXPECT_TRUE(rezultat().contains(QStringLiteral("NOVO : HC")));
-    EXPECT_EQ(dokument("homa2", "AN003"), prej);
-    EXPECT_EQ(ena(QStringLiteral("select count(*) from homa2.pr908cxr")), QStringLiteral("5"));
+    EXPECT_EQ(stevci(), (QStringList{"10", "", "7", "2", "10", "1", "7", ""}));
+    EXPECT_TRUE(rezultat().contains(QStringLiteral("POPR : AN001\r\n"))) << rezultat();
+    EXPECT_TRUE(rezultat().contains(QStringLiteral("NOVO : HC00003\r\n")));
+    EXPECT_EQ(dokument("homa2", "AN004"), prej);
+    EXPECT_EQ(ena(QStringLiteral("select count(*) from homa2.pr908cxr")), QStringLiteral("9"));
 
     osvezi();
-    EXPECT_EQ(stevci(), (QStringList{"7", "2", "4", "1", "7", "2", "4", ""}));
-    for (const char* koda : {"AN001", "AN002", "AN003", "AN005", "AN007"})
-        EXPECT_EQ(dokument("homa2", koda), dokument("homa", koda)) << koda;
+    EXPECT_EQ(stevci(), (QStringList{"10", "1", "7", "2", "10", "1", "7", ""}));
+    // by code: texts, dates with and without their time, the unit, the document
+    const QString poKodi =
+        QStringLiteral("select d.desc_908 || '|' || to_char(d.date_908,'DD.MM.YYYY HH24:MI:SS') "
+                       "|| '|' || u.code_055 || '|' || x.xml__003 from %1.pr908cxr d, "
+                       "%1.ka055hc0 u, %1.i_xml_x03 x where u.sifra055=d.sifra055 and "
+                       "x.sifrax03=d.sifrax03 and d.code_908='%2'");
+    for (const char* koda : {"AN001", "AN002", "AN003", "AN006", "AN007", "AN008", "AN010"})
+        EXPECT_EQ(ena(poKodi.arg(QStringLiteral("homa2"), QLatin1String(koda))),
+                  ena(poKodi.arg(QStringLiteral("homa"), QLatin1String(koda))))
+            << koda;
+    EXPECT_TRUE(ena(poKodi.arg(QStringLiteral("homa2"), QStringLiteral("AN002")))
+                    .contains(QStringLiteral(" 00:00:00|")));
     // what windows-1250 lacks travels as a character reference
     EXPECT_EQ(dokument("homa2", "AN004"), QStringLiteral("<a v=\"&#x2264; 5\">x &#x2265; 3</a>"));
-    // a new definition: the target's ids, its unit found by code, its own document
-    EXPECT_EQ(ena(QStringLiteral("select u.code_055 from homa2.pr908cxr d, homa2.ka055hc0 u where "
-                                 "u.sifra055=d.sifra055 and d.code_908='AN002'")),
-              ena(QStringLiteral("select u.code_055 from homa.pr908cxr d, homa.ka055hc0 u where "
-                                 "u.sifra055=d.sifra055 and d.code_908='AN002'")));
-    EXPECT_EQ(ena(QStringLiteral("select to_char(date_908,'DD.MM.YYYY HH24:MI:SS') from "
-                                 "homa2.pr908cxr where code_908='AN002'")),
-              ena(QStringLiteral("select to_char(date_908,'DD.MM.YYYY HH24:MI:SS') from "
-                                 "homa.pr908cxr where code_908='AN002'")));
-    // the definition whose unit the target lacks is said, not passed over
-    EXPECT_TRUE(rezultat().contains(QStringLiteral("NAPAKA: AN006  ni enote HC"))) << rezultat();
+    // the new definition: the target's next ids, its own new document
+    EXPECT_EQ(ena(QStringLiteral("select case when d.sifra908>9900 and x.sifrax03>709 then 'da' "
+                                 "end from homa2.pr908cxr d, homa2.i_xml_x03 x where "
+                                 "x.sifrax03=d.sifrax03 and d.code_908='AN002'")),
+              QStringLiteral("da"));
+    // what cannot be carried is said, not passed over; later definitions still find their
+    // documents
+    EXPECT_TRUE(rezultat().contains(QStringLiteral("NAPAKA: AN005  ni enote HC00006")))
+        << rezultat();
+    EXPECT_TRUE(rezultat().contains(QStringLiteral("NAPAKA: AN009  ni dokumenta 0")));
     EXPECT_EQ(ena(QStringLiteral("select napakekvs from zevo_util.zevo_kvs where "
                                  "vrstakvs='MEDANALIZE'")),
               QStringLiteral("D"));
 
-    // a second run: every known definition rewritten, nothing new
+    // a second run: every known definition rewritten, nothing new, no document without its
+    // definition
     osvezi();
-    EXPECT_EQ(stevci(), (QStringList{"7", "", "6", "1", "7", "", "6", ""}));
-    EXPECT_EQ(ena(QStringLiteral("select count(*) from homa2.i_xml_x03")),
-              ena(QStringLiteral("select count(*) from homa.i_xml_x03")));
+    EXPECT_EQ(stevci(), (QStringList{"10", "", "8", "2", "10", "", "8", ""}));
+    EXPECT_EQ(ena(QStringLiteral("select count(*) from homa2.i_xml_x03 x where not exists "
+                                 "(select 1 from homa2.pr908cxr d where d.sifrax03=x.sifrax03)")),
+              QStringLiteral("0"));
 }
 
 // A failing definition insert leaves no document behind; a failing document write leaves the
-// target's document as it was; without the update mark known definitions stay untouched.
+// target's document as it was; a known definition whose document row is gone is the document's
+// error; without the update mark known definitions stay untouched.
 TEST_F(Ana, NapakeZapisovInOznaka) {
     auto* z = dynamic_cast<TVgrajenoZaledje*>(seja->zaledje());
     vgrajeno::ustvariProzilec(*z, QStringLiteral("HOMA2"), QStringLiteral("ZZ_DEF"),
@@ -110,16 +117,21 @@ TEST_F(Ana, NapakeZapisovInOznaka) {
     vgrajeno::ustvariProzilec(*z, QStringLiteral("HOMA2"), QStringLiteral("ZZ_DOK"),
                               QStringLiteral("I_XML_X03"), QStringLiteral("BEFORE UPDATE"),
                               QStringLiteral("SELECT RAISE(ABORT, 'zavrnjen dokument') WHERE "
-                                             "NEW.sifrax03 = 3"));
+                                             "NEW.sifrax03 = 703"));
+    izvedi(QStringLiteral("update homa2.pr908cxr set sifrax03=null where code_908='AN007'"));
+    seja->commit();
     const QString dokumentov = ena(QStringLiteral("select count(*) from homa2.i_xml_x03"));
     const QString staro = dokument("homa2", "AN003");
     pripravi();
+    // the questions: AN002's insert, AN003's document, AN007's document; then the closing one
     osvezi(false, {gumb::rDa, gumb::rDa, gumb::rDa, gumb::rNe});
-    EXPECT_EQ(stevci(), (QStringList{"7", "2", "4", "3", "7", "2", "4", "1"}));
+    EXPECT_EQ(stevci(), (QStringList{"10", "1", "7", "3", "10", "1", "7", "2"}));
     EXPECT_EQ(ena(QStringLiteral("select count(*) from homa2.i_xml_x03")), dokumentov);
     EXPECT_EQ(dokument("homa2", "AN003"), staro);
     EXPECT_EQ(dokument("homa2", "AN001"), dokument("homa", "AN001"));
-    EXPECT_TRUE(rezultat().contains(QStringLiteral("NOVO : HC"))); // with its trailing blank
+    EXPECT_TRUE(rezultat().contains(QStringLiteral("NOVO : HC00003 \r\n"))); // the error's blank
+    EXPECT_TRUE(ui.sporocila.join(u'\n').contains(QStringLiteral("I_XML_X03 (brez)")))
+        << ui.sporocila.join(u'\n').toStdString();
 
     // prepared without "tudi update": counted as rewritten, left as they are
     izvedi(QStringLiteral("update homa2.pr908cxr set desc_908='ciljni' where code_908='AN001'"));
@@ -127,8 +139,8 @@ TEST_F(Ana, NapakeZapisovInOznaka) {
     prijavi(QStringLiteral("HOMA"));
     kvs->tabPrAnaMedHC.cbAHCUpdate = false;
     btAHCPripravaClick(*kvs);
-    osvezi(false, {gumb::rDa, gumb::rDa, gumb::rNe});
-    EXPECT_EQ(kvs->tabOsveziAnaMedHC.ed908Popr, QStringLiteral("4"));
+    osvezi(false, {gumb::rDa, gumb::rNe});
+    EXPECT_EQ(kvs->tabOsveziAnaMedHC.ed908Popr, QStringLiteral("7"));
     EXPECT_EQ(ena(QStringLiteral("select desc_908 from homa2.pr908cxr where code_908='AN001'")),
               QStringLiteral("ciljni"));
 }
@@ -139,13 +151,45 @@ TEST_F(Ana, DefinicijaBrezDokumenta) {
     izvedi(QStringLiteral("update homa.pr908cxr set sifrax03=999 where code_908='AN003'"));
     seja->commit();
     pripravi();
-    EXPECT_EQ(kvs->tabPrAnaMedHC.edAHCXML, QStringLiteral("6"));
+    EXPECT_EQ(kvs->tabPrAnaMedHC.edAHCXML, QStringLiteral("8"));
     osvezi();
     EXPECT_TRUE(rezultat().contains(QStringLiteral("NAPAKA: AN003  ni dokumenta 999")))
         << rezultat();
-    EXPECT_EQ(kvs->tabOsveziAnaMedHC.ed908Nap, QStringLiteral("2")); // and AN006's unit
-    for (const char* koda : {"AN005", "AN007"})
+    EXPECT_EQ(kvs->tabOsveziAnaMedHC.ed908Nap, QStringLiteral("3")); // and AN005, AN009
+    for (const char* koda : {"AN006", "AN007", "AN010"})
         EXPECT_EQ(dokument("homa2", koda), dokument("homa", koda)) << koda;
+}
+
+// A document of several megabytes with č, š, ž arrives whole, as a known and as a new definition.
+TEST_F(Ana, DokumentiMegabajtov) {
+    const QString velik = vzorec::dokumentAnalize(1, 3 << 20);
+    ASSERT_GT(velik.size(), 3 << 20);
+    TPoizvedba q(seja.get());
+    q.sqlNastavi(QStringLiteral("update homa.i_xml_x03 set xml__003=:x where sifrax03 in (1, 2)"));
+    q.deklariraj(QStringLiteral("x"), TTipSpremenljivke::Clob);
+    q.nastavi(QStringLiteral("x"), velik);
+    q.izvedi();
+    seja->commit();
+    pripravi();
+    osvezi();
+    EXPECT_EQ(kvs->tabOsveziAnaMedHC.ed908Novih, QStringLiteral("1"));
+    for (const char* koda : {"AN001", "AN002"})
+        EXPECT_TRUE(dokument("homa2", koda) == velik) << koda;
+}
+
+// The filter: the listed codes only; a filter that is not a list of codes prepares nothing.
+TEST_F(Ana, FilterPriprave) {
+    kvs->tabPrAnaMedHC.edAHCFilter = QStringLiteral("'AN001','AN002'");
+    pripravi();
+    EXPECT_EQ(kvs->tabPrAnaMedHC.edAHC908, QStringLiteral("2"));
+    EXPECT_EQ(kvs->tabPrAnaMedHC.edAHCXML, QStringLiteral("2"));
+    kvs->tabPrAnaMedHC.edAHCFilter = QStringLiteral("'A') or ('1'='1");
+    kvs->tabPrAnaMedHC.edAHC908.clear();
+    ui.okna.clear();
+    pripravi();
+    EXPECT_EQ(kvs->tabPrAnaMedHC.edAHC908, QString());
+    ASSERT_EQ(ui.okna.size(), 1);
+    EXPECT_TRUE(ui.okna[0].startsWith(QStringLiteral("Filter analiz"))) << ui.okna[0];
 }
 
 // A document that cannot travel where no reference is allowed is left out, with its code.
@@ -153,7 +197,7 @@ TEST_F(Ana, ZnakBrezMestaVDokumentu) {
     izvedi(QStringLiteral("update homa.i_xml_x03 set xml__003='<a≤/>' where sifrax03=2"));
     seja->commit();
     pripravi();
-    EXPECT_EQ(kvs->tabPrAnaMedHC.edAHC908, QStringLiteral("6"));
+    EXPECT_EQ(kvs->tabPrAnaMedHC.edAHC908, QStringLiteral("9"));
     EXPECT_TRUE(ui.okna.join(u'\n').contains(QStringLiteral("AN002 (znak U+2264)")))
         << ui.okna.join(u'\n').toStdString();
 }
@@ -173,8 +217,8 @@ TEST_F(Ana, DbfreadBereDokumente) {
              pot(QStringLiteral("prenos/I_XML_X03.DBF"))});
     ASSERT_TRUE(p.waitForFinished(30000));
     const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-    ASSERT_EQ(o.size(), 7) << p.readAllStandardError().toStdString();
-    for (int i : {1, 2, 3, 5, 6, 7})
+    ASSERT_EQ(o.size(), 9) << p.readAllStandardError().toStdString();
+    for (int i : {1, 2, 3, 5, 6, 7, 8, 10})
         EXPECT_EQ(
             o[QString::number(i)].toString(),
             ena(QStringLiteral("select xml__003 from homa.i_xml_x03 where sifrax03=%1").arg(i)))

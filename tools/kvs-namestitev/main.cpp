@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QSaveFile>
 #include <QTextStream>
 
 int main(int argc, char** argv) {
@@ -27,6 +28,12 @@ int main(int argc, char** argv) {
     u.dodaj({QStringLiteral("vzorec"), QStringLiteral("velikost vzorčnih podatkov (0: brez)"),
              QStringLiteral("VELIKOST"), QStringLiteral("0")});
     u.dodaj({QStringLiteral("starejsa"), QStringLiteral("starejše, deloma drugačne kopije")});
+    u.dodaj({QStringLiteral("dokument-kb"),
+             QStringLiteral("velikost dokumentov analiz v KB (0: nekaj KB naključnih besed)"),
+             QStringLiteral("KB"), QStringLiteral("0")});
+    u.dodaj({QStringLiteral("nastavitve-palet"),
+             QStringLiteral("zapiše še vzorčne nastavitve palet (xp_palet.str) v DATOTEKO"),
+             QStringLiteral("DATOTEKA")});
     u.dodaj({QStringLiteral("prepisi"),
              QStringLiteral("namestitev, ki je že v IMENIKU, se zbriše in naredi znova")});
     u.dodaj({QStringLiteral("datoteka-gesla"),
@@ -43,6 +50,10 @@ int main(int argc, char** argv) {
         return u.napaka(QStringLiteral("--namestitev: pozitivno celo število"));
     if (!ok2 || n.velikost < 0)
         return u.napaka(QStringLiteral("--vzorec: nenegativno celo število"));
+    bool ok3 = false;
+    n.dokumentKB = u.vrednost(QStringLiteral("dokument-kb")).toInt(&ok3);
+    if (!ok3 || n.dokumentKB < 0)
+        return u.napaka(QStringLiteral("--dokument-kb: nenegativno celo število"));
     n.starejse = u.je(QStringLiteral("starejsa"));
     QTextStream err(stderr);
     // a second run over an installation would reset every password and then fail half-way
@@ -66,6 +77,15 @@ int main(int argc, char** argv) {
     } catch (const EBazaNapaka& e) {
         err << e.sporocilo() << '\n' << e.stavek() << Qt::endl;
         return 1;
+    }
+    if (const QString ime = u.vrednost(QStringLiteral("nastavitve-palet")); !ime.isEmpty()) {
+        QSaveFile f(ime);
+        if (!f.open(QIODevice::WriteOnly) || f.write(vzorec::nastavitvePalet()) < 0 ||
+            !f.commit()) {
+            err << "kvs-namestitev: ne morem zapisati " << ime << ": " << f.errorString()
+                << Qt::endl;
+            return 1;
+        }
     }
     return 0;
 }
