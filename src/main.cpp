@@ -1,4 +1,5 @@
 #include "druzine.h"
+#include "grupe_prenos.h"
 #include "glavnookno.h"
 #include "kvs_verzija.h"
 #include "paketno.h"
@@ -37,6 +38,7 @@ int main(int argc, char* argv[]) {
     }
     registrirajSplosno();
     registrirajDruzine();
+    registrirajGrupe();
     registrirajQtZaledja();
     if (z.paketno) {
         QCoreApplication app(argc, argv);

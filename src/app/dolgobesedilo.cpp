@@ -121,6 +121,16 @@ bool imaKljucesPredpono(TKVS& kvs, const QString& predpona) {
     return false;
 }
 
+void odstraniKljuceSPredpono(TKVS& kvs, const QStringList& predpone) {
+    GetFileStringList(kvs);
+    QStringList kljuci;
+    for (auto i = kvs.FFileIndeks.cbegin(); i != kvs.FFileIndeks.cend(); ++i)
+        for (const QString& p : predpone)
+            if (i.key().startsWith(p.toUpper())) kljuci << i.key();
+    for (const QString& k : kljuci)
+        odstrani(kvs, k);
+}
+
 int mejaDolgega(TFieldType tip) {
     return tip == xbfMemo ? 9 : tip == xbfChar ? 256 : -1;
 }

@@ -30,5 +30,7 @@ bool imaDolgoBesedilo(TKVS& kvs, const QString& kljuc);
 bool obstajaShramba(const TKVS& kvs);
 // Whether any key of the store begins with the prefix (without regard to case).
 bool imaKljucesPredpono(TKVS& kvs, const QString& predpona);
+// Removes every key that begins with one of the prefixes (without regard to case).
+void odstraniKljuceSPredpono(TKVS& kvs, const QStringList& predpone);
 QString kodirajBase64(const QString& besedilo);
 QString dekodirajBase64(const QString& besedilo);

@@ -153,6 +153,8 @@ public:
     TabOsveziAnaMedHC tabOsveziAnaMedHC;
     TabPrPalete tabPrPalete;
     TabOsvPal tabOsvPal;
+    TabPrGrupe tabPrGrupe;
+    TabOsveziGrupe tabOsveziGrupe;
     TabOsveziSKS tabOsveziSKS;
     TabOsveziOBR tabOsveziOBR;
     TabOsSplosno tabOsSplosno;

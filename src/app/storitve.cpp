@@ -203,8 +203,6 @@ QString zamenjajNiz(const QString& besediloVhod, const QString& predpona,
     }
 }
 
-namespace {
-
 // The tables whose triggers a run switched off, recorded and committed before the switch and
 // removed after it is undone: what a killed run leaves there, the next run switches on again.
 void zapisiIzklop(TKVS& kvs, const QString& lastnik, const QString& tabela, bool izklop) {
@@ -225,6 +223,8 @@ void zapisiIzklop(TKVS& kvs, const QString& lastnik, const QString& tabela, bool
             kvs, {QStringLiteral("Izklopa prožilcev ni mogoče zapisati: ") + e.sporocilo()}, false);
     }
 }
+
+namespace {
 
 // The switch itself, in any mode (preklopiTrigerje acts in replication only).
 void preklopi(TKVS& kvs, const QString& lastnik, const QString& tabela, const QString& stanje);

@@ -38,6 +38,9 @@ void preklopiTrigerje(TKVS& kvs, const QString& lastnik, const QString& tabela,
 // Switches on the triggers of the connected user's tables that a killed run left off (recorded
 // in ZEVO_UTIL.KVS_PROZILCI), each with a journal line; called after every login.
 void obnoviProzilce(TKVS& kvs);
+// Records (izklop) or clears a table whose triggers a run switches with statements of its own,
+// so that obnoviProzilce finds what a killed run left off.
+void zapisiIzklop(TKVS& kvs, const QString& lastnik, const QString& tabela, bool izklop);
 void mmActivateLargeRBClick(TKVS& kvs);
 int izvediInStej(TKVS& kvs, TPoizvedba& stavek, const QString& oznaka, int& napak,
                  QStringList& seznam, bool& nadaljuj, QString& stevec);

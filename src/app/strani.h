@@ -104,6 +104,28 @@ struct TabOsvPal {
     bool btOsvPALEnabled = true;
 };
 
+// Groups and activities: preparation page (the settings memo) and refresh page (ten rows of four
+// counters; an empty box means 0).
+struct TabPrGrupe {
+    QString naslov = QStringLiteral("NASTAVITVE so v datoteki : XG_GRUPE.STR");
+    QStringList meGrupInit;
+    bool cbPartentHCs = false; // "Nadrejeni HCji"
+    bool btPrGrupeEnabled = true;
+};
+struct TabOsveziGrupe {
+    QString edGrupeVseh, edGrupeNovih, edGrupePopr, edGrupeNap;
+    QString edAktVseh, edAktNovih, edAktPopr, edAktNap;
+    QString ed061Vseh, ed061Novih, ed061Popr, ed061Nap;
+    QString ed055KVseh, ed055KNovih, ed055KPopr, ed055KNap;
+    QString ed061SVseh, ed061SNovih, ed061SPopr, ed061SNap;
+    QString ed065Vseh, ed065Novih, ed065Popr, ed065Nap;
+    QString ed055SVseh, ed055SNovih, ed055SPopr, ed055SNap;
+    QString ed062Vseh, ed062Novih, ed062Popr, ed062Nap;
+    QString edLabVseh, edLabNovih, edLabPopr, edLabNap;
+    QString edNhhVseh, edNhhNovih, edNhhPopr, edNhhNap;
+    bool btOsveziGrupeEnabled = true;
+};
+
 // General preparation page "Priprava splošnih tabel" (also its master/detail form).
 struct TabPrSplosne {
     QString naslov = QStringLiteral("Priprava splošnih tabel");
