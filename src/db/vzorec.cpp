@@ -145,6 +145,103 @@ void ustvariPripomocke(TSeja& seja, const QString& zevo) {
                               QStringLiteral("RARERI"), zevo));
 }
 
+// Groups of kinds A, H, L, T with three to six activities each (neighbouring groups share some;
+// codes that contain others: A1/A10/XA1, B/AB), two or three services per activity, departments
+// (one inactive, activities without one), items in sub-item trees three deep with a shared
+// sub-item, a cycle and parents outside the group, items with two laboratory rows and items with
+// norms but none; long texts; a timestamp at midnight now and then.
+template <class FT>
+void napolniGrupe(TSeja& seja, const FT& T, int velikost, int postavk, int storitev,
+                  TNakljucno& n) {
+    const QString upor = QStringLiteral("VZOREC");
+    auto cas = [](int k) {
+        return k % 6 == 0 ? QDateTime(datum(k).date(), QTime(0, 0)) : datum(k);
+    };
+    TVstavljanje g(seja, T("ka061grp"),
+                   stolpci("sifra061,desc_061,level231,code_061,empty061,datumipl,user_ipl,"
+                           "type_061,stat_061,sifra038"));
+    TVstavljanje a(seja, T("ka060ak0"),
+                   stolpci("sifra060,tip__060,opis_060,code_060,datumipl,user_ipl,sifra031,"
+                           "stat_060,info_060,traj_060,tr_tp060,tez__060"));
+    TVstavljanje ga(seja, T("po061grp"), stolpci("idpo_061,sifra061,sifra060,datumipl,user_ipl"));
+    TVstavljanje go(
+        seja, T("po061spg"),
+        stolpci("idpo_061,sifra061,sifra031,ordr_061,perf_061,labg_061,datumipl,user_ipl"));
+    TVstavljanje gh(seja, T("po065hc0"),
+                    stolpci("idpo_065,sifra055,sifra061,ordin065,card_065,datumipl,user_ipl"));
+    TVstavljanje ps(seja, T("po055shc"),
+                    stolpci("idpo_055,sifna055,sifra055,ordin055,card_055,datumipl,user_ipl"));
+    TVstavljanje as(
+        seja, T("ka062nhc"),
+        stolpci("sifra062,sifra060,sifra011,kol1_062,stat_062,datumipl,user_ipl,obv__110"));
+    TVstavljanje lab(seja, T("ka055lab"),
+                     stolpci("izvid055,ref__055,refmi055,refma055,stdec055,sifra055,sifra031,lab,"
+                             "resul055,datumipl,user_ipl"));
+    TVstavljanje nh(seja, T("ka062nhh"),
+                    stolpci("sifra062,sifra055,sifra011,kol1_062,stat_062,datumipl,user_ipl"));
+    const int skupin = std::max(1, velikost / 5);
+    const int aktivnosti = skupin * 3 + 3;
+    const char* vrste[] = {"A", "H", "L", "T"};
+    // codes: G001 …, and from size 20 on B and AB beside them; activities A1 … and XA1
+    auto kodaSkupine = [&](int i) {
+        if (velikost >= 20 && i == skupin + 1) return QStringLiteral("B");
+        if (velikost >= 20 && i == skupin + 2) return QStringLiteral("AB");
+        return QStringLiteral("G%1").arg(i, 3, 10, QLatin1Char('0'));
+    };
+    const int vseh = skupin + (velikost >= 20 ? 2 : 0);
+    for (int k = 1; k <= aktivnosti + 1; ++k) {
+        const QString koda = k > aktivnosti ? QStringLiteral("XA1") : QStringLiteral("A%1").arg(k);
+        a.vrstica({k, QStringLiteral("T"), QStringLiteral("Aktivnost ") + besedilo(n, 2), koda,
+                   cas(k), upor, k % 5 == 0 ? QVariant() : QVariant(1 + k % 10),
+                   QStringLiteral("1"), k % 2 ? dolgo(n, k) : QString(), 10 + k % 50, k % 3,
+                   k % 4});
+        for (int s = 0; s < 2 + k % 2; ++s) {
+            const int id = k * 3 + s;
+            as.vrstica({id, k, 1 + (k * 3 + s) % storitev, 1 + s, QStringLiteral("1"), cas(id),
+                        upor, QStringLiteral("D")});
+        }
+    }
+    int vez = 0, odd = 0, hcv = 0, pod = 0;
+    for (int i = 1; i <= vseh; ++i) {
+        g.vrstica({i, QStringLiteral("Skupina ") + besedilo(n, 2), QStringLiteral("1"),
+                   kodaSkupine(i), QStringLiteral("N"), cas(i), upor,
+                   QLatin1String(vrste[i % 4]), QStringLiteral("1"),
+                   i % 2 ? QVariant(i) : QVariant()});
+        // three to six activities, overlapping the next group's; the last group also XA1
+        const int prva = (i - 1) * 3 + 1;
+        for (int k = 0; k < 3 + i % 4; ++k)
+            ga.vrstica({++vez, i, 1 + (prva + k - 1) % aktivnosti, cas(vez), upor});
+        if (i == vseh) ga.vrstica({++vez, i, aktivnosti + 1, cas(vez), upor});
+        for (int d = 0; d < 1 + i % 2; ++d)
+            go.vrstica({++odd, i, 1 + (i + d * 3) % 10, d + 1, QStringLiteral("D"),
+                        QStringLiteral("N"), cas(odd), upor});
+        // two items; below the first a tree three deep, its last item shared with the next
+        // group's tree; the third group's tree closes a cycle; a parent outside the group
+        const int h1 = 1 + (2 * i) % postavk, h2 = 1 + (2 * i + 1) % postavk;
+        const int b = 1 + (2 * i + postavk / 2) % postavk, c = 1 + (2 * i + postavk / 2 + 2) % postavk;
+        for (int h : {h1, h2})
+            gh.vrstica({++hcv, h, i, hcv % 3, QStringLiteral("1"), cas(hcv), upor});
+        ps.vrstica({++pod, h1, b, 1, QStringLiteral("1"), cas(pod), upor});
+        ps.vrstica({++pod, b, c, 1, QStringLiteral("1"), cas(pod), upor});
+        if (i == 3) ps.vrstica({++pod, c, h1, 2, QStringLiteral("1"), cas(pod), upor});
+        ps.vrstica({++pod, 1 + (2 * i + postavk / 3) % postavk, h1, 3, QStringLiteral("1"),
+                    cas(pod), upor});
+    }
+    // laboratory rows (none for every third item, two for every seventh) and norms (every
+    // second item, also those without a laboratory row)
+    int norma = 0;
+    for (int j = 1; j <= postavk; ++j) {
+        for (int r = 0; j % 3 != 0 && r < (j % 7 == 1 ? 2 : 1); ++r)
+            lab.vrstica({QStringLiteral("IZ%1").arg(j), QStringLiteral("1-5"), 1.5 + r,
+                         5.25 + j % 4, j % 3, j, 1 + j % 10, j % 3, QStringLiteral("norm."),
+                         cas(j + r), upor});
+        if (j % 2 == 0)
+            for (int s = 0; s < 2; ++s)
+                nh.vrstica({++norma, j, 1 + (j + s * 5) % storitev, 1.5 * (s + 1),
+                            QStringLiteral("1"), cas(norma), upor});
+    }
+}
+
 void napolni(TSeja& seja, const QString& homa, int velikost, int dokumentKB) {
     if (velikost <= 0) return;
     // The audit triggers would stamp every row with now; the sample keeps its own dates.
@@ -355,59 +452,7 @@ void napolni(TSeja& seja, const QString& homa, int velikost, int dokumentKB) {
             l.vrstica({++povezava, 2, 1 + 3 % storitev});
         }
     }
-    // groups with activities, departments, items, sub-items, services, laboratories and norms
-    {
-        TVstavljanje g(seja, T("ka061grp"),
-                       stolpci("sifra061,desc_061,level231,code_061,empty061,datumipl,user_ipl,"
-                               "type_061,stat_061,sifra038"));
-        TVstavljanje a(seja, T("ka060ak0"),
-                       stolpci("sifra060,tip__060,opis_060,code_060,datumipl,user_ipl,sifra031,"
-                               "stat_060,info_060"));
-        TVstavljanje ga(seja, T("po061grp"),
-                        stolpci("idpo_061,sifra061,sifra060,datumipl,user_ipl"));
-        TVstavljanje go(
-            seja, T("po061spg"),
-            stolpci("idpo_061,sifra061,sifra031,ordr_061,perf_061,labg_061,datumipl,user_ipl"));
-        TVstavljanje gh(seja, T("po065hc0"),
-                        stolpci("idpo_065,sifra055,sifra061,ordin065,card_065,datumipl,user_ipl"));
-        TVstavljanje ps(seja, T("po055shc"),
-                        stolpci("idpo_055,sifna055,sifra055,ordin055,card_055,datumipl,user_ipl"));
-        TVstavljanje as(
-            seja, T("ka062nhc"),
-            stolpci("sifra062,sifra060,sifra011,kol1_062,stat_062,datumipl,user_ipl,obv__110"));
-        TVstavljanje lab(
-            seja, T("ka055lab"),
-            stolpci("izvid055,ref__055,refmi055,refma055,sifra055,sifra031,lab,datumipl,user_ipl"));
-        TVstavljanje nh(seja, T("ka062nhh"),
-                        stolpci("sifra062,sifra055,sifra011,kol1_062,stat_062,datumipl,user_ipl"));
-        int ak = 0, id = 0;
-        for (int i = 1; i <= std::max(1, velikost / 5); ++i) {
-            g.vrstica({i, QStringLiteral("Skupina ") + besedilo(n, 2), QStringLiteral("1"),
-                       QStringLiteral("G%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("N"),
-                       datum(i), upor, QStringLiteral("A"), QStringLiteral("1"),
-                       i % 2 ? QVariant(i) : QVariant()});
-            for (int k = 0; k < 2; ++k) {
-                ++ak;
-                a.vrstica({ak, QStringLiteral("T"), QStringLiteral("Aktivnost ") + besedilo(n, 2),
-                           QStringLiteral("A%1").arg(ak, 4, 10, QLatin1Char('0')), datum(ak), upor,
-                           ak % 5 == 0 ? QVariant() : QVariant(1 + ak % 10), QStringLiteral("1"),
-                           ak % 2 ? dolgo(n, ak) : QString()});
-                ga.vrstica({++id, i, ak, datum(ak), upor});
-                as.vrstica({id, ak, 1 + ak % storitev, 1 + k, QStringLiteral("1"), datum(ak), upor,
-                            QStringLiteral("D")});
-            }
-            go.vrstica(
-                {i, i, 1 + i % 10, i, QStringLiteral("D"), QStringLiteral("N"), datum(i), upor});
-            const int hc = 1 + i % postavk, nad = 1 + (i + 1) % postavk;
-            gh.vrstica({i, hc, i, 1, QStringLiteral("1"), datum(i), upor});
-            ps.vrstica({i, nad, hc, 1, QStringLiteral("1"), datum(i), upor});
-            lab.vrstica({QStringLiteral("IZ%1").arg(i), QStringLiteral("1-5"), QStringLiteral("1"),
-                         QStringLiteral("5"), hc, 1 + i % 10, QStringLiteral("LAB%1").arg(i % 3),
-                         datum(i), upor});
-            nh.vrstica(
-                {i, hc, 1 + i % storitev, 1.5 * (i % 3 + 1), QStringLiteral("1"), datum(i), upor});
-        }
-    }
+    napolniGrupe(seja, T, velikost, postavk, storitev, n);
     // groups 023
     {
         TVstavljanje g(seja, T("ka023grp"),
@@ -584,6 +629,46 @@ void postaraj(TSeja& seja, const QString& homa, int velikost) {
              "update homa.ka062nhc set sifra011=sifra011+2000",
              "update homa.ka062nhh set sifra011=sifra011+2000",
              "update homa.po023grp set sifra011=sifra011+2000",
+             // groups: the target's own ids for groups, activities, links and services of
+             // activities and norms; older timestamps on some rows; G002 missing with its links,
+             // A5 missing with its links and services; extra links of G001 (an activity, a
+             // department, an item); OD2 inactive there
+             "delete from homa.po061grp where sifra061=2",
+             "delete from homa.po061spg where sifra061=2",
+             "delete from homa.po065hc0 where sifra061=2",
+             "delete from homa.ka061grp where sifra061=2",
+             "delete from homa.po061grp where sifra060=5",
+             "delete from homa.ka062nhc where sifra060=5",
+             "delete from homa.ka060ak0 where sifra060=5",
+             "update homa.ka061grp set sifra061=sifra061+300",
+             "update homa.po061grp set sifra061=sifra061+300, sifra060=sifra060+400, "
+             "idpo_061=idpo_061+900",
+             "update homa.po061spg set sifra061=sifra061+300, idpo_061=idpo_061+900",
+             "update homa.po065hc0 set sifra061=sifra061+300, idpo_065=idpo_065+900",
+             "update homa.po055shc set idpo_055=idpo_055+900",
+             "update homa.ka060ak0 set sifra060=sifra060+400",
+             "update homa.ka062nhc set sifra060=sifra060+400, sifra062=sifra062+700",
+             "update homa.ka062nhh set sifra062=sifra062+700",
+             "update homa.ka061grp set datumipl=to_date('01.01.2020 08:00:00','DD.MM.YYYY "
+             "HH24:MI:SS') where mod(sifra061,3)=1",
+             "update homa.ka060ak0 set datumipl=to_date('01.01.2020 08:00:00','DD.MM.YYYY "
+             "HH24:MI:SS') where mod(sifra060,4)=1",
+             "update homa.po061spg set datumipl=to_date('01.01.2020 08:00:00','DD.MM.YYYY "
+             "HH24:MI:SS') where mod(idpo_061,2)=0",
+             "update homa.ka062nhc set datumipl=to_date('01.01.2020 08:00:00','DD.MM.YYYY "
+             "HH24:MI:SS') where mod(sifra062,5)=0",
+             "update homa.po065hc0 set datumipl=to_date('01.01.2020 08:00:00','DD.MM.YYYY "
+             "HH24:MI:SS') where mod(idpo_065,3)=0",
+             "insert into homa.po061grp (idpo_061,sifra061,sifra060,datumipl,user_ipl) select "
+             "99001, g.sifra061, a.sifra060, g.datumipl, 'STARO' from homa.ka061grp g, "
+             "homa.ka060ak0 a where g.code_061='G001' and a.code_060='A20'",
+             "insert into homa.po061spg (idpo_061,sifra061,sifra031,ordr_061,datumipl,user_ipl) "
+             "select 99001, g.sifra061, o.sifra031, 9, g.datumipl, 'STARO' from homa.ka061grp g, "
+             "homa.kr031org o where g.code_061='G001' and o.code_031='OD9'",
+             "insert into homa.po065hc0 (idpo_065,sifra055,sifra061,ordin065,datumipl,user_ipl) "
+             "select 99001, h.sifra055, g.sifra061, 9, g.datumipl, 'STARO' from homa.ka061grp g, "
+             "homa.ka055hc0 h where g.code_061='G001' and h.code_055='HC00017'",
+             "update homa.kr031org set stat_031='0' where code_031='OD2'",
          })
         izvedi(QString::fromUtf8(sql));
     seja.commit();

@@ -85,10 +85,10 @@ create table homa.ka061grp (
 create index homa.ka061grp_i1 on homa.ka061grp (code_061);
 create table homa.ka060ak0 (
   sifra060 number(10) primary key, tip__060 varchar2(5), sifr1061 varchar2(10), opis_060 varchar2(100),
-  tipiz060 varchar2(5), dod__060 varchar2(5), izvid060 varchar2(5), traj_060 varchar2(5), soct_060 varchar2(5),
+  tipiz060 varchar2(5), dod__060 varchar2(5), izvid060 varchar2(5), traj_060 number(5), soct_060 varchar2(5),
   case_060 varchar2(5), code_060 varchar2(10), ssif_ne4 varchar2(10), datumipl date, user_ipl varchar2(30),
-  prev_060 varchar2(10), sifra031 number(10), exstc060 varchar2(10), stat_060 char(1), tr_tp060 varchar2(10),
-  tr_pa060 varchar2(10), trtpr060 varchar2(10), trtex060 varchar2(10), trtad060 varchar2(10), tez__060 varchar2(10),
+  prev_060 varchar2(10), sifra031 number(10), exstc060 varchar2(10), stat_060 char(1), tr_tp060 number(10),
+  tr_pa060 number(10), trtpr060 number(10), trtex060 number(10), trtad060 number(10), tez__060 number(10),
   tter_060 varchar2(10), info_060 varchar2(2000), sifr2060 varchar2(10));
 create index homa.ka060ak0_i1 on homa.ka060ak0 (code_060);
 create table homa.po061grp (
@@ -113,13 +113,13 @@ create table homa.ka062nhc (
   type_231 varchar2(5), types231 varchar2(5));
 create index homa.ka062nhc_i1 on homa.ka062nhc (sifra060, sifra011);
 create table homa.ka055lab (
-  izvid055 varchar2(10), ssif_gp1 varchar2(10), ref__055 varchar2(20), refmi055 varchar2(20), refma055 varchar2(20),
-  vrmin055 varchar2(20), vrmax055 varchar2(20), vred_055 varchar2(20), tol__055 varchar2(20), opoz_055 varchar2(60),
-  prev_055 varchar2(10), stizp055 varchar2(10), stdec055 varchar2(10), sifra055 number(10) not null,
-  resul055 varchar2(20), sifra031 number(10), sifra varchar2(10), instr varchar2(10), instru varchar2(10),
-  lab varchar2(10), ulab varchar2(10), tip_izpis varchar2(10), sk_izpis varchar2(10), rsifra varchar2(10),
-  pike varchar2(10), red varchar2(10), vklop varchar2(10), rmimo055 varchar2(20), rmamo055 varchar2(20),
-  rmize055 varchar2(20), rmaze055 varchar2(20), sifra069 number(10), datumipl date, user_ipl varchar2(30));
+  izvid055 varchar2(10), ssif_gp1 varchar2(10), ref__055 varchar2(20), refmi055 number, refma055 number,
+  vrmin055 number, vrmax055 number, vred_055 varchar2(20), tol__055 number, opoz_055 number,
+  prev_055 varchar2(10), stizp055 varchar2(10), stdec055 number(5), sifra055 number(10) not null,
+  resul055 varchar2(20), sifra031 number(10), sifra number, instr number, instru number,
+  lab number, ulab number, tip_izpis number, sk_izpis number, rsifra varchar2(10),
+  pike number, red number, vklop number, rmimo055 number, rmamo055 number,
+  rmize055 number, rmaze055 number, sifra069 number(10), datumipl date, user_ipl varchar2(30));
 create index homa.ka055lab_i1 on homa.ka055lab (sifra055);
 create table homa.ka062nhh (
   sifra062 number(10) primary key, sifra055 number(10) not null, sifra011 number(10) not null, kol1_062 number(10,2),

@@ -269,20 +269,20 @@ std::vector<TPrimer> poizvedbe() {
             "    ( select sifra060 from homa.po061grp where sifra061=:grupa group by sifra060)",
             "   and odd.sifra031(+)=ak.sifra031   order by ak.stat_060 desc"}),
          {{"GRUPA", T::Celo, 1}},
-         2},
+         4},
         {"group-activity links",
          L({"select code_060,to_char(datumipl,'DD.MM.YYYY HH24:MI:SS') datipl,user_ipl from "
             "homa.ka060ak0 where sifra060 in ",
             "(select sifra060 from homa.po061grp where sifra061=:grupa group by sifra060) "}),
          {{"GRUPA", T::Celo, 2}},
-         2},
+         6},
         {"departments of a group, blank after a dot",
          L({"select po.ORDR_061, po.PERF_061, po. LABG_061,to_char(po.datumipl,'DD.MM.YYYY "
             "HH24:MI:SS') datipl,po.user_ipl,odd.code_031",
             "   from homa.po061spg po,homa.kr031org odd",
             "       where po.sifra061=:grupa and odd.sifra031=po.sifra031"}),
          {{"GRUPA", T::Celo, 1}},
-         1},
+         2},
         {"items of a group with parents, union",
          L({"select hc.*,to_char(hc.datumipl,'DD.MM.YYYY HH24:MI:SS') datipl from homa.ka055hc0 hc",
             "  where sifra055 in (select sifra055 from",
@@ -291,14 +291,14 @@ std::vector<TPrimer> poizvedbe() {
             "          (select sifra055 from homa.po065hc0 where sifra061=:grupa)",
             "      ) vsiHc  group by sifra055) order by stat_055 desc"}),
          {{"GRUPA", T::Celo, 1}},
-         2},
+         3},
         {"norms, schema.table.column",
          L({"select ka062nhh.*,to_char(ka062nhh.datumipl,'DD.MM.YYYY HH24:MI:SS') "
             "datipl,homa.ka011nhc.code_011 from homa.ka062nhh ,homa.ka011nhc ",
             "  where sifra055=:sifra055 and ka011nhc.sifra011=ka062nhh.sifra011 order by stat_062 "
             "desc"}),
          {{"SIFRA055", T::Celo, 2}},
-         1},
+         2},
         {"sub-items, one table twice",
          L({"select to_char(po.datumipl,'DD.MM.YYYY HH24:MI:SS') datipl,po.user_ipl, "
             "po.sifra055,po.ordin055,card_055,hc1.code_055 code_055,hc2.code_055  coden055",
@@ -310,14 +310,14 @@ std::vector<TPrimer> poizvedbe() {
         {"laboratory rows",
          L({"select lab.*,to_char(lab.datumipl,'DD.MM.YYYY HH24:MI:SS') datipl from homa.ka055lab "
             "lab where sifra055=:sifra055"}),
-         {{"SIFRA055", T::Celo, 3}},
+         {{"SIFRA055", T::Celo, 4}},
          1},
         {"services of an activity",
          L({"select hc.*,to_char(hc.datumipl,'DD.MM.YYYY HH24:MI:SS') datipl,sto.code_011 from "
             "homa.ka062nhc hc,homa.ka011nhc sto",
             "where sifra060=:AKTIVNOST and sto.sifra011=hc.sifra011 order by stat_062 desc"}),
          {{"AKTIVNOST", T::Celo, 1}},
-         1},
+         3},
         // groups 023
         {"groups 023 items",
          L({"select hc.*,to_char(hc.datumipl,'DD.MM.YYYY HH24:MI:SS') "
@@ -707,7 +707,7 @@ std::vector<TPrimer> ukazi() {
           {"USER_IPL", T::Niz, "X"}},
          -1,
          "select idpo_061 from homa.po061grp where sifra061=2 and sifra060=1",
-         "5"},
+         "11"},
         {"norm update",
          L({"update homa.ka062NHH set ",
             "KOL1_062=:KOL1_062, STAT_062=:STAT_062, DATUMIPL=to_date(:DATUMIPL,'DD.MM.YYYY "
@@ -856,7 +856,7 @@ TEST_F(StavkiDelov, BrisanjePovezavSkupine) {
     }
     EXPECT_EQ(ena(QStringLiteral("select count(*) from homa.kr031org")), QStringLiteral("10"));
     EXPECT_EQ(ena(QStringLiteral("select count(*) from homa.po061grp where sifra061=1")),
-              QStringLiteral("2"));
+              QStringLiteral("4"));
 }
 
 } // namespace

@@ -455,15 +455,15 @@ TEST_F(NamestitevTest, BrisanjeSkoziForUpdate) {
     QStringList ostale;
     int n = 0;
     for (; !q.eof(); q.naslednja(), ++n) {
-        if (q.polje(QStringLiteral("code_060")).tekst() == QLatin1String("A0001"))
+        if (q.polje(QStringLiteral("code_060")).tekst() == QLatin1String("A1"))
             q.izbrisiVrstico();
         else
             ostale << q.polje(QStringLiteral("code_060")).tekst();
     }
-    EXPECT_EQ(n, 2);
+    EXPECT_EQ(n, 4);
     seja->commit();
     EXPECT_EQ(ena(QStringLiteral("select count(*) from homa.po061grp")).toInt(), pred.toInt() - 1);
-    EXPECT_EQ(ostale, QStringList{QStringLiteral("A0002")});
+    EXPECT_EQ(ostale, (QStringList{QStringLiteral("A2"), QStringLiteral("A3"), QStringLiteral("A4")}));
 
     // `spg.*` with rowid; the row deleted belongs to the table the rowid names
     q.sqlNastavi(QStringLiteral(

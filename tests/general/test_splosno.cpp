@@ -149,7 +149,7 @@ protected:
 TEST_F(Splosno, PripravaInOsvezevanjeNaDrugiNamestitvi) {
     pripraviVse();
     EXPECT_EQ(kvs->tabPrSplosne.edStZapisov,
-              QStringLiteral("6")); // the last table prepared: six groups
+              QStringLiteral("8")); // the last table prepared: G001-G006, B and AB
     EXPECT_TRUE(QFileInfo::exists(pot(QStringLiteral("prenos/ZEVOMEMO.txt"))));
     EXPECT_TRUE(kvs->tabPrSplosne.btPregledDBFVisible);
     btPregledDBFClick(*kvs);
