@@ -59,7 +59,7 @@ echo "izhodni status: $status, čas: $(( (konec - start) / 1000000 )) ms"
 # such rows are errors of the run, reported below
 [ "$status" -le 1 ] && echo "(1: vrstice z napakami so pričakovane, cilju manjkajo nekatere kode)"
 
-echo "== napGrupe.txt (palete)"
+echo "== napGrupe.txt (zadnje osveževanje, ki ga piše: grupe)"
 iconv -f WINDOWS-1250 -t UTF-8 "$D/napGrupe.txt" | tr -d '\r'
 echo "== Dnevnik ($D/dnevnik/ZEVO_SYS.LOG)"
 iconv -f WINDOWS-1250 -t UTF-8 "$D/dnevnik/ZEVO_SYS.LOG"
@@ -68,7 +68,7 @@ for f in "$D"/prenos/rezultati/*.rez; do
   iconv -f WINDOWS-1250 -t UTF-8 "$f" | sed -n '1,12p'
 done
 echo "== Vrstic na izvoru in na cilju po prenosu"
-for t in PR170DK0 KA010RES KA011NHC KA000HED KG000SS0 KA900REP KA901RAT KA902RPR KA007PAR PR107PAR PR207EXT KR001PRA I_XML_X03 PR908CXR KA116PAL PO116NHC; do
+for t in PR170DK0 KA010RES KA011NHC KA000HED KG000SS0 KA900REP KA901RAT KA902RPR KA007PAR PR107PAR PR207EXT KR001PRA I_XML_X03 PR908CXR KA116PAL PO116NHC KA061GRP KA060AK0 PO061GRP PO061SPG KA055HC0 PO065HC0 PO055SHC KA062NHC KA055LAB KA062NHH; do
   i=$(echo "select count(*) from homa.$t" | "$B/tools/kvs-sql" "$D/izvor" HOMA - | tail -1)
   c=$(echo "select count(*) from homa.$t" | "$B/tools/kvs-sql" "$D/cilj" HOMA - | tail -1)
   printf '%-10s izvor %4s  cilj %4s\n' "$t" "$i" "$c"

@@ -145,6 +145,28 @@ void ustvariPripomocke(TSeja& seja, const QString& zevo) {
                               QStringLiteral("RARERI"), zevo));
 }
 
+// The audit triggers off while the sample is written: they would stamp every row with now, and
+// the sample keeps its own dates.
+class TBrezProzilcev {
+public:
+    TBrezProzilcev(TSeja& seja, QString homa) : fSeja(seja), fHoma(std::move(homa)) {
+        preklopi("disable");
+    }
+    ~TBrezProzilcev() { preklopi("enable"); }
+
+private:
+    void preklopi(const char* stanje) {
+        TPoizvedba q(&fSeja);
+        for (const auto& p : vzorec::prozilci()) {
+            q.sqlNastavi(QStringLiteral("alter trigger %1.%2 %3")
+                             .arg(fHoma, QLatin1String(p.ime), QLatin1String(stanje)));
+            q.izvedi();
+        }
+    }
+    TSeja& fSeja;
+    QString fHoma;
+};
+
 // Groups of kinds A, H, L, T with three to six activities each (neighbouring groups share some;
 // codes that contain others: A1/A10/XA1, B/AB), two or three services per activity, departments
 // (one inactive, activities without one), items in sub-item trees three deep with a shared
@@ -244,16 +266,7 @@ void napolniGrupe(TSeja& seja, const FT& T, int velikost, int postavk, int stori
 
 void napolni(TSeja& seja, const QString& homa, int velikost, int dokumentKB) {
     if (velikost <= 0) return;
-    // The audit triggers would stamp every row with now; the sample keeps its own dates.
-    auto prozilci = [&](const char* stanje) {
-        TPoizvedba q(&seja);
-        for (const auto& p : vzorec::prozilci()) {
-            q.sqlNastavi(QStringLiteral("alter trigger %1.%2 %3")
-                             .arg(homa, QLatin1String(p.ime), QLatin1String(stanje)));
-            q.izvedi();
-        }
-    };
-    prozilci("disable");
+    TBrezProzilcev brez(seja, homa);
     TNakljucno n(20240325);
     const QString h = homa + u'.';
     const QString upor = QStringLiteral("VZOREC");
@@ -501,7 +514,6 @@ void napolni(TSeja& seja, const QString& homa, int velikost, int dokumentKB) {
     TVstavljanje u(seja, T("isec_users"), stolpci("username,userdef1"));
     u.vrstica({homa, QStringLiteral("INT")});
     seja.commit();
-    prozilci("enable");
 }
 
 QString dokumentAnalize(int i, qint64 bajtov) {
@@ -522,6 +534,7 @@ QByteArray nastavitvePalet() {
 
 void postaraj(TSeja& seja, const QString& homa, int velikost) {
     if (velikost <= 0) return;
+    TBrezProzilcev brez(seja, homa);
     const QString h = homa + u'.';
     TPoizvedba q(&seja);
     const auto izvedi = [&](const QString& sql) {

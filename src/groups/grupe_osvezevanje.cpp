@@ -46,11 +46,13 @@ std::optional<TStrazaProzilcev> straza(TKVS& kvs, const TKorakGrup& k) {
 }
 
 bool posodobi(const TKorakGrup& k, TXBase& t, TPoizvedba& obst) {
+    if (k.pravilo == TKorakGrup::Nikoli) return false;
+    if (k.pravilo == TKorakGrup::Vedno) return true;
     const QString datoteka = t.GetFieldByName(QStringLiteral("DATUMIPL"));
     const QString cilj = obst.polje(QStringLiteral("DATIPL")).tekst();
     switch (k.pravilo) {
-    case TKorakGrup::Nikoli: return false;
-    case TKorakGrup::Vedno: return true;
+    case TKorakGrup::Nikoli:
+    case TKorakGrup::Vedno: break;
     case TKorakGrup::Novejsi: return novejsi(datoteka, cilj);
     case TKorakGrup::Razlicen: return razlicen(datoteka, cilj);
     case TKorakGrup::RazlicenAliUporabnik:
