@@ -474,4 +474,32 @@ TEST_F(Paketno, PaleteInAnalize) {
               QStringLiteral("N"));
 }
 
+// PREPARE GRUPE on the source, REFRESH GRUPE on a copy lacking a group: status 0, the journal
+// line and the registry row.
+TEST_F(Paketno, GrupeSkoziUkazno) {
+    // one laboratory row per item: with two the target's are not overwritten (an error)
+    izvedi(QStringLiteral("delete from homa.ka055lab where rowid not in (select min(rowid) from "
+                          "homa.ka055lab group by sifra055)"));
+    seja->commit();
+    datoteka(QStringLiteral("prenos/xg_grupe.str"),
+             QStringLiteral("###\r\nG001 STORITVE\r\n###\r\nG002\r\n"));
+    datoteka(QStringLiteral("priprava.txt"),
+             QStringLiteral("CONNECT HOMA Tajno1 DEMO\nPREPARE GRUPE\n"));
+    Izid r = kvsBatch({QStringLiteral("@priprava.txt")});
+    ASSERT_EQ(r.koda, 0) << r.napake;
+    izvedi(QStringLiteral("delete from homa.po061grp where sifra061=2"));
+    izvedi(QStringLiteral("delete from homa.ka061grp where code_061='G002'"));
+    seja->commit();
+    datoteka(QStringLiteral("ukaz.txt"), QStringLiteral("CONNECT HOMA Tajno1 DEMO\nREFRESH GRUPE\n"));
+    r = kvsBatch({QStringLiteral("@ukaz.txt")});
+    EXPECT_EQ(r.koda, 0) << r.napake;
+    EXPECT_TRUE(r.napake.contains(QStringLiteral(" REFRESH GRUPE : "))) << r.napake;
+    EXPECT_EQ(ena(QStringLiteral("select count(*) from homa.po061grp p, homa.ka061grp g where "
+                                 "p.sifra061=g.sifra061 and g.code_061='G002'")),
+              QStringLiteral("6"));
+    EXPECT_EQ(ena(QStringLiteral("select napakekvs from zevo_util.zevo_kvs where "
+                                 "vrstakvs='GRUPE'")),
+              QStringLiteral("N"));
+}
+
 } // namespace
