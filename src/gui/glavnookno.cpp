@@ -2,6 +2,7 @@
 
 #include "ana.h"
 #include "dialogi.h"
+#include "grupe_prenos.h"
 #include "napaka.h"
 #include "nastavitve.h"
 #include "obr.h"
@@ -51,7 +52,7 @@ void TUIStoritveOkno::napakaOkno(const QString& besedilo) {
 }
 
 void TUIStoritveOkno::obdelajSporocila() {
-    fOkno.izModela();
+    fOkno.izModelaStrani();
     QCoreApplication::processEvents(); // repaints the counters and delivers "Prekini"
 }
 
@@ -198,6 +199,9 @@ void TfmKVS::closeEvent(QCloseEvent* e) {
 }
 
 QWidget* TfmKVS::stran(const QString& ime, QWidget* w) {
+    // the binders its builder added: what a message round copies while the page is shown
+    fObsegi[ime] = {fZacetekStrani, fIzModela.size()};
+    fZacetekStrani = fIzModela.size();
     w->setObjectName(ime);
     pcKVS->addWidget(w);
     return w;
@@ -224,6 +228,18 @@ QMenu* TfmKVS::meni(const QString& ime) const {
 void TfmKVS::izModela() {
     for (auto& f : fIzModela)
         f();
+    izModelaOkna();
+}
+
+void TfmKVS::izModelaStrani() {
+    const auto o = fObsegi.find(trenutnaStran());
+    if (o == fObsegi.end()) return izModela();
+    for (size_t i = o->second.first; i < o->second.second; ++i)
+        fIzModela[i]();
+    izModelaOkna();
+}
+
+void TfmKVS::izModelaOkna() {
     setWindowTitle(fKvs->caption);
     if (QMenu* m = meni(QStringLiteral("mmOsvezevanje")))
         m->menuAction()->setEnabled(fKvs->mmOsvezevanjeEnabled);
@@ -247,6 +263,8 @@ std::function<void()> stranDruzine(TKVS& k, QLatin1String ime) {
         {"AnalizemedpodatkovPrip", AnalizemedpodatkovPripClick},
         {"mmOsveziPalete", mmOsveziPaleteClick},
         {"mmPrPalete", mmPrPaleteClick},
+        {"mmOsveziGrupe", mmOsveziGrupeClick},
+        {"mmGrupeaktivnosti", mmGrupeaktivnostiClick},
     };
     for (const auto& [i, f] : strani)
         if (ime == QLatin1String(i)) return [&k, f = f] { f(k); };
@@ -349,6 +367,8 @@ void TfmKVS::zgradiStrani() {
     stran(QStringLiteral("tabOsveziAnaMedHC"), zgradiOsvezevanjeAnaliz(v, k));
     stran(QStringLiteral("tabPrPalete"), zgradiPripravoPalet(v, k));
     stran(QStringLiteral("tabOsvPal"), zgradiOsvezevanjePalet(v, k));
+    stran(QStringLiteral("tabPrGrupe"), zgradiPripravoGrup(v, k));
+    stran(QStringLiteral("tabOsveziGrupe"), zgradiOsvezevanjeGrup(v, k));
     stran(QStringLiteral("tabDruzina"), zgradiDruzino());
     pcKVS->setCurrentIndex(0);
 }

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -51,6 +52,8 @@ public:
     TUIStoritveOkno& ui() { return fUi; }
     // Page models into their widgets (the transfers change the models).
     void izModela();
+    // The shown page's widgets, the title and the menus only: a run's message round.
+    void izModelaStrani();
     void pokaziStran(const QString& ime);
     QString trenutnaStran() const;
     QAction* akcija(const QString& ime) const; // a menu entry by its handler's name
@@ -70,10 +73,13 @@ private:
     // Runs a handler; an error that escapes it shows the standard error box.
     bool izvedi(const std::function<void()>& f);
     QWidget* stran(const QString& ime, QWidget* w);
+    void izModelaOkna();
 
     TUIStoritveOkno fUi;
     std::unique_ptr<TKVS> fKvs;
     QStackedWidget* pcKVS = nullptr;
     std::vector<std::function<void()>> fIzModela;
+    std::map<QString, std::pair<size_t, size_t>> fObsegi; // page → its binders in fIzModela
+    size_t fZacetekStrani = 0;
     bool fAktivirano = false;
 };

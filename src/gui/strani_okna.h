@@ -67,3 +67,5 @@ QWidget* zgradiPripravoAnaliz(TVezi& v, TKVS& k);
 QWidget* zgradiOsvezevanjeAnaliz(TVezi& v, TKVS& k);
 QWidget* zgradiPripravoPalet(TVezi& v, TKVS& k);
 QWidget* zgradiOsvezevanjePalet(TVezi& v, TKVS& k);
+QWidget* zgradiPripravoGrup(TVezi& v, TKVS& k);
+QWidget* zgradiOsvezevanjeGrup(TVezi& v, TKVS& k);

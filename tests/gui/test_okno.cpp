@@ -4,6 +4,7 @@
 #include "dialogi.h"
 #include "druzine.h"
 #include "glavnookno.h"
+#include "grupe_prenos.h"
 #include "osvezevanje.h"
 #include "priprava.h"
 #include "sks.h"
@@ -20,6 +21,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -310,6 +312,38 @@ TEST_F(OknoVecje, ObrazciSStrani) {
     EXPECT_EQ(okno.findChild<QLineEdit*>(QStringLiteral("ed908Vseh"))->text(), pripravljenih);
     EXPECT_EQ(okno.findChild<QLineEdit*>(QStringLiteral("ed908Popr"))->text(), QStringLiteral("1"));
     EXPECT_NE(okno.findChild<QPushButton*>(QStringLiteral("btAHCPrekini")), nullptr);
+    okno.zapiranje = true;
+}
+
+// The groups' pages from the menus: the memo saved by "Shrani inicializacijo", the preparation,
+// and the refresh's counters in their widgets.
+TEST_F(Okno, GrupeSStrani) {
+    TfmKVS okno({});
+    TKVS& k = okno.kvs();
+    TOperater op;
+    prijaviKot(k, QStringLiteral("HOMA"));
+    okno.akcija(QStringLiteral("mmGrupeaktivnosti"))->trigger();
+    EXPECT_EQ(okno.trenutnaStran(), QStringLiteral("tabPrGrupe"));
+    okno.findChild<QPlainTextEdit*>(QStringLiteral("meGrupInit"))
+        ->setPlainText(QStringLiteral("###\nG001 STORITVE\n###\nG002"));
+    okno.findChild<QPushButton*>(QStringLiteral("btShrGrupeInit"))->click();
+    EXPECT_EQ(beriDatoteko(pot(QStringLiteral("prenos/xg_grupe.str"))),
+              QByteArray("###\r\nG001 STORITVE\r\n###\r\nG002\r\n"));
+    k.p_autoPrepare = true; // no closing message
+    okno.findChild<QPushButton*>(QStringLiteral("btPrGrupe"))->click();
+    izvedi(QStringLiteral("delete from homa2.po061grp where sifra061=2"));
+    seja->commit();
+    prijaviKot(k, QStringLiteral("HOMA2"));
+    okno.akcija(QStringLiteral("mmOsveziGrupe"))->trigger();
+    EXPECT_EQ(okno.trenutnaStran(), QStringLiteral("tabOsveziGrupe"));
+    k.pAutomatika = true; // no result window
+    okno.findChild<QPushButton*>(QStringLiteral("btOsveziGrupe"))->click();
+    EXPECT_EQ(okno.findChild<QLineEdit*>(QStringLiteral("edGrupeVseh"))->text(),
+              QStringLiteral("2"));
+    EXPECT_EQ(okno.findChild<QLineEdit*>(QStringLiteral("ed061Novih"))->text(),
+              QStringLiteral("6"));
+    EXPECT_TRUE(okno.findChild<QLineEdit*>(QStringLiteral("ed061Novih"))->isReadOnly());
+    EXPECT_TRUE(okno.findChild<QPushButton*>(QStringLiteral("btOsveziGrupe"))->isEnabled());
     okno.zapiranje = true;
 }
 

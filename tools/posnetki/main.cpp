@@ -4,6 +4,7 @@
 #include "ana.h"
 #include "dialogi.h"
 #include "glavnookno.h"
+#include "grupe_prenos.h"
 #include "obr.h"
 #include "osvezevanje.h"
 #include "pal.h"
@@ -117,6 +118,14 @@ void osvezevanja(TfmKVS& okno, TKVS& k, const QString& mapa, const QString& pren
     okno.pokaziStran(QStringLiteral("tabOsvPal"));
     okno.izModela();
     shrani(okno, mapa, QStringLiteral("osvezevanje-palet"));
+    mmOsveziGrupeClick(k);
+    const bool avtomatikaGrup = k.pAutomatika;
+    k.pAutomatika = true; // no result viewer
+    btOsveziGrupeClick(k);
+    k.pAutomatika = avtomatikaGrup;
+    okno.pokaziStran(QStringLiteral("tabOsveziGrupe"));
+    okno.izModela();
+    shrani(okno, mapa, QStringLiteral("osvezevanje-grup"));
     {
         TPoizvedba q(&k.osOracle);
         q.sqlNastavi(
@@ -236,6 +245,18 @@ int main(int argc, char** argv) {
     k.p_autoPrepare = false;
     okno.izModela();
     shrani(okno, mapa, QStringLiteral("priprava-palet"));
+    mmGrupeaktivnostiClick(k);
+    k.tabPrGrupe.meGrupInit = {QStringLiteral("###"), QStringLiteral("G001 STORITVE"),
+                               QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("###"),
+                               QStringLiteral("G002"), QStringLiteral("###"),
+                               QStringLiteral("G004 STORITVE"), QStringLiteral("*")};
+    btShrGrupeInitClick(k);
+    k.pAutomatika = k.p_autoPrepare = true;
+    btPrGrupeClick(k);
+    k.pAutomatika = avtomatika;
+    k.p_autoPrepare = false;
+    okno.izModela();
+    shrani(okno, mapa, QStringLiteral("priprava-grup"));
     mmPripraviSKSClick(k);
     btPripravaSKSClick(k);
     okno.izModela();
