@@ -65,6 +65,14 @@ bool posodobi(const TKorakGrup& k, TXBase& t, TPoizvedba& obst) {
 
 } // namespace
 
+// The window's message round at most every 40 ms: the counters move, "Prekini"-like input is
+// seen, and the round does not cost more than the rows.
+void TOsvezevanjeGrup::krog() {
+    if (fUra.isValid() && fUra.elapsed() < 40) return;
+    fUra.start();
+    kvs.ui.obdelajSporocila();
+}
+
 void TOsvezevanjeGrup::korak(TKorakGrup& k) {
     TXBase& t = tabelaGrup(kvs, k.datoteka);
     TVrstaGrup& s = k.vrsta;
@@ -103,7 +111,7 @@ void TOsvezevanjeGrup::korak(TKorakGrup& k) {
             ++s.e;
             memo << manjka;
             s.pokazi();
-            kvs.ui.obdelajSporocila();
+            krog();
             continue;
         }
         k.veziObstojeco(*obst, t, sifre);
@@ -139,9 +147,10 @@ void TOsvezevanjeGrup::korak(TKorakGrup& k) {
                 izvediInStej(kvs, *upd, k.oznaka, s.e, memo, nadaljuj, *s.nap);
             }
         }
-        kvs.ui.obdelajSporocila();
+        krog();
     }
     t.Close();
+    kvs.ui.obdelajSporocila(); // the step's last counts
     if (strazaProzilca) strazaProzilca->vklopi();
 }
 

@@ -2,6 +2,7 @@
 // The groups refresh's table steps: each table's file, look-ups, statements, binds and update
 // rule, run by one step (TOsvezevanjeGrup::korak).
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 
@@ -63,6 +64,8 @@ public:
     bool nadaljuj = true;
 
 private:
+    void krog();
     TKVS& kvs;
     QStringList& memo;
+    QElapsedTimer fUra;
 };
