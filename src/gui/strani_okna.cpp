@@ -60,7 +60,11 @@ const char* pomocPriprava =
     "pr107par; »Samo default« vzame le vrednosti z depen107 '0000'.\n"
     "Analize med.podatkov: filter je % ali seznam kod v narekovajih ('POR','AND'); »tudi "
     "update« da oznako *, s katero osveževanje prepiše znane definicije. Znak, ki ga kodna stran "
-    "nima, gre v dokumentu kot sklic &#x…;.";
+    "nima, gre v dokumentu kot sklic &#x…;.\n"
+    "Grupe,aktivnosti: nastavitve v xg_grupe.str — ### začne blok, naslednja vrstica je koda "
+    "grupe (STORITVE prenese še storitve aktivnosti), nato kode aktivnosti (prazno ali * pomeni "
+    "vse) do vrstice POLJA. Nov nabor desetih datotek se postavi na mesto šele, ko je priprava "
+    "končana.";
 
 const char* pomocOsvezi =
     "Osveževanje\n\n"
@@ -83,7 +87,10 @@ const char* pomocOsvezi =
     "BTKA007PAR, BTPR107PAR in BTPR207EXT so med tekom izklopljeni.\n"
     "Analize med.podatkov: definicija po CODE_908, enota po CODE_055, dokument skozi CLOB; nova "
     "definicija in njen dokument v eni transakciji; kar se ne da prenesti, je napaka v "
-    "rezultati\\MEDANALIZE.rez.";
+    "rezultati\\MEDANALIZE.rez.\n"
+    "Grupe,Aktivnosti: deset tabel po kodah; nove se dodajo, obstoječe popravijo po pravilu "
+    "tabele (novejši čas, drugačen čas, vedno za HC-je). Povezave naštetih grup, ki jih prenos "
+    "nima več, se izbrišejo. Poročilo v napGrupe.txt, tek v register (GRUPE).";
 
 } // namespace
 
