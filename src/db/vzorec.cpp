@@ -458,10 +458,11 @@ void napolni(TSeja& seja, const QString& homa, int velikost, int dokumentKB) {
         }
         if (velikost >= 20) {
             // a code that ends another one ("01" and "P01"), and a service on two palettes
-            p.vrstica({1000, datum(1), upor, QStringLiteral("01"),
+            const int id01 = std::max(1, velikost / 5) + 1;
+            p.vrstica({id01, datum(1), upor, QStringLiteral("01"),
                        QStringLiteral("Paleta brez predpone"), QStringLiteral("D"),
                        QStringLiteral("1"), 1});
-            l.vrstica({++povezava, 1000, 1});
+            l.vrstica({++povezava, id01, 1});
             l.vrstica({++povezava, 2, 1 + 3 % storitev});
         }
     }

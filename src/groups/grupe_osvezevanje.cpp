@@ -13,6 +13,7 @@
 #include "tek.h"
 
 #include <QDate>
+#include <QHash>
 #include <QSaveFile>
 #include <QStringEncoder>
 
@@ -85,6 +86,8 @@ void TOsvezevanjeGrup::korak(TKorakGrup& k) {
     std::vector<std::unique_ptr<TPoizvedba>> iskanja;
     for (const TIskanjeGrup& i : k.iskanja)
         iskanja.push_back(pripravi(i.stavek));
+    // the numbers found, kept for the step (hits only: a code missing now may come later)
+    std::vector<QHash<QString, qint64>> najdene(k.iskanja.size());
     auto obst = pripravi(k.obstojeca);
     auto strazaProzilca = straza(kvs, k); // before the insert is prepared
     if (k.oznaka == QLatin1String("AKTIVNOSTI") && !kvs.osOracle.odprta())
@@ -100,11 +103,16 @@ void TOsvezevanjeGrup::korak(TKorakGrup& k) {
         for (size_t i = 0; i < k.iskanja.size(); ++i) {
             const TIskanjeGrup& o = k.iskanja[i];
             const QString koda = t.GetFieldByName(QLatin1String(o.polje));
-            sifre[i] = o.prazenJeNull && koda.isEmpty()
-                           ? 0
+            if (o.prazenJeNull && koda.isEmpty()) {
+                sifre[i] = 0;
+                continue;
+            }
+            const auto z = najdene[i].constFind(koda);
+            sifre[i] = z != najdene[i].constEnd()
+                           ? z.value()
                            : prvaSifra(*iskanja[i], QLatin1String(o.spremenljivka), koda);
-            if (sifre[i] == 0 && !(o.prazenJeNull && koda.isEmpty()))
-                manjka << QLatin1String(o.vrstica) + koda;
+            if (sifre[i] != 0) najdene[i].insert(koda, sifre[i]);
+            if (sifre[i] == 0) manjka << QLatin1String(o.vrstica) + koda;
         }
         if (!manjka.isEmpty()) {
             status = QStringLiteral("D");

@@ -79,15 +79,33 @@ QString datumZaDBF(const QString& besedilo) {
 }
 
 QDateTime casIzBesedila(const QString& besedilo) {
-    static const QRegularExpression oblika(QStringLiteral(
-        R"(^(\d{2})\.?(\d{2})\.?(\d{4})(?: (\d{2}):(\d{2}):(\d{2}))?$)"));
-    const QRegularExpressionMatch m = oblika.match(besedilo.trimmed());
-    if (!m.hasMatch()) return {};
-    const QDate d(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
-    const QTime c = m.capturedLength(4) ? QTime(m.captured(4).toInt(), m.captured(5).toInt(),
-                                                m.captured(6).toInt())
-                                        : QTime(0, 0);
-    if (!d.isValid() || !c.isValid()) return {};
+    // DD[.]MM[.]YYYY[ HH:MI:SS], read by hand: it runs twice for every compared row
+    const QString t = besedilo.trimmed();
+    const bool pike = t.size() >= 10 && t[2] == u'.' && t[5] == u'.';
+    const int dolzinaDatuma = pike ? 10 : 8;
+    if (t.size() != dolzinaDatuma && t.size() != dolzinaDatuma + 9) return {};
+    auto stevilo = [&](int od, int n, bool& ok) {
+        int v = 0;
+        for (int i = od; i < od + n; ++i) {
+            if (!t[i].isDigit()) ok = false;
+            v = v * 10 + t[i].digitValue();
+        }
+        return v;
+    };
+    bool ok = true;
+    const int dan = stevilo(0, 2, ok), mesec = stevilo(pike ? 3 : 2, 2, ok),
+              leto = stevilo(pike ? 6 : 4, 4, ok);
+    int ura = 0, minuta = 0, sekunda = 0;
+    if (t.size() > dolzinaDatuma) {
+        const int z = dolzinaDatuma;
+        if (t[z] != u' ' || t[z + 3] != u':' || t[z + 6] != u':') return {};
+        ura = stevilo(z + 1, 2, ok);
+        minuta = stevilo(z + 4, 2, ok);
+        sekunda = stevilo(z + 7, 2, ok);
+    }
+    const QDate d(leto, mesec, dan);
+    const QTime c(ura, minuta, sekunda);
+    if (!ok || !d.isValid() || !c.isValid()) return {};
     return QDateTime(d, c);
 }
 

@@ -258,9 +258,17 @@ TEST_F(Grupe, OsvezevanjeInBrisanje) {
     EXPECT_TRUE(r.contains(QStringLiteral("Odstranjena povezava PO065HC0: G001 HC00017")));
     EXPECT_EQ(izBaze(vezi.arg(QStringLiteral("homa2"), QStringLiteral("G005"))),
               izBaze(vezi.arg(QStringLiteral("homa"), QStringLiteral("G005"))));
+    // G004 is of kind A: no item links in the file, its target item links stay
+    const QString hcVezi = QStringLiteral("select count(*) from homa2.po065hc0 p, homa2.ka061grp "
+                                          "g where g.sifra061=p.sifra061 and g.code_061='G004'");
+    EXPECT_EQ(ena(hcVezi), QStringLiteral("2"));
 
-    // again: nothing new, items updated as always, the same errors
+    // again: nothing new, items updated as always, the same errors; the source's triggers were
+    // never switched (HOMA's still stamp its rows)
     osvezi(true);
+    izvedi(QStringLiteral("update homa.ka061grp set user_ipl='ROKA' where code_061='G001'"));
+    EXPECT_NE(ena(QStringLiteral("select user_ipl from homa.ka061grp where code_061='G001'")),
+              QStringLiteral("ROKA"));
     EXPECT_EQ(stevci(), (QStringList{"//", "//4", "//", "/19/", "//2", "//", "//", "//4", "//2",
                                      "//3"}));
     EXPECT_EQ(ena(QStringLiteral("select count(*) from zevo_util.kvs_prozilci")),
@@ -315,9 +323,24 @@ TEST_F(Grupe, NapakeInPrekinitev) {
     izvedi(QStringLiteral("update homa2.ka061grp set desc_061='x' where code_061='G003'"));
     seja->commit();
 
-    // a file missing: nothing written
+    // a file missing, or lacking a field: nothing written, the file and field named
     QFile::remove(pot(QStringLiteral("prenos/xgk62nhh.dbf")));
     EXPECT_THROW(osveziGrupe(*kvs, kvs->meDyn), EKVSNapaka);
+    EXPECT_EQ(ena(QStringLiteral("select desc_061 from homa2.ka061grp where code_061='G003'")),
+              QStringLiteral("x"));
+    TXBase brez;
+    brez.DBFCreate(pot(QStringLiteral("prenos/xgk62nhh.dbf")),
+                   {QStringLiteral("POPRAVI=C1"), QStringLiteral("CODE_055=C10"),
+                    QStringLiteral("SIFRA062=C10"), QStringLiteral("KOL1_062=C10"),
+                    QStringLiteral("STAT_062=C1"), QStringLiteral("DATUMIPL=C19"),
+                    QStringLiteral("CODE_011=C15")});
+    try {
+        osveziGrupe(*kvs, kvs->meDyn);
+        ADD_FAILURE() << "a file without USER_IPL was read";
+    } catch (const EKVSNapaka& e) {
+        EXPECT_TRUE(e.sporocilo().contains(QStringLiteral("xgk62nhh.dbf nima polj USER_IPL")))
+            << e.sporocilo().toStdString();
+    }
     EXPECT_EQ(ena(QStringLiteral("select desc_061 from homa2.ka061grp where code_061='G003'")),
               QStringLiteral("x"));
 }
