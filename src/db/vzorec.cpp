@@ -424,9 +424,11 @@ void napolni(TSeja& seja, const QString& homa, int velikost, int dokumentKB) {
     const int storitev = std::max(4, velikost);
     {
         TVstavljanje o(seja, T("kr031org"), stolpci("sifra031,code_031,desc_031,stat_031"));
+        // OD10 inactive: an activity cannot name it
         for (int i = 1; i <= 10; ++i)
             o.vrstica({i, QStringLiteral("OD%1").arg(i),
-                       QStringLiteral("Oddelek ") + besedilo(n, 1), QStringLiteral("1")});
+                       QStringLiteral("Oddelek ") + besedilo(n, 1),
+                       i == 10 ? QStringLiteral("0") : QStringLiteral("1")});
         TVstavljanje r(seja, T("ka010res"), stolpci("sifra010,code_010,desc_010"));
         for (int i = 1; i <= 10; ++i)
             r.vrstica(

@@ -74,6 +74,16 @@ void TOsvezevanjeGrup::krog() {
     kvs.ui.obdelajSporocila();
 }
 
+// A value that does not read as its number ends the run, the table named with field and value.
+void TOsvezevanjeGrup::vezi(const TKorakGrup& k, TPoizvedba& q, TXBase& t,
+                            const std::vector<qint64>& sifre) {
+    try {
+        k.vezi(q, t, sifre, kvs);
+    } catch (const EKVSNapaka& e) {
+        throw EKVSNapaka(k.tabela + QStringLiteral(", ") + e.sporocilo());
+    }
+}
+
 void TOsvezevanjeGrup::korak(TKorakGrup& k) {
     TXBase& t = tabelaGrup(kvs, k.datoteka);
     TVrstaGrup& s = k.vrsta;
@@ -129,7 +139,7 @@ void TOsvezevanjeGrup::korak(TKorakGrup& k) {
             if (ins) {
                 ++s.n;
                 s.pokazi();
-                k.vezi(*ins, t, sifre, kvs);
+                vezi(k, *ins, t, sifre);
                 izvediInStej(kvs, *ins, k.oznaka, s.e, memo, nadaljuj, *s.nap);
             }
         } else {
@@ -149,7 +159,7 @@ void TOsvezevanjeGrup::korak(TKorakGrup& k) {
             } else if (spremeni && upd) {
                 ++s.p;
                 s.pokazi();
-                k.vezi(*upd, t, sifre, kvs);
+                vezi(k, *upd, t, sifre);
                 upd->deklariraj(k.kljucPopravka, TTipSpremenljivke::Celo);
                 upd->nastavi(k.kljucPopravka, kljuc);
                 izvediInStej(kvs, *upd, k.oznaka, s.e, memo, nadaljuj, *s.nap);

@@ -65,6 +65,7 @@ public:
 
 private:
     void krog();
+    void vezi(const TKorakGrup& k, TPoizvedba& q, TXBase& t, const std::vector<qint64>& sifre);
     TKVS& kvs;
     QStringList& memo;
     QElapsedTimer fUra;

@@ -222,10 +222,11 @@ TEST_F(Grupe, PripravaDatoteke) {
 TEST_F(Grupe, OsvezevanjeInBrisanje) {
     pripravi();
     osvezi(true);
-    // G002 new; G001, G004 and B older in the target; A5 new, A1, A4, A11, A21 with a department
-    // inactive (OD2) or missing (OD5) there; items updated always, HC00006 new; the laboratory
-    // rows of items with two there refused; services ST00007-09 and ST00014 missing there
-    EXPECT_EQ(stevci(), (QStringList{"1/3/", "1/1/4", "5//", "1/18/", "1/2/2", "2/1/", "//",
+    // G002 new; G001, G004 and B older in the target; A5 new, A1, A4, A9, A11, A19, A21 with a
+    // department inactive (OD2, OD10) or missing (OD5) there; items updated always, HC00006
+    // new; the laboratory rows of items with two there refused; services ST00007-09 and ST00014
+    // missing there
+    EXPECT_EQ(stevci(), (QStringList{"1/3/", "1//6", "5//", "1/18/", "1/2/2", "2/1/", "//",
                                      "/3/4", "//2", "//3"}));
     const QString r = porocilo();
     EXPECT_TRUE(r.startsWith(QStringLiteral("Ni oddelka OD2\r\n"))) << r.toStdString();
@@ -269,7 +270,7 @@ TEST_F(Grupe, OsvezevanjeInBrisanje) {
     izvedi(QStringLiteral("update homa.ka061grp set user_ipl='ROKA' where code_061='G001'"));
     EXPECT_NE(ena(QStringLiteral("select user_ipl from homa.ka061grp where code_061='G001'")),
               QStringLiteral("ROKA"));
-    EXPECT_EQ(stevci(), (QStringList{"//", "//4", "//", "/19/", "//2", "//", "//", "//4", "//2",
+    EXPECT_EQ(stevci(), (QStringList{"//", "//6", "//", "/19/", "//2", "//", "//", "//4", "//2",
                                      "//3"}));
     EXPECT_EQ(ena(QStringLiteral("select count(*) from zevo_util.kvs_prozilci")),
               QStringLiteral("0"));
