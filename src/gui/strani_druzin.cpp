@@ -20,6 +20,18 @@
 
 #include <array>
 
+QPlainTextEdit* TVezi::memo(QWidget* p, const char* ime, QStringList& vrstice) {
+    auto* m = imenovan(new QPlainTextEdit(p), ime);
+    m->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QObject::connect(m, &QPlainTextEdit::textChanged, p,
+                     [m, &vrstice] { vrstice = m->toPlainText().split(u'\n'); });
+    obModelu([m, &vrstice] {
+        const QString besedilo = vrstice.join(u'\n');
+        if (m->toPlainText() != besedilo) m->setPlainText(besedilo);
+    });
+    return m;
+}
+
 QLineEdit* TVezi::stevec(QWidget* p, const char* ime, QString& polje) {
     auto* e = urejanje(imenovan(new QLineEdit(p), ime), polje, true);
     e->setStyleSheet(QStringLiteral("background: silver"));
@@ -291,15 +303,7 @@ QWidget* zgradiPripravoPalet(TVezi& v, TKVS& k) {
     TabPrPalete& t = k.tabPrPalete;
     auto* o = new QVBoxLayout(w);
     o->addWidget(new QLabel(t.naslov, w));
-    auto* memo = v.imenovan(new QPlainTextEdit(w), "mePalInit");
-    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    QObject::connect(memo, &QPlainTextEdit::textChanged, w,
-                     [memo, &t] { t.mePalInit = memo->toPlainText().split(u'\n'); });
-    v.obModelu([memo, &t] {
-        const QString besedilo = t.mePalInit.join(u'\n');
-        if (memo->toPlainText() != besedilo) memo->setPlainText(besedilo);
-    });
-    o->addWidget(memo, 1);
+    o->addWidget(v.memo(w, "mePalInit", t.mePalInit), 1);
     auto* gumbi = new QHBoxLayout;
     auto* bt =
         v.gumb(w, QStringLiteral("Pripravi"), QStringLiteral("btPrPal"), [&k] { btPrPalClick(k); });

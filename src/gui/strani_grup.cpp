@@ -20,15 +20,7 @@ QWidget* zgradiPripravoGrup(TVezi& v, TKVS& k) {
     TabPrGrupe& t = k.tabPrGrupe;
     auto* o = new QVBoxLayout(w);
     o->addWidget(new QLabel(t.naslov, w));
-    auto* memo = v.imenovan(new QPlainTextEdit(w), "meGrupInit");
-    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    QObject::connect(memo, &QPlainTextEdit::textChanged, w,
-                     [memo, &t] { t.meGrupInit = memo->toPlainText().split(u'\n'); });
-    v.obModelu([memo, &t] {
-        const QString besedilo = t.meGrupInit.join(u'\n');
-        if (memo->toPlainText() != besedilo) memo->setPlainText(besedilo);
-    });
-    o->addWidget(memo, 1);
+    o->addWidget(v.memo(w, "meGrupInit", t.meGrupInit), 1);
     auto* gumbi = new QHBoxLayout;
     auto* starsi = v.kljukica(
         v.imenovan(new QCheckBox(QStringLiteral("Nadrejeni HCji"), w), "cbPartentHCs"),

@@ -20,6 +20,8 @@ class QWidget;
 // Binders between widgets and page-model members: an edit goes into the model, and every copy
 // from the model (izModela) brings the model into the widget. It lives only while the pages are
 // built: what the widgets keep is copied out of it.
+class QPlainTextEdit;
+
 class TVezi {
 public:
     using TIzvedi = std::function<bool(const std::function<void()>&)>;
@@ -42,6 +44,8 @@ public:
     QGroupBox* stevci(QWidget* p, const QString& naslov,
                       const std::vector<std::pair<const char*, QString*>>& stevci,
                       const std::vector<const char*>& napisi);
+    // A settings memo filling its page: the lines of the model, no wrapping.
+    QPlainTextEdit* memo(QWidget* p, const char* ime, QStringList& vrstice);
     // "Prekini", connected straight to its handler so that it works during a run.
     QPushButton* prekini(QWidget* p, const char* ime, std::function<void()> f);
     QObject* lastnik() const { return fLastnik; }
