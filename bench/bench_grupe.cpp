@@ -46,7 +46,8 @@ void izvediVse(TSeja& s, const QStringList& stavki) {
 void prozilci(TSeja& s, const char* stanje) {
     QStringList v;
     for (const auto& p : vzorec::prozilci())
-        v << QStringLiteral("alter trigger homa2.%1 %2").arg(QLatin1String(p.ime), QLatin1String(stanje));
+        v << QStringLiteral("alter trigger homa2.%1 %2")
+                 .arg(QLatin1String(p.ime), QLatin1String(stanje));
     izvediVse(s, v);
 }
 
@@ -158,14 +159,25 @@ const std::vector<TKorakOsnove>& korakiOsnove() {
     static const char* akt = "select sifra060 from ka060ak0 where code_060=?1";
     static const char* sto = "select sifra011 from ka011nhc where code_011=?1";
     static const std::vector<TKorakOsnove> k{
-        {"xgk61grp.dbf", "ka061grp", "sifra061", {},
+        {"xgk61grp.dbf",
+         "ka061grp",
+         "sifra061",
+         {},
          "select sifra061, datumipl from ka061grp where code_061=?1 order by stat_061 desc",
          {"CODE_061"},
-         {{"desc_061", "DESC_061"}, {"level231", "LEVEL231"}, {"code_061", "CODE_061"},
-          {"empty061", "EMPTY061"}, {"datumipl", "DATUMIPL"}, {"user_ipl", "USER_IPL"},
-          {"type_061", "TYPE_061"}, {"stat_061", "STAT_061"}, {"sifra038", "SIFRA038"}},
+         {{"desc_061", "DESC_061"},
+          {"level231", "LEVEL231"},
+          {"code_061", "CODE_061"},
+          {"empty061", "EMPTY061"},
+          {"datumipl", "DATUMIPL"},
+          {"user_ipl", "USER_IPL"},
+          {"type_061", "TYPE_061"},
+          {"stat_061", "STAT_061"},
+          {"sifra038", "SIFRA038"}},
          'T'},
-        {"xgk60ak0.dbf", "ka060ak0", "sifra060",
+        {"xgk60ak0.dbf",
+         "ka060ak0",
+         "sifra060",
          {{"CODE_031", "select sifra031 from kr031org where code_031=?1 and stat_031='1'"}},
          "select sifra060, datumipl from ka060ak0 where code_060=?1 order by stat_060 desc",
          {"CODE_060"},
@@ -179,67 +191,126 @@ const std::vector<TKorakOsnove>& korakiOsnove() {
           {"trtad060", "TRTAD060"}, {"tez__060", "TEZ__060"}, {"tter_060", "TTER_060"},
           {"info_060", "INFO_060"}, {"sifr2060", "SIFR2060"}},
          'T'},
-        {"xgo61grp.dbf", "po061grp", "idpo_061", {{"CODE_060", akt}, {"CODE_061", grp}},
+        {"xgo61grp.dbf",
+         "po061grp",
+         "idpo_061",
+         {{"CODE_060", akt}, {"CODE_061", grp}},
          "select idpo_061, datumipl from po061grp where sifra061=?2 and sifra060=?1",
          {"#0", "#1"},
-         {{"sifra061", "#1"}, {"sifra060", "#0"}, {"datumipl", "DATUMIPL"},
+         {{"sifra061", "#1"},
+          {"sifra060", "#0"},
+          {"datumipl", "DATUMIPL"},
           {"user_ipl", "USER_IPL"}},
          'N'},
-        {"xgo61spg.dbf", "po061spg", "idpo_061",
+        {"xgo61spg.dbf",
+         "po061spg",
+         "idpo_061",
          {{"CODE_031", "select sifra031 from kr031org where code_031=?1"}, {"CODE_061", grp}},
          "select idpo_061, datumipl from po061spg where sifra061=?2 and sifra031=?1",
          {"#0", "#1"},
-         {{"sifra061", "#1"}, {"sifra031", "#0"}, {"ordr_061", "ORDR_061"},
-          {"perf_061", "PERF_061"}, {"labg_061", "LABG_061"}, {"datumipl", "DATUMIPL"},
+         {{"sifra061", "#1"},
+          {"sifra031", "#0"},
+          {"ordr_061", "ORDR_061"},
+          {"perf_061", "PERF_061"},
+          {"labg_061", "LABG_061"},
+          {"datumipl", "DATUMIPL"},
           {"user_ipl", "USER_IPL"}},
          'T'},
-        {"xgk55hc0.dbf", "ka055hc0", "sifra055", {},
+        {"xgk55hc0.dbf",
+         "ka055hc0",
+         "sifra055",
+         {},
          "select sifra055, datumipl from ka055hc0 where code_055=?1 order by stat_055 desc",
          {"CODE_055"},
-         {{"konc_055", "KONC_055"}, {"stru_055", "STRU_055"}, {"datumipl", "DATUMIPL"},
-          {"user_ipl", "USER_IPL"}, {"sifra000", "SIFRA000"}, {"type_055", "TYPE_055"},
-          {"valid055", "VALID055"}, {"desc_055", "DESC_055"}, {"stat_055", "STAT_055"},
-          {"code_055", "CODE_055"}, {"info_055", "INFO_055"}, {"crit_055", "CRIT_055"},
-          {"cotx_055", "COTX_055"}, {"cotxd055", "COTXD055"}, {"cotxl055", "COTXL055"}},
+         {{"konc_055", "KONC_055"},
+          {"stru_055", "STRU_055"},
+          {"datumipl", "DATUMIPL"},
+          {"user_ipl", "USER_IPL"},
+          {"sifra000", "SIFRA000"},
+          {"type_055", "TYPE_055"},
+          {"valid055", "VALID055"},
+          {"desc_055", "DESC_055"},
+          {"stat_055", "STAT_055"},
+          {"code_055", "CODE_055"},
+          {"info_055", "INFO_055"},
+          {"crit_055", "CRIT_055"},
+          {"cotx_055", "COTX_055"},
+          {"cotxd055", "COTXD055"},
+          {"cotxl055", "COTXL055"}},
          'A'},
-        {"xgo65hc0.dbf", "po065hc0", "idpo_065", {{"CODE_055", hc}, {"CODE_061", grp}},
+        {"xgo65hc0.dbf",
+         "po065hc0",
+         "idpo_065",
+         {{"CODE_055", hc}, {"CODE_061", grp}},
          "select idpo_065, datumipl from po065hc0 where sifra061=?2 and sifra055=?1",
          {"#0", "#1"},
-         {{"sifra055", "#0"}, {"sifra061", "#1"}, {"datumipl", "DATUMIPL"},
-          {"user_ipl", "USER_IPL"}, {"ordin065", "ORDIN065"}, {"card_065", "CARD_065"}},
+         {{"sifra055", "#0"},
+          {"sifra061", "#1"},
+          {"datumipl", "DATUMIPL"},
+          {"user_ipl", "USER_IPL"},
+          {"ordin065", "ORDIN065"},
+          {"card_065", "CARD_065"}},
          'T'},
-        {"xgo55shc.dbf", "po055shc", "idpo_055", {{"CODE_055", hc}, {"CODEN055", hc}},
+        {"xgo55shc.dbf",
+         "po055shc",
+         "idpo_055",
+         {{"CODE_055", hc}, {"CODEN055", hc}},
          "select idpo_055, datumipl from po055shc where sifra055=?1 and sifna055=?2",
          {"#0", "#1"},
-         {{"sifna055", "#1"}, {"sifra055", "#0"}, {"datumipl", "DATUMIPL"},
-          {"user_ipl", "USER_IPL"}, {"ordin055", "ORDIN055"}, {"card_055", "CARD_055"}},
+         {{"sifna055", "#1"},
+          {"sifra055", "#0"},
+          {"datumipl", "DATUMIPL"},
+          {"user_ipl", "USER_IPL"},
+          {"ordin055", "ORDIN055"},
+          {"card_055", "CARD_055"}},
          'T'},
-        {"xgk62nhc.dbf", "ka062nhc", "sifra062", {{"CODE_060", akt}, {"CODE_011", sto}},
+        {"xgk62nhc.dbf",
+         "ka062nhc",
+         "sifra062",
+         {{"CODE_060", akt}, {"CODE_011", sto}},
          "select sifra062, datumipl from ka062nhc where sifra060=?1 and sifra011=?2",
          {"#0", "#1"},
-         {{"sifra060", "#0"}, {"sifra011", "#1"}, {"kol1_062", "KOL1_062"},
-          {"stat_062", "STAT_062"}, {"datumipl", "DATUMIPL"}, {"user_ipl", "USER_IPL"},
-          {"obv__110", "OBV__110"}, {"day__231", "DAY__231"}, {"type_231", "TYPE_231"},
+         {{"sifra060", "#0"},
+          {"sifra011", "#1"},
+          {"kol1_062", "KOL1_062"},
+          {"stat_062", "STAT_062"},
+          {"datumipl", "DATUMIPL"},
+          {"user_ipl", "USER_IPL"},
+          {"obv__110", "OBV__110"},
+          {"day__231", "DAY__231"},
+          {"type_231", "TYPE_231"},
           {"types231", "TYPES231"}},
          'T'},
-        {"xgk55lab.dbf", "ka055lab", "sifra055", {{"CODE_055", hc}},
-         "select sifra055, datumipl from ka055lab where sifra055=?1", {"#0"},
+        {"xgk55lab.dbf",
+         "ka055lab",
+         "sifra055",
+         {{"CODE_055", hc}},
+         "select sifra055, datumipl from ka055lab where sifra055=?1",
+         {"#0"},
          {{"izvid055", "IZVID055"}, {"ssif_gp1", "SSIF_GP1"}, {"ref__055", "REF__055"},
           {"refmi055", "REFMI055"}, {"refma055", "REFMA055"}, {"vrmin055", "VRMIN055"},
           {"vrmax055", "VRMAX055"}, {"vred_055", "VRED_055"}, {"tol__055", "TOL__055"},
           {"opoz_055", "OPOZ_055"}, {"prev_055", "PREV_055"}, {"stizp055", "STIZP055"},
-          {"stdec055", "STDEC055"}, {"sifra055", "#0"}, {"resul055", "RESUL055"},
-          {"sifra", "SIFRA"}, {"instr", "INSTR"}, {"instru", "INSTRU"}, {"lab", "LAB"},
-          {"ulab", "ULAB"}, {"tip_izpis", "TIP_IZPIS"}, {"sk_izpis", "SK_IZPIS"},
-          {"rsifra", "RSIFRA"}, {"pike", "PIKE"}, {"red", "RED"}, {"vklop", "VKLOP"},
-          {"rmimo055", "RMIMO055"}, {"rmamo055", "RMAMO055"}, {"rmize055", "RMIZE055"},
-          {"rmaze055", "RMAZE055"}, {"datumipl", "DATUMIPL"}, {"user_ipl", "USER_IPL"}},
+          {"stdec055", "STDEC055"}, {"sifra055", "#0"},       {"resul055", "RESUL055"},
+          {"sifra", "SIFRA"},       {"instr", "INSTR"},       {"instru", "INSTRU"},
+          {"lab", "LAB"},           {"ulab", "ULAB"},         {"tip_izpis", "TIP_IZPIS"},
+          {"sk_izpis", "SK_IZPIS"}, {"rsifra", "RSIFRA"},     {"pike", "PIKE"},
+          {"red", "RED"},           {"vklop", "VKLOP"},       {"rmimo055", "RMIMO055"},
+          {"rmamo055", "RMAMO055"}, {"rmize055", "RMIZE055"}, {"rmaze055", "RMAZE055"},
+          {"datumipl", "DATUMIPL"}, {"user_ipl", "USER_IPL"}},
          'T'},
-        {"xgk62nhh.dbf", "ka062nhh", "sifra062", {{"CODE_055", hc}, {"CODE_011", sto}},
+        {"xgk62nhh.dbf",
+         "ka062nhh",
+         "sifra062",
+         {{"CODE_055", hc}, {"CODE_011", sto}},
          "select sifra062, datumipl from ka062nhh where sifra055=?1 and sifra011=?2",
          {"#0", "#1"},
-         {{"sifra055", "#0"}, {"sifra011", "#1"}, {"kol1_062", "KOL1_062"},
-          {"stat_062", "STAT_062"}, {"datumipl", "DATUMIPL"}, {"user_ipl", "USER_IPL"}},
+         {{"sifra055", "#0"},
+          {"sifra011", "#1"},
+          {"kol1_062", "KOL1_062"},
+          {"stat_062", "STAT_062"},
+          {"datumipl", "DATUMIPL"},
+          {"user_ipl", "USER_IPL"}},
          'T'},
     };
     return k;
@@ -260,7 +331,8 @@ void osnova(const QString& mapa, const TMoznosti&, TRezultat& r) {
         sqlite3_stmt* zacni = db.pripravi("begin immediate");
         sqlite3_stmt* potrdi = db.pripravi("commit");
         for (const TKorakOsnove& k : korakiOsnove()) {
-            TBralecDBF f((mapa + QStringLiteral("/prenos/") + QLatin1String(k.datoteka)).toStdString());
+            TBralecDBF f(
+                (mapa + QStringLiteral("/prenos/") + QLatin1String(k.datoteka)).toStdString());
             std::vector<sqlite3_stmt*> isk;
             std::vector<int> poljaIsk;
             for (const auto& [polje, sql] : k.iskanja) {
@@ -273,19 +345,21 @@ void osnova(const QString& mapa, const TMoznosti&, TRezultat& r) {
             for (size_t i = 0; i < k.stolpci.size(); ++i) {
                 ins += std::string(",") + k.stolpci[i].first;
                 vred += ",?" + std::to_string(i + 2);
-                upd += std::string(i ? "," : "") + k.stolpci[i].first + "=?" + std::to_string(i + 2);
+                upd +=
+                    std::string(i ? "," : "") + k.stolpci[i].first + "=?" + std::to_string(i + 2);
             }
             sqlite3_stmt* vstavi = db.pripravi((ins + ") values (" + vred + ")").c_str());
-            sqlite3_stmt* popravi =
-                db.pripravi((upd + " where " + k.kljuc + "=?1").c_str());
+            sqlite3_stmt* popravi = db.pripravi((upd + " where " + k.kljuc + "=?1").c_str());
             sqlite3_stmt* naj = db.pripravi(
                 (std::string("select coalesce(max(") + k.kljuc + "),0) from " + k.tabela).c_str());
             sqlite3_step(naj);
             sqlite3_int64 naslednji = sqlite3_column_int64(naj, 0);
             sqlite3_reset(naj);
             std::vector<int> poljaVez, poljaSt;
-            for (const char* v : k.vezi) poljaVez.push_back(v[0] == '#' ? -1 : f.polje(v));
-            for (const auto& s : k.stolpci) poljaSt.push_back(s.second[0] == '#' ? -1 : f.polje(s.second));
+            for (const char* v : k.vezi)
+                poljaVez.push_back(v[0] == '#' ? -1 : f.polje(v));
+            for (const auto& s : k.stolpci)
+                poljaSt.push_back(s.second[0] == '#' ? -1 : f.polje(s.second));
             const int datum = f.polje("DATUMIPL");
             for (int z = 0; z < f.zapisov(); ++z) {
                 std::vector<sqlite3_int64> sifre;
@@ -296,7 +370,8 @@ void osnova(const QString& mapa, const TMoznosti&, TRezultat& r) {
                     const bool ima = sqlite3_step(isk[i]) == SQLITE_ROW;
                     sifre.push_back(ima ? sqlite3_column_int64(isk[i], 0) : 0);
                     sqlite3_reset(isk[i]);
-                    manjka |= !ima && !(koda.empty() && k.iskanja[i].first == std::string("CODE_031"));
+                    manjka |=
+                        !ima && !(koda.empty() && k.iskanja[i].first == std::string("CODE_031"));
                 }
                 if (manjka) continue;
                 for (size_t i = 0; i < k.vezi.size(); ++i) {
@@ -386,7 +461,8 @@ std::vector<std::pair<std::string, std::string>> vrstica(sqlite3_stmt* s) {
     std::vector<std::pair<std::string, std::string>> r;
     for (int i = 0; i < sqlite3_column_count(s); ++i) {
         std::string ime = sqlite3_column_name(s, i);
-        for (char& c : ime) c = char(std::toupper(static_cast<unsigned char>(c)));
+        for (char& c : ime)
+            c = char(std::toupper(static_cast<unsigned char>(c)));
         std::string v = TBazaOsnove::besedilo(s, i);
         if (ime == "DATUMIPL" && v.size() >= 10) // ISO → DDMMYYYY[ HH:MI:SS]
             v = v.substr(8, 2) + v.substr(5, 2) + v.substr(0, 4) +
@@ -425,7 +501,8 @@ void osnovaPriprave(const QString& mapa, const TMoznosti&, TRezultat& r) {
                               "po.user_ipl, hc.code_055 from po065hc0 po, ka055hc0 hc where "
                               "po.sifra061=?1 and hc.sifra055=po.sifra055");
         sqlite3_stmt* hc1 = S("select * from ka055hc0 where sifra055=?1 order by stat_055 desc");
-        sqlite3_stmt* st = S("select sifra055 from ka055hc0 where code_055=?1 order by stat_055 desc");
+        sqlite3_stmt* st =
+            S("select sifra055 from ka055hc0 where code_055=?1 order by stat_055 desc");
         sqlite3_stmt* lab = S("select * from ka055lab where sifra055=?1");
         sqlite3_stmt* nhh = S("select n.*, s.code_011 from ka062nhh n, ka011nhc s where "
                               "sifra055=?1 and s.sifra011=n.sifra011 order by stat_062 desc");
@@ -439,7 +516,8 @@ void osnovaPriprave(const QString& mapa, const TMoznosti&, TRezultat& r) {
             if (!hcji.insert(koda).second) return;
             d["xgk55hc0.dbf"]->dodaj(vrstica(q));
             sqlite3_bind_text(st, 1, koda.c_str(), -1, SQLITE_TRANSIENT);
-            const sqlite3_int64 n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+            const sqlite3_int64 n =
+                sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
             sqlite3_reset(st);
             sqlite3_bind_int64(lab, 1, n);
             const bool imaLab = sqlite3_step(lab) == SQLITE_ROW;
@@ -465,7 +543,8 @@ void osnovaPriprave(const QString& mapa, const TMoznosti&, TRezultat& r) {
         };
         std::function<void(sqlite3_int64)> podrejeni = [&](sqlite3_int64 n) {
             poSifri(n);
-            std::vector<std::pair<std::vector<std::pair<std::string, std::string>>, sqlite3_int64>> v;
+            std::vector<std::pair<std::vector<std::pair<std::string, std::string>>, sqlite3_int64>>
+                v;
             sqlite3_bind_int64(pod, 1, n);
             while (sqlite3_step(pod) == SQLITE_ROW)
                 v.emplace_back(vrstica(pod), sqlite3_column_int64(pod, 2));
@@ -514,7 +593,8 @@ void osnovaPriprave(const QString& mapa, const TMoznosti&, TRezultat& r) {
             while (sqlite3_step(hcs) == SQLITE_ROW)
                 zapisiHC(hcs);
             sqlite3_reset(hcs);
-            std::vector<std::pair<std::vector<std::pair<std::string, std::string>>, sqlite3_int64>> vezi;
+            std::vector<std::pair<std::vector<std::pair<std::string, std::string>>, sqlite3_int64>>
+                vezi;
             sqlite3_bind_int64(hcv, 1, g);
             while (sqlite3_step(hcv) == SQLITE_ROW)
                 vezi.emplace_back(vrstica(hcv), sqlite3_column_int64(hcv, 2));

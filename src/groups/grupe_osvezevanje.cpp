@@ -36,14 +36,13 @@ std::optional<TStrazaProzilcev> straza(TKVS& kvs, const TKorakGrup& k) {
     const QString lastnik =
         (kvs.currUserAsHoma.isEmpty() ? kvs.currUser : kvs.currUserAsHoma).toUpper();
     const QString prozilec = k.prozilec, tabela = k.tabela;
-    return std::optional<TStrazaProzilcev>(
-        std::in_place, [&kvs, prozilec, tabela, lastnik](const QString& n) {
-            const bool izklop = n == QLatin1String("DISABLE");
-            if (izklop) zapisiIzklop(kvs, lastnik, tabela, true);
-            izvediSQL(kvs,
-                      zamenjave(kvs, QStringLiteral("ALTER TRIGGER HOMA.") + prozilec + u' ' + n));
-            if (!izklop) zapisiIzklop(kvs, lastnik, tabela, false);
-        });
+    return std::optional<TStrazaProzilcev>(std::in_place, [&kvs, prozilec, tabela,
+                                                           lastnik](const QString& n) {
+        const bool izklop = n == QLatin1String("DISABLE");
+        if (izklop) zapisiIzklop(kvs, lastnik, tabela, true);
+        izvediSQL(kvs, zamenjave(kvs, QStringLiteral("ALTER TRIGGER HOMA.") + prozilec + u' ' + n));
+        if (!izklop) zapisiIzklop(kvs, lastnik, tabela, false);
+    });
 }
 
 bool posodobi(const TKorakGrup& k, TXBase& t, TPoizvedba& obst) {
@@ -53,13 +52,15 @@ bool posodobi(const TKorakGrup& k, TXBase& t, TPoizvedba& obst) {
     const QString cilj = obst.polje(QStringLiteral("DATIPL")).tekst();
     switch (k.pravilo) {
     case TKorakGrup::Nikoli:
-    case TKorakGrup::Vedno: break;
-    case TKorakGrup::Novejsi: return novejsi(datoteka, cilj);
-    case TKorakGrup::Razlicen: return razlicen(datoteka, cilj);
+    case TKorakGrup::Vedno:
+        break;
+    case TKorakGrup::Novejsi:
+        return novejsi(datoteka, cilj);
+    case TKorakGrup::Razlicen:
+        return razlicen(datoteka, cilj);
     case TKorakGrup::RazlicenAliUporabnik:
-        return razlicen(datoteka, cilj) ||
-               t.GetFieldByName(QStringLiteral("USER_IPL")) !=
-                   obst.polje(QStringLiteral("USER_IPL")).tekst();
+        return razlicen(datoteka, cilj) || t.GetFieldByName(QStringLiteral("USER_IPL")) !=
+                                               obst.polje(QStringLiteral("USER_IPL")).tekst();
     }
     return false;
 }

@@ -40,9 +40,9 @@ private:
     using TVrednosti = std::map<QString, QString>;
     TKVS& kvs;
     std::vector<tipGrupaStr> bloki;
-    TPoizvedba qAkt{&kvs.osOracle}, qVez{&kvs.osOracle}, qOdd{&kvs.osOracle},
-        qHcVez{&kvs.osOracle}, qHc{&kvs.osOracle}, qSto{&kvs.osOracle}, qHcPoSifri{&kvs.osOracle},
-        qLab{&kvs.osOracle}, qNhh{&kvs.osOracle}, qSifraHc{&kvs.osOracle}, qPod{&kvs.osOracle};
+    TPoizvedba qAkt{&kvs.osOracle}, qVez{&kvs.osOracle}, qOdd{&kvs.osOracle}, qHcVez{&kvs.osOracle},
+        qHc{&kvs.osOracle}, qSto{&kvs.osOracle}, qHcPoSifri{&kvs.osOracle}, qLab{&kvs.osOracle},
+        qNhh{&kvs.osOracle}, qSifraHc{&kvs.osOracle}, qPod{&kvs.osOracle};
     QSet<QString> aktivnosti, aktivnostiSStoritvami, storitve, hcji, podrejeni;
 
     void pripravi(TPoizvedba& q, const QString& besedilo, const QString& spremenljivka,
@@ -81,11 +81,11 @@ void TPripravaGrup::dodaj(Datoteka d, const TPoizvedba& q, const TVrednosti& dod
                                  .arg(QLatin1String(datotekeGrup()[size_t(d)].ime)));
         if (P == QLatin1String("INFO_060") || P == QLatin1String("INFO_055")) {
             const TFieldType tip = t.GetFieldType(n);
-            const QString kljuc = (P == QLatin1String("INFO_060") ? QStringLiteral("INFO060")
-                                                                  : QStringLiteral("INFO055")) +
-                                  dodatno.at(P == QLatin1String("INFO_060")
-                                                 ? QStringLiteral("CODE_060")
-                                                 : QStringLiteral("CODE_055"));
+            const QString kljuc =
+                (P == QLatin1String("INFO_060") ? QStringLiteral("INFO060")
+                                                : QStringLiteral("INFO055")) +
+                dodatno.at(P == QLatin1String("INFO_060") ? QStringLiteral("CODE_060")
+                                                          : QStringLiteral("CODE_055"));
             if (const int meja = mejaDolgega(tip); meja >= 0 && v.size() >= meja) {
                 dolga.emplace_back(kljuc, v, tip);
                 v = tip == xbfMemo ? QStringLiteral("MEMOSAVE")
@@ -152,7 +152,8 @@ void TPripravaGrup::zapisiPodrejene(qint64 sifra055) {
             TVrednosti v;
             for (const char* p : {"CODE_055", "CODEN055", "ORDIN055", "CARD_055", "USER_IPL"})
                 v[QLatin1String(p)] = qPod.polje(QLatin1String(p)).tekst();
-            v[QStringLiteral("DATUMIPL")] = datumZaDBF(qPod.polje(QStringLiteral("DATIPL")).tekst());
+            v[QStringLiteral("DATUMIPL")] =
+                datumZaDBF(qPod.polje(QStringLiteral("DATIPL")).tekst());
             r.push_back({std::move(v), qPod.polje(QStringLiteral("SIFRA055")).celo()});
         }
         qPod.zapri();
@@ -329,8 +330,7 @@ QString novaMapa(TKVS& kvs) {
     QDir d(lokalnaPot(kvs.currSaveDir));
     const QString pot = d.filePath(QStringLiteral(".kvs_grupe_nova"));
     QDir(pot).removeRecursively();
-    if (!d.mkpath(pot))
-        throw EKVSNapaka(QStringLiteral("Mape %1 ni mogoče narediti.").arg(pot));
+    if (!d.mkpath(pot)) throw EKVSNapaka(QStringLiteral("Mape %1 ni mogoče narediti.").arg(pot));
     // the old set's files give the new ones their structure
     for (const TDatotekaGrup& dat : datotekeGrup()) {
         const QString star = TManifestPrenosa::poisciVImeniku(d.path(), QLatin1String(dat.ime));
@@ -340,8 +340,7 @@ QString novaMapa(TKVS& kvs) {
         t.Open();
         const bool ok = t.DBFCopyStruct(QDir(pot).filePath(QFileInfo(star).fileName()));
         t.Close();
-        if (!ok)
-            throw EKVSNapaka(QStringLiteral("Strukture %1 ni mogoče prepisati.").arg(star));
+        if (!ok) throw EKVSNapaka(QStringLiteral("Strukture %1 ni mogoče prepisati.").arg(star));
     }
     return pot;
 }

@@ -46,8 +46,8 @@ int preberiGrupeInit(const QStringList& vrstice, std::vector<tipGrupaStr>& bloki
 }
 
 QStringList beriGrupeInit(TKVS& kvs) {
-    const QString pot =
-        TManifestPrenosa::poisciVImeniku(lokalnaPot(kvs.currSaveDir), QStringLiteral("xg_grupe.str"));
+    const QString pot = TManifestPrenosa::poisciVImeniku(lokalnaPot(kvs.currSaveDir),
+                                                         QStringLiteral("xg_grupe.str"));
     QFile f(pot);
     if (pot.isEmpty() || !f.open(QIODevice::ReadOnly)) return {};
     QStringList v =
@@ -128,8 +128,7 @@ void nastaviCelo(TPoizvedba& q, const QString& ime, const QString& besedilo) {
     if (t.isEmpty()) return q.nastavi(ime, QVariant());
     bool ok = false;
     const qint64 v = t.toLongLong(&ok);
-    if (!ok)
-        throw EKVSNapaka(QStringLiteral("%1: '%2' ni celo število").arg(ime, besedilo));
+    if (!ok) throw EKVSNapaka(QStringLiteral("%1: '%2' ni celo število").arg(ime, besedilo));
     q.nastavi(ime, v);
 }
 

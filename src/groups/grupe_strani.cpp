@@ -43,7 +43,8 @@ const TVrstaVeze vrsteVez[] = {
 QStringList odstraniVeze(TKVS& kvs) {
     QStringList izbrisane;
     TPoizvedba g(&kvs.osOracle);
-    g.sqlNastavi(zamenjave(kvs, QStringLiteral("select * from homa.ka061grp where code_061=:KODA")));
+    g.sqlNastavi(
+        zamenjave(kvs, QStringLiteral("select * from homa.ka061grp where code_061=:KODA")));
     odpriGrupeDBF(kvs, false);
     // each link file read once: the (group, code) pairs it holds and the groups it names
     struct TPari {

@@ -35,7 +35,8 @@ QString dolgo(TKVS& kvs, TXBase& t, const char* polje, const QString& kljuc) {
                            static_cast<TFieldType>(dajTipPolja(t, QLatin1String(polje))));
 }
 
-const QString skupina = QStringLiteral("select sifra061 from homa.ka061grp where code_061=:code_061");
+const QString skupina =
+    QStringLiteral("select sifra061 from homa.ka061grp where code_061=:code_061");
 const QString aktivnost =
     QStringLiteral("select sifra060 from homa.ka060ak0 where code_060=:code_060");
 const QString storitev =
@@ -43,7 +44,7 @@ const QString storitev =
 const QString hc = QStringLiteral("select sifra055 from homa.ka055hc0 where code_055=:code_055");
 
 std::function<void(TPoizvedba&, TXBase&, const TSifre&)> poKodi(const char* polje,
-                                                                 const char* spremenljivka) {
+                                                                const char* spremenljivka) {
     return [polje, spremenljivka](TPoizvedba& q, TXBase& t, const TSifre&) {
         q.nastavi(QLatin1String(spremenljivka), t.GetFieldByName(QLatin1String(polje)));
     };
@@ -55,59 +56,56 @@ std::function<void(TPoizvedba&, TXBase&, const TSifre&)> poSifrah(const char* a,
     };
 }
 
-} // namespace
-
-std::vector<TKorakGrup> korakiGrup(TKVS& kvs) {
-    TabOsveziGrupe& s = kvs.tabOsveziGrupe;
-    const auto vrsta = [](int, QString& a, QString& b, QString& c, QString& d) {
-        return TVrstaGrup{&a, &b, &c, &d};
-    };
-    std::vector<TKorakGrup> k(10);
-
-    // KA061GRP
-    k[0].datoteka = 0;
-    k[0].oznaka = k[0].tabela = QStringLiteral("KA061GRP");
-    k[0].oznaka = QStringLiteral("GRUPE");
-    k[0].prozilec = QStringLiteral("BTKA061GRP");
-    k[0].vrsta = vrsta(0, s.edGrupeVseh, s.edGrupeNovih, s.edGrupePopr, s.edGrupeNap);
-    k[0].preskociPrazno = "CODE_061";
-    k[0].obstojeca = QStringLiteral(
+// KA061GRP
+TKorakGrup korakSkupin(TabOsveziGrupe& s) {
+    TKorakGrup k;
+    k.datoteka = 0;
+    k.tabela = QStringLiteral("KA061GRP");
+    k.oznaka = QStringLiteral("GRUPE");
+    k.prozilec = QStringLiteral("BTKA061GRP");
+    k.vrsta = TVrstaGrup{&s.edGrupeVseh, &s.edGrupeNovih, &s.edGrupePopr, &s.edGrupeNap};
+    k.preskociPrazno = "CODE_061";
+    k.obstojeca = QStringLiteral(
         "select grp.*,to_char(grp.datumipl,'DD.MM.YYYY HH24:MI:SS') datipl from homa.ka061grp "
         "grp where code_061=:code_061 order by stat_061 desc");
-    k[0].veziObstojeco = poKodi("CODE_061", "code_061");
-    k[0].vstavi = QStringLiteral(
+    k.veziObstojeco = poKodi("CODE_061", "code_061");
+    k.vstavi = QStringLiteral(
         "insert into homa.ka061grp\n (SIFRA061, DESC_061, LEVEL231, CODE_061, EMPTY061, DATUMIPL, "
         "USER_IPL,\n  TYPE_061, STAT_061,SIFRA038)\n  values\n "
         "(homa.getSequence('KA061GRP'),:DESC_061,:LEVEL231,:CODE_061,:EMPTY061,to_date(:DATUMIPL,"
         "'DD.MM.YYYY HH24:MI:SS'),:USER_IPL,\n  :TYPE_061,:STAT_061,:SIFRA038)");
-    k[0].popravi = QStringLiteral(
+    k.popravi = QStringLiteral(
         "update homa.ka061grp set \n DESC_061=:DESC_061, LEVEL231=:LEVEL231, CODE_061=:CODE_061, "
         "EMPTY061=:EMPTY061,\n  DATUMIPL=to_date(:DATUMIPL,'DD.MM.YYYY HH24:MI:SS'), "
         "USER_IPL=:USER_IPL,TYPE_061=:TYPE_061, STAT_061=:STAT_061,SIFRA038=:SIFRA038 \n WHERE "
         "SIFRA061=:SIFRA061");
-    k[0].kljucPopravka = QStringLiteral("SIFRA061");
-    k[0].vezi = [](TPoizvedba& q, TXBase& t, const TSifre&, TKVS&) {
+    k.kljucPopravka = QStringLiteral("SIFRA061");
+    k.vezi = [](TPoizvedba& q, TXBase& t, const TSifre&, TKVS&) {
         besedila(q, t,
                  {"DESC_061", "LEVEL231", "CODE_061", "EMPTY061", "DATUMIPL", "USER_IPL",
                   "TYPE_061", "STAT_061"});
         cela(q, t, {"SIFRA038"});
     };
+    return k;
+}
 
-    // KA060AK0: an empty department code is no department; a given one must be active
-    k[1].datoteka = 1;
-    k[1].oznaka = QStringLiteral("AKTIVNOSTI");
-    k[1].tabela = QStringLiteral("KA060AK0");
-    k[1].prozilec = QStringLiteral("BTKA060AK0");
-    k[1].vrsta = vrsta(1, s.edAktVseh, s.edAktNovih, s.edAktPopr, s.edAktNap);
-    k[1].iskanja = {{"CODE_031",
-                     QStringLiteral("select sifra031 from homa.kr031org where code_031=:code_031 "
-                                    "and stat_031='1'"),
-                     "code_031", "Ni oddelka ", true}};
-    k[1].obstojeca = QStringLiteral(
+// KA060AK0: an empty department code is no department; a given one must be active
+TKorakGrup korakAktivnosti(TabOsveziGrupe& s) {
+    TKorakGrup k;
+    k.datoteka = 1;
+    k.oznaka = QStringLiteral("AKTIVNOSTI");
+    k.tabela = QStringLiteral("KA060AK0");
+    k.prozilec = QStringLiteral("BTKA060AK0");
+    k.vrsta = TVrstaGrup{&s.edAktVseh, &s.edAktNovih, &s.edAktPopr, &s.edAktNap};
+    k.iskanja = {{"CODE_031",
+                  QStringLiteral("select sifra031 from homa.kr031org where code_031=:code_031 "
+                                 "and stat_031='1'"),
+                  "code_031", "Ni oddelka ", true}};
+    k.obstojeca = QStringLiteral(
         "select ak.*,to_char(ak.datumipl,'DD.MM.YYYY HH24:MI:SS') datipl from homa.ka060ak0 ak "
         "where code_060=:code_060 order by stat_060 desc");
-    k[1].veziObstojeco = poKodi("CODE_060", "code_060");
-    k[1].vstavi = QStringLiteral(
+    k.veziObstojeco = poKodi("CODE_060", "code_060");
+    k.vstavi = QStringLiteral(
         "insert into homa.ka060ak0\n (SIFRA060, TIP__060, SIFR1061, OPIS_060, TIPIZ060, DOD__060, "
         "IZVID060,\n  TRAJ_060, SOCT_060, CASE_060, CODE_060, SSIF_NE4, DATUMIPL, USER_IPL,\n  "
         "PREV_060, SIFRA031, EXSTC060, STAT_060,TR_TP060, TR_PA060, TRTPR060,\n  TRTEX060, "
@@ -117,7 +115,7 @@ std::vector<TKorakGrup> korakiGrup(TKVS& kvs) {
         "to_date(:DATUMIPL,'DD.MM.YYYY HH24:MI:SS'),:USER_IPL,\n  "
         ":PREV_060,:SIFRA031,:EXSTC060,:STAT_060,:TR_TP060, :TR_PA060, :TRTPR060,\n  "
         ":TRTEX060,:TRTAD060,:TEZ__060,:TTER_060,:INFO_060,:SIFR2060)");
-    k[1].popravi = QStringLiteral(
+    k.popravi = QStringLiteral(
         "update homa.ka060ak0 set \n TIP__060=:TIP__060, SIFR1061=:SIFR1061, OPIS_060=:OPIS_060, "
         "TIPIZ060=:TIPIZ060,DOD__060=:DOD__060, IZVID060=:IZVID060,\n TRAJ_060=:TRAJ_060, "
         "SOCT_060=:SOCT_060, CASE_060=:CASE_060, "
@@ -126,102 +124,113 @@ std::vector<TKorakGrup> korakiGrup(TKVS& kvs) {
         "STAT_060=:STAT_060,TR_TP060=:TR_TP060, TR_PA060=:TR_PA060, TRTPR060=:TRTPR060,\n "
         "TRTEX060=:TRTEX060, TRTAD060=:TRTAD060, TEZ__060=:TEZ__060, TTER_060=:TTER_060, "
         "INFO_060=:INFO_060, SIFR2060=:SIFR2060\n WHERE SIFRA060=:SIFRA060 ");
-    k[1].kljucPopravka = QStringLiteral("SIFRA060");
-    k[1].vezi = [](TPoizvedba& q, TXBase& t, const TSifre& s, TKVS& kvs) {
+    k.kljucPopravka = QStringLiteral("SIFRA060");
+    k.vezi = [](TPoizvedba& q, TXBase& t, const TSifre& s, TKVS& kvs) {
         besedila(q, t,
                  {"TIP__060", "SIFR1061", "OPIS_060", "TIPIZ060", "DOD__060", "IZVID060",
                   "SOCT_060", "CASE_060", "CODE_060", "SSIF_NE4", "DATUMIPL", "USER_IPL",
                   "PREV_060", "EXSTC060", "STAT_060", "TTER_060", "SIFR2060"});
         cela(q, t,
-             {"TRAJ_060", "TR_TP060", "TR_PA060", "TRTPR060", "TRTEX060", "TRTAD060",
-              "TEZ__060"});
+             {"TRAJ_060", "TR_TP060", "TR_PA060", "TRTPR060", "TRTEX060", "TRTAD060", "TEZ__060"});
         sifra(q, "SIFRA031", s[0]);
         q.nastavi(QStringLiteral("INFO_060"),
                   dolgo(kvs, t, "INFO_060",
                         QStringLiteral("INFO060") + t.GetFieldByName(QStringLiteral("CODE_060"))));
     };
+    return k;
+}
 
-    // PO061GRP: insert only
-    k[2].datoteka = 2;
-    k[2].oznaka = k[2].tabela = QStringLiteral("PO061GRP");
-    k[2].vrsta = vrsta(2, s.ed061Vseh, s.ed061Novih, s.ed061Popr, s.ed061Nap);
-    k[2].iskanja = {{"CODE_060", aktivnost, "code_060", "Ni aktivnosti "},
-                    {"CODE_061", skupina, "code_061", "Ni grupe "}};
-    k[2].obstojeca = QStringLiteral(
+// PO061GRP: insert only
+TKorakGrup korakVeziAktivnosti(TabOsveziGrupe& s) {
+    TKorakGrup k;
+    k.datoteka = 2;
+    k.oznaka = k.tabela = QStringLiteral("PO061GRP");
+    k.vrsta = TVrstaGrup{&s.ed061Vseh, &s.ed061Novih, &s.ed061Popr, &s.ed061Nap};
+    k.iskanja = {{"CODE_060", aktivnost, "code_060", "Ni aktivnosti "},
+                 {"CODE_061", skupina, "code_061", "Ni grupe "}};
+    k.obstojeca = QStringLiteral(
         "select * from homa.po061grp where sifra061=:sifra061 and sifra060=:sifra060");
-    k[2].veziObstojeco = [](TPoizvedba& q, TXBase&, const TSifre& s) {
+    k.veziObstojeco = [](TPoizvedba& q, TXBase&, const TSifre& s) {
         sifra(q, "sifra060", s[0]);
         sifra(q, "sifra061", s[1]);
     };
-    k[2].vstavi = QStringLiteral(
+    k.vstavi = QStringLiteral(
         "insert into homa.po061grp\n (SIFRA061, SIFRA060, DATUMIPL, USER_IPL,IDPO_061)\n  "
         "values\n (:SIFRA061,:SIFRA060,to_date(:DATUMIPL,'DD.MM.YYYY "
         "HH24:MI:SS'),:USER_IPL,homa.getSequence('PO061GRP'))");
-    k[2].pravilo = TKorakGrup::Nikoli;
-    k[2].vezi = [](TPoizvedba& q, TXBase& t, const TSifre& s, TKVS&) {
+    k.pravilo = TKorakGrup::Nikoli;
+    k.vezi = [](TPoizvedba& q, TXBase& t, const TSifre& s, TKVS&) {
         sifra(q, "SIFRA060", s[0]);
         sifra(q, "SIFRA061", s[1]);
         besedila(q, t, {"DATUMIPL", "USER_IPL"});
     };
+    return k;
+}
 
-    // PO061SPG: any department, active or not
-    k[3].datoteka = 3;
-    k[3].oznaka = k[3].tabela = QStringLiteral("PO061SPG");
-    k[3].prozilec = QStringLiteral("BTPO061SPG");
-    k[3].vrsta = vrsta(3, s.ed061SVseh, s.ed061SNovih, s.ed061SPopr, s.ed061SNap);
-    k[3].iskanja = {{"CODE_031",
-                     QStringLiteral("select sifra031 from homa.kr031org where code_031=:code_031"),
-                     "code_031", "Ni oddelka "},
-                    {"CODE_061", skupina, "code_061", "Ni grupe "}};
-    k[3].obstojeca = QStringLiteral(
+// PO061SPG: any department, active or not
+TKorakGrup korakOddelkov(TabOsveziGrupe& s) {
+    TKorakGrup k;
+    k.datoteka = 3;
+    k.oznaka = k.tabela = QStringLiteral("PO061SPG");
+    k.prozilec = QStringLiteral("BTPO061SPG");
+    k.vrsta = TVrstaGrup{&s.ed061SVseh, &s.ed061SNovih, &s.ed061SPopr, &s.ed061SNap};
+    k.iskanja = {{"CODE_031",
+                  QStringLiteral("select sifra031 from homa.kr031org where code_031=:code_031"),
+                  "code_031", "Ni oddelka "},
+                 {"CODE_061", skupina, "code_061", "Ni grupe "}};
+    k.obstojeca = QStringLiteral(
         "select po.*,to_char(po.datumipl,'DD.MM.YYYY HH24:MI:SS') datipl from homa.po061spg po "
         "where sifra061=:sifra061 and sifra031=:sifra031");
-    k[3].veziObstojeco = [](TPoizvedba& q, TXBase&, const TSifre& s) {
+    k.veziObstojeco = [](TPoizvedba& q, TXBase&, const TSifre& s) {
         sifra(q, "sifra031", s[0]);
         sifra(q, "sifra061", s[1]);
     };
-    k[3].vstavi = QStringLiteral(
+    k.vstavi = QStringLiteral(
         "insert into homa.po061spg\n (SIFRA061, SIFRA031, ORDR_061, "
         "PERF_061,LABG_061,IDPO_061,DATUMIPL,USER_IPL)\n  values\n "
         "(:SIFRA061,:SIFRA031,:ORDR_061,:PERF_061,:LABG_061,homa.getSequence('PO061SPG'),to_date(:"
         "DATUMIPL,'DD.MM.YYYY HH24:MI:SS'),:USER_IPL)");
-    k[3].popravi = QStringLiteral(
+    k.popravi = QStringLiteral(
         "update homa.po061spg set\nORDR_061=:ORDR_061, "
         "PERF_061=:PERF_061,LABG_061=:LABG_061,DATUMIPL=to_date(:DATUMIPL,'DD.MM.YYYY "
         "HH24:MI:SS'),USER_IPL=:USER_IPL\n  WHERE idpo_061=:IDPO_061");
-    k[3].kljucPopravka = QStringLiteral("IDPO_061");
-    k[3].vezi = [](TPoizvedba& q, TXBase& t, const TSifre& s, TKVS&) {
+    k.kljucPopravka = QStringLiteral("IDPO_061");
+    k.vezi = [](TPoizvedba& q, TXBase& t, const TSifre& s, TKVS&) {
         sifra(q, "SIFRA031", s[0]);
         sifra(q, "SIFRA061", s[1]);
         besedila(q, t, {"ORDR_061", "PERF_061", "LABG_061", "DATUMIPL", "USER_IPL"});
     };
+    return k;
+}
 
-    // KA055HC0: found by code, updated on every refresh
-    k[4].datoteka = 6;
-    k[4].oznaka = k[4].tabela = QStringLiteral("KA055HC0");
-    k[4].prozilec = QStringLiteral("BTKA055HC0");
-    k[4].vrsta = vrsta(4, s.ed055KVseh, s.ed055KNovih, s.ed055KPopr, s.ed055KNap);
-    k[4].obstojeca = QStringLiteral(
+// KA055HC0: found by code, updated on every refresh
+TKorakGrup korakHC(TabOsveziGrupe& s) {
+    TKorakGrup k;
+    k.datoteka = 6;
+    k.oznaka = k.tabela = QStringLiteral("KA055HC0");
+    k.prozilec = QStringLiteral("BTKA055HC0");
+    k.vrsta = TVrstaGrup{&s.ed055KVseh, &s.ed055KNovih, &s.ed055KPopr, &s.ed055KNap};
+    k.obstojeca = QStringLiteral(
         "select hc.*,to_char(hc.datumipl,'DD.MM.YYYY HH24:MI:SS') datipl from homa.ka055hc0 hc "
         "where code_055=:code_055 order by stat_055 desc");
-    k[4].veziObstojeco = poKodi("CODE_055", "code_055");
-    k[4].vstavi = QStringLiteral(
+    k.veziObstojeco = poKodi("CODE_055", "code_055");
+    k.vstavi = QStringLiteral(
         "insert into homa.ka055hc0\n (SIFRA055, KONC_055, STRU_055, DATUMIPL, USER_IPL, SIFRA000, "
         "TYPE_055,\n  VALID055, DESC_055, STAT_055, CODE_055, INFO_055, CRIT_055, COTX_055,\n  "
         "COTXD055, COTXL055)\n  values\n "
         "(homa.getSequence('KA055HC0'),:KONC_055,:STRU_055,to_date(:DATUMIPL,'DD.MM.YYYY "
         "HH24:MI:SS'),:USER_IPL,:SIFRA000,:TYPE_055,\n  :VALID055, :DESC_055, :STAT_055, "
         ":CODE_055, :INFO_055, :CRIT_055, :COTX_055,\n  :COTXD055, :COTXL055)");
-    k[4].popravi = QStringLiteral(
+    k.popravi = QStringLiteral(
         "update homa.ka055hc0 set \n KONC_055=:KONC_055, STRU_055=:STRU_055, "
         "DATUMIPL=to_date(:DATUMIPL,'DD.MM.YYYY HH24:MI:SS'), USER_IPL=:USER_IPL, "
         "SIFRA000=:SIFRA000, TYPE_055=:TYPE_055,\n  VALID055=:VALID055, DESC_055=:DESC_055, "
         "STAT_055=:STAT_055, CODE_055=:CODE_055, INFO_055=:INFO_055, CRIT_055=:CRIT_055, "
         "COTX_055=:COTX_055,\n  COTXD055=:COTXD055, COTXL055=:COTXL055 \n  WHERE "
         "SIFRA055=:SIFRA055");
-    k[4].kljucPopravka = QStringLiteral("SIFRA055");
-    k[4].pravilo = TKorakGrup::Vedno;
-    k[4].vezi = [](TPoizvedba& q, TXBase& t, const TSifre&, TKVS& kvs) {
+    k.kljucPopravka = QStringLiteral("SIFRA055");
+    k.pravilo = TKorakGrup::Vedno;
+    k.vezi = [](TPoizvedba& q, TXBase& t, const TSifre&, TKVS& kvs) {
         besedila(q, t,
                  {"KONC_055", "STRU_055", "DATUMIPL", "USER_IPL", "SIFRA000", "TYPE_055",
                   "VALID055", "DESC_055", "STAT_055", "CODE_055", "CRIT_055", "COTX_055",
@@ -231,116 +240,132 @@ std::vector<TKorakGrup> korakiGrup(TKVS& kvs) {
                   dolgo(kvs, t, "INFO_055",
                         QStringLiteral("INFO055") + t.GetFieldByName(QStringLiteral("CODE_055"))));
     };
+    return k;
+}
 
-    // PO065HC0
-    k[5].datoteka = 4;
-    k[5].oznaka = k[5].tabela = QStringLiteral("PO065HC0");
-    k[5].prozilec = QStringLiteral("BTPO065HC0");
-    k[5].vrsta = vrsta(5, s.ed065Vseh, s.ed065Novih, s.ed065Popr, s.ed065Nap);
-    k[5].iskanja = {{"CODE_055", hc, "code_055", "Ni HC-ja "},
-                    {"CODE_061", skupina, "code_061", "Ni grupe "}};
-    k[5].obstojeca = QStringLiteral(
+// PO065HC0
+TKorakGrup korakVeziHC(TabOsveziGrupe& s) {
+    TKorakGrup k;
+    k.datoteka = 4;
+    k.oznaka = k.tabela = QStringLiteral("PO065HC0");
+    k.prozilec = QStringLiteral("BTPO065HC0");
+    k.vrsta = TVrstaGrup{&s.ed065Vseh, &s.ed065Novih, &s.ed065Popr, &s.ed065Nap};
+    k.iskanja = {{"CODE_055", hc, "code_055", "Ni HC-ja "},
+                 {"CODE_061", skupina, "code_061", "Ni grupe "}};
+    k.obstojeca = QStringLiteral(
         "select po.*,to_char(po.datumipl,'DD.MM.YYYY HH24:MI:SS') datipl from homa.po065hc0 po "
         "where sifra061=:sifra061 and sifra055=:sifra055");
-    k[5].veziObstojeco = [](TPoizvedba& q, TXBase&, const TSifre& s) {
+    k.veziObstojeco = [](TPoizvedba& q, TXBase&, const TSifre& s) {
         sifra(q, "sifra055", s[0]);
         sifra(q, "sifra061", s[1]);
     };
-    k[5].vstavi = QStringLiteral(
+    k.vstavi = QStringLiteral(
         "insert into homa.po065hc0\n (SIFRA055, DATUMIPL, USER_IPL, SIFRA061, ORDIN065, "
         "CARD_065, IDPO_065)\n  values\n (:SIFRA055,to_date(:DATUMIPL,'DD.MM.YYYY "
         "HH24:MI:SS'),:USER_IPL,:SIFRA061,:ORDIN065,:CARD_065,homa.getSequence('PO065HC0'))");
-    k[5].popravi = QStringLiteral(
+    k.popravi = QStringLiteral(
         "update homa.po065hc0 set \n DATUMIPL=to_date(:DATUMIPL,'DD.MM.YYYY HH24:MI:SS'), "
         "USER_IPL=:USER_IPL,ORDIN065=:ORDIN065, CARD_065=:CARD_065 \n WHERE IDPO_065=:IDPO_065 ");
-    k[5].kljucPopravka = QStringLiteral("IDPO_065");
-    k[5].vezi = [](TPoizvedba& q, TXBase& t, const TSifre& s, TKVS&) {
+    k.kljucPopravka = QStringLiteral("IDPO_065");
+    k.vezi = [](TPoizvedba& q, TXBase& t, const TSifre& s, TKVS&) {
         sifra(q, "SIFRA055", s[0]);
         sifra(q, "SIFRA061", s[1]);
         besedila(q, t, {"DATUMIPL", "USER_IPL", "ORDIN065", "CARD_065"});
     };
+    return k;
+}
 
-    // PO055SHC: CODE_055 the sub-item, CODEN055 its parent
-    k[6].datoteka = 5;
-    k[6].oznaka = k[6].tabela = QStringLiteral("PO055SHC");
-    k[6].prozilec = QStringLiteral("BT055SHC");
-    k[6].vrsta = vrsta(6, s.ed055SVseh, s.ed055SNovih, s.ed055SPopr, s.ed055SNap);
-    k[6].iskanja = {{"CODE_055", hc, "code_055", "Ni HC-ja "},
-                    {"CODEN055", hc, "code_055", "Ni HC-ja "}};
-    k[6].obstojeca = QStringLiteral(
+// PO055SHC: CODE_055 the sub-item, CODEN055 its parent
+TKorakGrup korakPodrejenih(TabOsveziGrupe& s) {
+    TKorakGrup k;
+    k.datoteka = 5;
+    k.oznaka = k.tabela = QStringLiteral("PO055SHC");
+    k.prozilec = QStringLiteral("BT055SHC");
+    k.vrsta = TVrstaGrup{&s.ed055SVseh, &s.ed055SNovih, &s.ed055SPopr, &s.ed055SNap};
+    k.iskanja = {{"CODE_055", hc, "code_055", "Ni HC-ja "},
+                 {"CODEN055", hc, "code_055", "Ni HC-ja "}};
+    k.obstojeca = QStringLiteral(
         "select po.*,to_char(po.datumipl,'DD.MM.YYYY HH24:MI:SS') datipl from homa.po055shc po "
         "where sifra055=:sifra055 and sifna055=:sifna055");
-    k[6].veziObstojeco = poSifrah("sifra055", "sifna055");
-    k[6].vstavi = QStringLiteral(
+    k.veziObstojeco = poSifrah("sifra055", "sifna055");
+    k.vstavi = QStringLiteral(
         "insert into homa.po055shc\n (SIFNA055,SIFRA055, DATUMIPL, USER_IPL, ORDIN055, CARD_055, "
         "IDPO_055)\n  values\n (:SIFNA055,:SIFRA055,to_date(:DATUMIPL,'DD.MM.YYYY "
         "HH24:MI:SS'),:USER_IPL,:ORDIN055,:CARD_055,homa.getSequence('PO055SHC'))");
-    k[6].popravi = QStringLiteral(
+    k.popravi = QStringLiteral(
         "update homa.po055shc set \n DATUMIPL=to_date(:DATUMIPL,'DD.MM.YYYY HH24:MI:SS'), "
         "USER_IPL=:USER_IPL, ORDIN055=:ORDIN055, CARD_055=:CARD_055\n  WHERE IDPO_055=:IDPO_055");
-    k[6].kljucPopravka = QStringLiteral("IDPO_055");
-    k[6].vezi = [](TPoizvedba& q, TXBase& t, const TSifre& s, TKVS&) {
+    k.kljucPopravka = QStringLiteral("IDPO_055");
+    k.vezi = [](TPoizvedba& q, TXBase& t, const TSifre& s, TKVS&) {
         sifra(q, "SIFRA055", s[0]);
         sifra(q, "SIFNA055", s[1]);
         besedila(q, t, {"DATUMIPL", "USER_IPL", "ORDIN055", "CARD_055"});
     };
+    return k;
+}
 
-    // KA062NHC
-    k[7].datoteka = 7;
-    k[7].oznaka = k[7].tabela = QStringLiteral("KA062NHC");
-    k[7].prozilec = QStringLiteral("BTKA062NHC");
-    k[7].vrsta = vrsta(7, s.ed062Vseh, s.ed062Novih, s.ed062Popr, s.ed062Nap);
-    k[7].iskanja = {{"CODE_060", aktivnost, "code_060", "Ni aktivnosti "},
-                    {"CODE_011", storitev, "code_011", "Ni storitve "}};
-    k[7].obstojeca = QStringLiteral(
+// KA062NHC
+TKorakGrup korakStoritev(TabOsveziGrupe& s) {
+    TKorakGrup k;
+    k.datoteka = 7;
+    k.oznaka = k.tabela = QStringLiteral("KA062NHC");
+    k.prozilec = QStringLiteral("BTKA062NHC");
+    k.vrsta = TVrstaGrup{&s.ed062Vseh, &s.ed062Novih, &s.ed062Popr, &s.ed062Nap};
+    k.iskanja = {{"CODE_060", aktivnost, "code_060", "Ni aktivnosti "},
+                 {"CODE_011", storitev, "code_011", "Ni storitve "}};
+    k.obstojeca = QStringLiteral(
         "select ka.*,to_char(ka.datumipl,'DD.MM.YYYY HH24:MI:SS') datipl from homa.ka062nhc ka "
         "where ka.sifra060=:sifra060 and ka.sifra011=:sifra011");
-    k[7].veziObstojeco = poSifrah("sifra060", "sifra011");
-    k[7].vstavi = QStringLiteral(
+    k.veziObstojeco = poSifrah("sifra060", "sifra011");
+    k.vstavi = QStringLiteral(
         "insert into homa.ka062nhc\n (SIFRA060,SIFRA011, KOL1_062, STAT_062,DATUMIPL, USER_IPL, "
         "SIFRA062,OBV__110,DAY__231,TYPE_231,TYPES231)\n  values\n "
         "(:SIFRA060,:SIFRA011,:KOL1_062,:STAT_062,to_date(:DATUMIPL,'DD.MM.YYYY "
         "HH24:MI:SS'),:USER_IPL,homa.getSequence('KA062NHC'),:OBV__110,:DAY__231,:TYPE_231,:"
         "TYPES231)");
-    k[7].popravi = QStringLiteral(
+    k.popravi = QStringLiteral(
         "update homa.ka062nhc set \n KOL1_062=:KOL1_062, "
         "STAT_062=:STAT_062,DATUMIPL=to_date(:DATUMIPL,'DD.MM.YYYY "
         "HH24:MI:SS'),USER_IPL=:USER_IPL,OBV__110=:OBV__110,DAY__231=:DAY__231,TYPE_231=:TYPE_"
         "231,TYPES231=:TYPES231\n  WHERE SIFRA062=:SIFRA062");
-    k[7].kljucPopravka = QStringLiteral("SIFRA062");
-    k[7].vezi = [](TPoizvedba& q, TXBase& t, const TSifre& s, TKVS&) {
+    k.kljucPopravka = QStringLiteral("SIFRA062");
+    k.vezi = [](TPoizvedba& q, TXBase& t, const TSifre& s, TKVS&) {
         sifra(q, "SIFRA060", s[0]);
         sifra(q, "SIFRA011", s[1]);
-        besedila(q, t,
-                 {"STAT_062", "DATUMIPL", "USER_IPL", "OBV__110", "DAY__231", "TYPE_231",
-                  "TYPES231"});
+        besedila(
+            q, t,
+            {"STAT_062", "DATUMIPL", "USER_IPL", "OBV__110", "DAY__231", "TYPE_231", "TYPES231"});
         cela(q, t, {"KOL1_062"});
     };
+    return k;
+}
 
-    // KA055LAB: one row per item; several in the target change none
-    k[8].datoteka = 8;
-    k[8].oznaka = k[8].tabela = QStringLiteral("KA055LAB");
-    k[8].prozilec = QStringLiteral("BTKA055LAB");
-    k[8].vrsta = vrsta(8, s.edLabVseh, s.edLabNovih, s.edLabPopr, s.edLabNap);
-    k[8].iskanja = {{"CODE_055", hc, "code_055", "Ni HCja "}};
-    k[8].obstojeca = QStringLiteral(
+// KA055LAB: one row per item; several in the target change none
+TKorakGrup korakLaboratorija(TabOsveziGrupe& s) {
+    TKorakGrup k;
+    k.datoteka = 8;
+    k.oznaka = k.tabela = QStringLiteral("KA055LAB");
+    k.prozilec = QStringLiteral("BTKA055LAB");
+    k.vrsta = TVrstaGrup{&s.edLabVseh, &s.edLabNovih, &s.edLabPopr, &s.edLabNap};
+    k.iskanja = {{"CODE_055", hc, "code_055", "Ni HCja "}};
+    k.obstojeca = QStringLiteral(
         "select ka.*,to_char(ka.datumipl,'DD.MM.YYYY HH24:MI:SS') datipl  from homa.ka055lab ka "
         "where ka.sifra055=:sifra055");
-    k[8].veziObstojeco = poSifrah("sifra055", nullptr);
+    k.veziObstojeco = poSifrah("sifra055", nullptr);
     const QString labStolpci = QStringLiteral(
         "IZVID055, SSIF_GP1, REF__055, REFMI055, REFMA055, VRMIN055, VRMAX055, VRED_055, "
         "TOL__055,OPOZ_055, PREV_055, STIZP055, STDEC055, SIFRA055, RESUL055, SIFRA, INSTR, "
         "INSTRU,LAB, ULAB, TIP_IZPIS, SK_IZPIS, RSIFRA, PIKE, RED, "
         "VKLOP,RMIMO055,RMAMO055,RMIZE055,RMAZE055,SIFRA069,DATUMIPL,USER_IPL");
-    k[8].vstavi = QStringLiteral("insert into homa.ka055lab (\n") + labStolpci +
-                  QStringLiteral(
-                      ")\n  values (\n:IZVID055, :SSIF_GP1, :REF__055, :REFMI055, :REFMA055, "
-                      ":VRMIN055, :VRMAX055, :VRED_055, :TOL__055,:OPOZ_055, :PREV_055, "
-                      ":STIZP055, :STDEC055, :SIFRA055, :RESUL055, :SIFRA, :INSTR, :INSTRU,:LAB, "
-                      ":ULAB, :TIP_IZPIS, :SK_IZPIS, :RSIFRA, :PIKE, :RED, "
-                      ":VKLOP,:RMIMO055,:RMAMO055,:RMIZE055,:RMAZE055,:SIFRA069,to_date(:"
-                      "DATUMIPL,'DD.MM.YYYY HH24:MI:SS'),:USER_IPL)");
-    k[8].popravi = QStringLiteral(
+    k.vstavi =
+        QStringLiteral("insert into homa.ka055lab (\n") + labStolpci +
+        QStringLiteral(")\n  values (\n:IZVID055, :SSIF_GP1, :REF__055, :REFMI055, :REFMA055, "
+                       ":VRMIN055, :VRMAX055, :VRED_055, :TOL__055,:OPOZ_055, :PREV_055, "
+                       ":STIZP055, :STDEC055, :SIFRA055, :RESUL055, :SIFRA, :INSTR, :INSTRU,:LAB, "
+                       ":ULAB, :TIP_IZPIS, :SK_IZPIS, :RSIFRA, :PIKE, :RED, "
+                       ":VKLOP,:RMIMO055,:RMAMO055,:RMIZE055,:RMAZE055,:SIFRA069,to_date(:"
+                       "DATUMIPL,'DD.MM.YYYY HH24:MI:SS'),:USER_IPL)");
+    k.popravi = QStringLiteral(
         "update homa.ka055lab set \nIZVID055=:IZVID055, SSIF_GP1=:SSIF_GP1, REF__055=:REF__055, "
         "REFMI055=:REFMI055, REFMA055=:REFMA055, VRMIN055=:VRMIN055, VRMAX055=:VRMAX055, "
         "VRED_055=:VRED_055, TOL__055=:TOL__055,OPOZ_055=:OPOZ_055, PREV_055=:PREV_055, "
@@ -350,14 +375,14 @@ std::vector<TKorakGrup> korakiGrup(TKVS& kvs) {
         "VKLOP=:VKLOP,RMIMO055=:RMIMO055,RMAMO055=:RMAMO055,RMIZE055=:RMIZE055,RMAZE055=:"
         "RMAZE055,SIFRA069=:SIFRA069,DATUMIPL=to_date(:DATUMIPL,'DD.MM.YYYY "
         "HH24:MI:SS'),USER_IPL=:USER_IPL\n where SIFRA055=:SIFRA055 ");
-    k[8].kljucPopravka = QStringLiteral("SIFRA055");
-    k[8].pravilo = TKorakGrup::Razlicen;
-    k[8].enaVrstica = true;
-    k[8].vezi = [](TPoizvedba& q, TXBase& t, const TSifre& s, TKVS&) {
+    k.kljucPopravka = QStringLiteral("SIFRA055");
+    k.pravilo = TKorakGrup::Razlicen;
+    k.enaVrstica = true;
+    k.vezi = [](TPoizvedba& q, TXBase& t, const TSifre& s, TKVS&) {
         stevila(q, t,
-                {"REFMI055", "REFMA055", "VRMIN055", "VRMAX055", "TOL__055", "OPOZ_055", "SIFRA",
-                 "INSTR", "INSTRU", "LAB", "ULAB", "TIP_IZPIS", "SK_IZPIS", "PIKE", "RED",
-                 "VKLOP", "RMIMO055", "RMAMO055", "RMIZE055", "RMAZE055"});
+                {"REFMI055", "REFMA055", "VRMIN055", "VRMAX055", "TOL__055",  "OPOZ_055", "SIFRA",
+                 "INSTR",    "INSTRU",   "LAB",      "ULAB",     "TIP_IZPIS", "SK_IZPIS", "PIKE",
+                 "RED",      "VKLOP",    "RMIMO055", "RMAMO055", "RMIZE055",  "RMAZE055"});
         cela(q, t, {"STDEC055"});
         sifra(q, "SIFRA069", 0);
         besedila(q, t,
@@ -365,33 +390,46 @@ std::vector<TKorakGrup> korakiGrup(TKVS& kvs) {
                   "RESUL055", "RSIFRA", "DATUMIPL", "USER_IPL"});
         sifra(q, "SIFRA055", s[0]); // the update's key replaces it with the target row's
     };
+    return k;
+}
 
-    // KA062NHH
-    k[9].datoteka = 9;
-    k[9].oznaka = k[9].tabela = QStringLiteral("KA062NHH");
-    k[9].prozilec = QStringLiteral("BTKA062NHH");
-    k[9].vrsta = vrsta(9, s.edNhhVseh, s.edNhhNovih, s.edNhhPopr, s.edNhhNap);
-    k[9].iskanja = {{"CODE_055", hc, "code_055", "Ni HCja "},
-                    {"CODE_011", storitev, "code_011", "Ni storitve "}};
-    k[9].obstojeca = QStringLiteral(
+// KA062NHH
+TKorakGrup korakNorm(TabOsveziGrupe& s) {
+    TKorakGrup k;
+    k.datoteka = 9;
+    k.oznaka = k.tabela = QStringLiteral("KA062NHH");
+    k.prozilec = QStringLiteral("BTKA062NHH");
+    k.vrsta = TVrstaGrup{&s.edNhhVseh, &s.edNhhNovih, &s.edNhhPopr, &s.edNhhNap};
+    k.iskanja = {{"CODE_055", hc, "code_055", "Ni HCja "},
+                 {"CODE_011", storitev, "code_011", "Ni storitve "}};
+    k.obstojeca = QStringLiteral(
         "select ka.*,to_char(ka.datumipl,'DD.MM.YYYY HH24:MI:SS') datipl from homa.ka062nhh ka "
         "where ka.sifra055=:sifra055 and ka.sifra011=:sifra011");
-    k[9].veziObstojeco = poSifrah("sifra055", "sifra011");
-    k[9].vstavi = QStringLiteral(
+    k.veziObstojeco = poSifrah("sifra055", "sifra011");
+    k.vstavi = QStringLiteral(
         "insert into homa.ka062NHH\n(SIFRA055, SIFRA011, SIFRA062, KOL1_062, STAT_062, DATUMIPL, "
         "USER_IPL)\n  values \n(:SIFRA055, :SIFRA011, homa.getSequence('KA062NHH'), :KOL1_062, "
         ":STAT_062, to_date(:DATUMIPL,'DD.MM.YYYY HH24:MI:SS'), :USER_IPL)");
-    k[9].popravi = QStringLiteral(
+    k.popravi = QStringLiteral(
         "update homa.ka062NHH set \nKOL1_062=:KOL1_062, STAT_062=:STAT_062, "
         "DATUMIPL=to_date(:DATUMIPL,'DD.MM.YYYY HH24:MI:SS'), USER_IPL=:USER_IPL \n  where "
         "SIFRA062=:SIFRA062 ");
-    k[9].kljucPopravka = QStringLiteral("SIFRA062");
-    k[9].pravilo = TKorakGrup::RazlicenAliUporabnik;
-    k[9].vezi = [](TPoizvedba& q, TXBase& t, const TSifre& s, TKVS&) {
+    k.kljucPopravka = QStringLiteral("SIFRA062");
+    k.pravilo = TKorakGrup::RazlicenAliUporabnik;
+    k.vezi = [](TPoizvedba& q, TXBase& t, const TSifre& s, TKVS&) {
         sifra(q, "SIFRA055", s[0]);
         sifra(q, "SIFRA011", s[1]);
         stevila(q, t, {"KOL1_062"});
         besedila(q, t, {"STAT_062", "DATUMIPL", "USER_IPL"});
     };
     return k;
+}
+
+} // namespace
+
+std::vector<TKorakGrup> korakiGrup(TKVS& kvs) {
+    TabOsveziGrupe& s = kvs.tabOsveziGrupe;
+    return {korakSkupin(s),       korakAktivnosti(s), korakVeziAktivnosti(s), korakOddelkov(s),
+            korakHC(s),           korakVeziHC(s),     korakPodrejenih(s),     korakStoritev(s),
+            korakLaboratorija(s), korakNorm(s)};
 }

@@ -50,7 +50,7 @@ struct TKorakGrup {
     // the file row's values (and the numbers found) into the insert or the update
     std::function<void(TPoizvedba&, TXBase&, const std::vector<qint64>&, TKVS&)> vezi;
     const char* preskociPrazno = nullptr; // rows with this field empty are not counted at all
-    bool enaVrstica = false; // several target rows for the key: an error, none changed
+    bool enaVrstica = false;              // several target rows for the key: an error, none changed
 };
 
 // The ten steps in the run order (KA061GRP … KA062NHH), bound to the page's boxes.

@@ -22,9 +22,9 @@ QWidget* zgradiPripravoGrup(TVezi& v, TKVS& k) {
     o->addWidget(new QLabel(t.naslov, w));
     o->addWidget(v.memo(w, "meGrupInit", t.meGrupInit), 1);
     auto* gumbi = new QHBoxLayout;
-    auto* starsi = v.kljukica(
-        v.imenovan(new QCheckBox(QStringLiteral("Nadrejeni HCji"), w), "cbPartentHCs"),
-        t.cbPartentHCs);
+    auto* starsi =
+        v.kljukica(v.imenovan(new QCheckBox(QStringLiteral("Nadrejeni HCji"), w), "cbPartentHCs"),
+                   t.cbPartentHCs);
     starsi->setToolTip(QStringLiteral("Vzami tudi nadrejene HCje iz seznama HCjev v grupi"));
     gumbi->addWidget(starsi);
     auto* bt = v.gumb(w, QStringLiteral("Pripravi"), QStringLiteral("btPrGrupe"),

@@ -26,8 +26,8 @@ protected:
     // G001 lists two activities (A3 after POLJA does not count), G002 has no list, G004 all
     // ("*") with services; B is listed, AB is not.
     static QStringList memo() {
-        return {"###", "G001 STORITVE", "A1", "A2", "POLJA", "A3", "###", "G002",
-                "###", "G003", "###", "G004 STORITVE", "*", "###", "B"};
+        return {"###", "G001 STORITVE", "A1", "A2",  "POLJA", "A3", "###", "G002", "###", "G003",
+                "###", "G004 STORITVE", "*",  "###", "B"};
     }
     void pripravi(const QStringList& m = memo(), bool starsi = true) {
         prijavi(QStringLiteral("HOMA"));
@@ -113,9 +113,9 @@ TEST(GrupeNastavitve, BlokiIzbiraCasi) {
         const char* seznam;
         const char* koda;
         bool izbrana;
-    } izbire[] = {{"A1,A10,", "A1", true},  {"A10,", "A1", false}, {"A1,", "XA1", false},
-                  {"A1,", "A10", false},    {"", "A7", true},      {"*,", "A7", true},
-                  {"*,A1,", "A7", false},   {"AB,", "B", false},   {"B,AB,", "AB", true}};
+    } izbire[] = {{"A1,A10,", "A1", true}, {"A10,", "A1", false}, {"A1,", "XA1", false},
+                  {"A1,", "A10", false},   {"", "A7", true},      {"*,", "A7", true},
+                  {"*,A1,", "A7", false},  {"AB,", "B", false},   {"B,AB,", "AB", true}};
     for (const auto& i : izbire) {
         tipGrupaStr blok{QStringLiteral("G"), false, QString::fromLatin1(i.seznam)};
         EXPECT_EQ(izbranaAktivnost(blok, QString::fromLatin1(i.koda)), i.izbrana)
@@ -226,15 +226,16 @@ TEST_F(Grupe, OsvezevanjeInBrisanje) {
     // department inactive (OD2, OD10) or missing (OD5) there; items updated always, HC00006
     // new; the laboratory rows of items with two there refused; services ST00007-09 and ST00014
     // missing there
-    EXPECT_EQ(stevci(), (QStringList{"1/3/", "1//6", "5//", "1/18/", "1/2/2", "2/1/", "//",
-                                     "/3/4", "//2", "//3"}));
+    EXPECT_EQ(stevci(), (QStringList{"1/3/", "1//6", "5//", "1/18/", "1/2/2", "2/1/", "//", "/3/4",
+                                     "//2", "//3"}));
     const QString r = porocilo();
     EXPECT_TRUE(r.startsWith(QStringLiteral("Ni oddelka OD2\r\n"))) << r.toStdString();
     EXPECT_TRUE(r.contains(QStringLiteral("KA055LAB: več laboratorijskih vrstic za HC HC00008")));
     EXPECT_TRUE(r.contains(QStringLiteral("\r\n                HC-ji      \t\t")));
     EXPECT_TRUE(r.contains(QStringLiteral("                PO055SHC \t14\t0\t0\t\r\n")));
-    EXPECT_EQ(ena(QStringLiteral("select napakekvs from zevo_util.zevo_kvs where vrstakvs='GRUPE'")),
-              QStringLiteral("D"));
+    EXPECT_EQ(
+        ena(QStringLiteral("select napakekvs from zevo_util.zevo_kvs where vrstakvs='GRUPE'")),
+        QStringLiteral("D"));
     EXPECT_TRUE(QString::fromLatin1(beriDatoteko(pot(QStringLiteral("dnevnik/ZEVO_SYS.LOG"))))
                     .contains(QStringLiteral(" REFRESH GRUPE : \r\n")));
     // by codes: the groups' values and timestamps; G002's links by the target's ids
@@ -244,9 +245,9 @@ TEST_F(Grupe, OsvezevanjeInBrisanje) {
         "('G001','G002','G003','G004','B')");
     EXPECT_EQ(izBaze(skupine.arg(QStringLiteral("homa2"))),
               izBaze(skupine.arg(QStringLiteral("homa"))));
-    const QString vezi = QStringLiteral(
-        "select a.code_060 from %1.po061grp p, %1.ka061grp g, %1.ka060ak0 a where "
-        "g.sifra061=p.sifra061 and a.sifra060=p.sifra060 and g.code_061='%2'");
+    const QString vezi =
+        QStringLiteral("select a.code_060 from %1.po061grp p, %1.ka061grp g, %1.ka060ak0 a where "
+                       "g.sifra061=p.sifra061 and a.sifra060=p.sifra060 and g.code_061='%2'");
     EXPECT_EQ(izBaze(vezi.arg(QStringLiteral("homa2"), QStringLiteral("G002"))),
               izBaze(vezi.arg(QStringLiteral("homa"), QStringLiteral("G002"))));
     // deletions: G001's extra department and item links go; its link to A20, which its block
@@ -270,8 +271,8 @@ TEST_F(Grupe, OsvezevanjeInBrisanje) {
     izvedi(QStringLiteral("update homa.ka061grp set user_ipl='ROKA' where code_061='G001'"));
     EXPECT_NE(ena(QStringLiteral("select user_ipl from homa.ka061grp where code_061='G001'")),
               QStringLiteral("ROKA"));
-    EXPECT_EQ(stevci(), (QStringList{"//", "//6", "//", "/19/", "//2", "//", "//", "//4", "//2",
-                                     "//3"}));
+    EXPECT_EQ(stevci(),
+              (QStringList{"//", "//6", "//", "/19/", "//2", "//", "//", "//4", "//2", "//3"}));
     EXPECT_EQ(ena(QStringLiteral("select count(*) from zevo_util.kvs_prozilci")),
               QStringLiteral("0"));
 }
@@ -298,8 +299,9 @@ TEST_F(Grupe, NapakeInPrekinitev) {
     EXPECT_TRUE(r.contains(QStringLiteral("                KA062NHH \t0\t0\t0\t\r\n")));
     EXPECT_TRUE(r.contains(QStringLiteral("Odstranjena povezava PO061SPG: G001 OD9")));
     EXPECT_TRUE(ui.okna.contains(QStringLiteral("PREGLED:napGrupe.txt")));
-    EXPECT_EQ(ena(QStringLiteral("select napakekvs from zevo_util.zevo_kvs where vrstakvs='GRUPE'")),
-              QStringLiteral("D"));
+    EXPECT_EQ(
+        ena(QStringLiteral("select napakekvs from zevo_util.zevo_kvs where vrstakvs='GRUPE'")),
+        QStringLiteral("D"));
 
     // a bad number: the run ends, the trigger it switched off is on again
     {
@@ -366,12 +368,12 @@ TEST_F(Grupe, DolgaBesedilaInPrejsnjiNabor) {
     {
         TXBase t;
         t.DBFCreate(pot(QStringLiteral("prenos/xgk60ak0.dbf")),
-                    {QStringLiteral("POPRAVI=C1"), QStringLiteral("CODE_060=C2"),
+                    {QStringLiteral("POPRAVI=C1"),   QStringLiteral("CODE_060=C2"),
                      QStringLiteral("CODE_031=C10"), QStringLiteral("SIFR1061=C10"),
-                     QStringLiteral("TIP__060=C5"), QStringLiteral("OPIS_060=C100"),
-                     QStringLiteral("TIPIZ060=C5"), QStringLiteral("DOD__060=C5"),
-                     QStringLiteral("IZVID060=C5"), QStringLiteral("TRAJ_060=C5"),
-                     QStringLiteral("SOCT_060=C5"), QStringLiteral("CASE_060=C5"),
+                     QStringLiteral("TIP__060=C5"),  QStringLiteral("OPIS_060=C100"),
+                     QStringLiteral("TIPIZ060=C5"),  QStringLiteral("DOD__060=C5"),
+                     QStringLiteral("IZVID060=C5"),  QStringLiteral("TRAJ_060=C5"),
+                     QStringLiteral("SOCT_060=C5"),  QStringLiteral("CASE_060=C5"),
                      QStringLiteral("SSIF_NE4=C10"), QStringLiteral("PREV_060=C10"),
                      QStringLiteral("EXSTC060=C10"), QStringLiteral("STAT_060=C1"),
                      QStringLiteral("TR_TP060=C10"), QStringLiteral("TR_PA060=C10"),
