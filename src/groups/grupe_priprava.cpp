@@ -31,7 +31,7 @@ const QStringList kodePolj{QStringLiteral("CODE_061"), QStringLiteral("CODE_060"
 class TPripravaGrup {
 public:
     TPripravaGrup(TKVS& kvs) : kvs(kvs) {}
-    void izvedi(const QString& mapa);
+    void izvedi(); // into the opened new set
 
     // long texts of this preparation, put into the store only when the set is complete
     std::vector<std::tuple<QString, QString, TFieldType>> dolga;
@@ -237,10 +237,9 @@ void TPripravaGrup::skupina(const TPoizvedba& g) {
     }
 }
 
-void TPripravaGrup::izvedi(const QString& mapa) {
+void TPripravaGrup::izvedi() {
     QString kode;
     preberiGrupeInit(kvs.tabPrGrupe.meGrupInit, bloki, kode);
-    odpriGrupeDBF(kvs, true, mapa);
     const QString dt = QStringLiteral("to_char(%1.datumipl,'DD.MM.YYYY HH24:MI:SS') datipl");
     pripravi(qAkt,
              QStringLiteral("select ak.*,") + dt.arg(QStringLiteral("ak")) +
@@ -322,55 +321,16 @@ void TPripravaGrup::izvedi(const QString& mapa) {
     for (g.odpri(); !g.eof(); g.naslednja())
         skupina(g);
     g.zapri();
-    zapriGrupeDBF(kvs);
-}
-
-// The new set's folder beside the old set, made afresh.
-QString novaMapa(TKVS& kvs) {
-    QDir d(lokalnaPot(kvs.currSaveDir));
-    const QString pot = d.filePath(QStringLiteral(".kvs_grupe_nova"));
-    QDir(pot).removeRecursively();
-    if (!d.mkpath(pot)) throw EKVSNapaka(QStringLiteral("Mape %1 ni mogoče narediti.").arg(pot));
-    // the old set's files give the new ones their structure
-    for (const TDatotekaGrup& dat : datotekeGrup()) {
-        const QString star = TManifestPrenosa::poisciVImeniku(d.path(), QLatin1String(dat.ime));
-        if (star.isEmpty()) continue;
-        TXBase t;
-        t.setFilename(star);
-        t.Open();
-        const bool ok = t.DBFCopyStruct(QDir(pot).filePath(QFileInfo(star).fileName()));
-        t.Close();
-        if (!ok) throw EKVSNapaka(QStringLiteral("Strukture %1 ni mogoče prepisati.").arg(star));
-    }
-    return pot;
 }
 
 } // namespace
 
 int pripraviGrupe(TKVS& kvs) {
-    const QString nova = novaMapa(kvs);
-    struct TPospravi {
-        TKVS& kvs;
-        QString mapa;
-        ~TPospravi() {
-            zapriGrupeDBF(kvs);
-            QDir(mapa).removeRecursively();
-        }
-    } pospravi{kvs, nova};
+    TNoviNabor nov(kvs, naborGrup(kvs));
     TPripravaGrup p(kvs);
-    p.izvedi(nova);
+    p.izvedi();
     // complete: the new set replaces the old one file by file, then its long texts theirs
-    const QString mapa = lokalnaPot(kvs.currSaveDir);
-    QStringList imena;
-    for (const QFileInfo& f : QDir(nova).entryInfoList(QDir::Files))
-        imena << f.fileName();
-    manifestZacni(mapa, imena);
-    for (const QString& ime : imena) {
-        const QString cilj = QDir(mapa).filePath(ime);
-        if (std::rename(QFile::encodeName(QDir(nova).filePath(ime)).constData(),
-                        QFile::encodeName(cilj).constData()) != 0)
-            throw EKVSNapaka(QStringLiteral("Datoteke %1 ni mogoče postaviti na mesto.").arg(cilj));
-    }
+    const QStringList imena = nov.postavi();
     odstraniKljuceSPredpono(kvs, {QStringLiteral("INFO060"), QStringLiteral("INFO055")});
     for (const auto& [kljuc, besedilo, tip] : p.dolga)
         ShraniLongText(kvs, kljuc, besedilo, tip);

@@ -44,13 +44,44 @@ void nastaviCelo(TPoizvedba& q, const QString& ime, const QString& besedilo);
 // Binds the text's number read with either decimal separator (null when empty).
 void nastaviStevilo(TPoizvedba& q, const QString& ime, const QString& besedilo);
 
-// The ten files in the order of the preparation's table, on taDBF … taDBF9.
+// A file of a set: its name, the source table its own columns come from, its fields as the
+// preparation writes them.
 struct TDatotekaGrup {
     const char* ime;
-    QStringList polja; // as the preparation writes them, POPRAVI first
+    const char* tabela;
+    QStringList polja;
 };
+// A family's set: its files on their table objects, and the folder a new set is written into.
+struct TNaborGrup {
+    std::vector<TDatotekaGrup> datoteke;
+    std::vector<TXBase*> tabele;
+    QString novaMapa;
+};
+// The groups' ten files on taDBF … taDBF9; the groups 023's three on taDBF1 … taDBF3.
 const std::vector<TDatotekaGrup>& datotekeGrup();
+const std::vector<TDatotekaGrup>& datoteke023();
+TNaborGrup naborGrup(TKVS& kvs);
+TNaborGrup nabor023(TKVS& kvs);
 TXBase& tabelaGrup(TKVS& kvs, size_t i);
+void odpriNabor(TKVS& kvs, const TNaborGrup& n, bool prazne, const QString& imenik = QString());
+void zapriNabor(const TNaborGrup& n);
+
+// A new set written beside the old one (empty copies of the old files' structure, or files made
+// from the dictionary), opened; postavi() puts it in place file by file once it is complete and
+// returns the names; otherwise the folder is removed and the old set stays as it was.
+class TNoviNabor {
+public:
+    TNoviNabor(TKVS& kvs, TNaborGrup nabor);
+    ~TNoviNabor();
+    TNoviNabor(const TNoviNabor&) = delete;
+    TNoviNabor& operator=(const TNoviNabor&) = delete;
+    QStringList postavi();
+
+private:
+    TKVS& fKvs;
+    TNaborGrup fNabor;
+    QString fMapa;
+};
 // Opens the ten files of a folder (currSaveDir when empty), names found without regard to case,
 // each at its first record; when `prazne`, a missing file is made from the dictionary and every
 // file emptied. Raises EKVSNapaka, naming file and fields, when a file lacks a field or is missing
