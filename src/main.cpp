@@ -1,4 +1,5 @@
 #include "druzine.h"
+#include "grupe023.h"
 #include "grupe_prenos.h"
 #include "glavnookno.h"
 #include "kvs_verzija.h"
@@ -39,6 +40,7 @@ int main(int argc, char* argv[]) {
     registrirajSplosno();
     registrirajDruzine();
     registrirajGrupe();
+    registrirajGrupe023();
     registrirajQtZaledja();
     if (z.paketno) {
         QCoreApplication app(argc, argv);

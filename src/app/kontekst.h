@@ -155,6 +155,8 @@ public:
     TabOsvPal tabOsvPal;
     TabPrGrupe tabPrGrupe;
     TabOsveziGrupe tabOsveziGrupe;
+    TabPripr023 tabPripr023;
+    TabOsvezi023 tabOsvezi023;
     TabOsveziSKS tabOsveziSKS;
     TabOsveziOBR tabOsveziOBR;
     TabOsSplosno tabOsSplosno;

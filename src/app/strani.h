@@ -126,6 +126,19 @@ struct TabOsveziGrupe {
     bool btOsveziGrupeEnabled = true;
 };
 
+// Groups 023: preparation page (the list of group codes) and refresh page (three rows of four
+// counters).
+struct TabPripr023 {
+    QString naslov = QStringLiteral("NASTAVITVE so v datoteki : XG_023.STR");
+    QStringList meGrupInit023;
+};
+struct TabOsvezi023 {
+    QString ed023Vseh, ed023Novih, ed023Popr, ed023Nap;
+    QString edPo011Vseh, edPo011Novih, edPo011Popr, edPo011Nap;
+    QString edPo023Vseh, edPo023Novih, edPo023Popr, edPo023Nap;
+    bool btOsvezi023Enabled = true;
+};
+
 // General preparation page "Priprava splošnih tabel" (also its master/detail form).
 struct TabPrSplosne {
     QString naslov = QStringLiteral("Priprava splošnih tabel");

@@ -226,9 +226,8 @@ void napolniGrupe(TSeja& seja, const FT& T, int velikost, int postavk, int stori
     int vez = 0, odd = 0, hcv = 0, pod = 0;
     for (int i = 1; i <= vseh; ++i) {
         g.vrstica({i, QStringLiteral("Skupina ") + besedilo(n, 2), QStringLiteral("1"),
-                   kodaSkupine(i), QStringLiteral("N"), cas(i), upor,
-                   QLatin1String(vrste[i % 4]), QStringLiteral("1"),
-                   i % 2 ? QVariant(i) : QVariant()});
+                   kodaSkupine(i), QStringLiteral("N"), cas(i), upor, QLatin1String(vrste[i % 4]),
+                   QStringLiteral("1"), i % 2 ? QVariant(i) : QVariant()});
         // three to six activities, overlapping the next group's; the last group also XA1
         const int prva = (i - 1) * 3 + 1;
         for (int k = 0; k < 3 + i % 4; ++k)
@@ -240,7 +239,8 @@ void napolniGrupe(TSeja& seja, const FT& T, int velikost, int postavk, int stori
         // two items; below the first a tree three deep, its last item shared with the next
         // group's tree; the third group's tree closes a cycle; a parent outside the group
         const int h1 = 1 + (2 * i) % postavk, h2 = 1 + (2 * i + 1) % postavk;
-        const int b = 1 + (2 * i + postavk / 2) % postavk, c = 1 + (2 * i + postavk / 2 + 2) % postavk;
+        const int b = 1 + (2 * i + postavk / 2) % postavk,
+                  c = 1 + (2 * i + postavk / 2 + 2) % postavk;
         for (int h : {h1, h2})
             gh.vrstica({++hcv, h, i, hcv % 3, QStringLiteral("1"), cas(hcv), upor});
         ps.vrstica({++pod, h1, b, 1, QStringLiteral("1"), cas(pod), upor});
@@ -480,14 +480,34 @@ void napolni(TSeja& seja, const QString& homa, int velikost, int dokumentKB) {
         TVstavljanje s(
             seja, T("po023grp"),
             stolpci("idpo_023,sifra023,sifra011,stat_023,datumcre,user_cre,datumipl,user_ipl"));
-        for (int i = 1; i <= std::max(1, velikost / 5); ++i) {
-            g.vrstica({i, QStringLiteral("Skupina 023 ") + besedilo(n, 1),
-                       QStringLiteral("Z%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("1"),
-                       QStringLiteral("B"), datum(i), upor, datum(i + 1), upor});
-            h.vrstica({i, i, 1 + i % postavk, 1, QStringLiteral("1"), QStringLiteral("opomba č"),
-                       QStringLiteral("1"), datum(i), upor, datum(i), upor});
-            s.vrstica(
-                {i, i, 1 + i % storitev, QStringLiteral("1"), datum(i), upor, datum(i), upor});
+        // three to five items (every fourth assignment inactive, every third without an
+        // ordinal) and two or three services per group; from size 20 on also Z01 and XZ01 (one
+        // code ends the other) and a group without a code that has assignments
+        const int skupin = std::max(1, velikost / 5);
+        const int vseh = skupin + (velikost >= 20 ? 3 : 0);
+        int hc = 0, sto = 0;
+        for (int i = 1; i <= vseh; ++i) {
+            const QVariant koda =
+                i == skupin + 1   ? QVariant(QStringLiteral("Z01"))
+                : i == skupin + 2 ? QVariant(QStringLiteral("XZ01"))
+                : i == skupin + 3 ? QVariant()
+                                  : QVariant(QStringLiteral("Z%1").arg(i, 3, 10, QLatin1Char('0')));
+            g.vrstica({i, QStringLiteral("Skupina 023 ") + besedilo(n, 1), koda,
+                       QStringLiteral("1"), QStringLiteral("B"), datum(i), upor, datum(i + 1),
+                       upor});
+            for (int k = 0; k < 3 + i % 3; ++k) {
+                ++hc;
+                h.vrstica({hc, i, 1 + (i * 5 + k) % postavk,
+                           hc % 3 == 0 ? QVariant() : QVariant(k + 1), k + 1,
+                           QStringLiteral("opomba č"),
+                           hc % 4 == 0 ? QStringLiteral("0") : QStringLiteral("1"), datum(hc), upor,
+                           datum(hc), upor});
+            }
+            for (int k = 0; k < 2 + i % 2; ++k) {
+                ++sto;
+                s.vrstica({sto, i, 1 + (i * 3 + k) % storitev, QStringLiteral("1"), datum(sto),
+                           upor, datum(sto), upor});
+            }
         }
     }
     // holidays: a table keyed by a date
@@ -685,6 +705,17 @@ void postaraj(TSeja& seja, const QString& homa, int velikost) {
              "select 99001, h.sifra055, g.sifra061, 9, g.datumipl, 'STARO' from homa.ka061grp g, "
              "homa.ka055hc0 h where g.code_061='G001' and h.code_055='HC00017'",
              "update homa.kr031org set stat_031='0' where code_031='OD2'",
+             // groups 023: the target's own ids for groups and assignments, older timestamps on
+             // some groups, Z002 missing with its assignments (items and services missing there
+             // are the ones above: HC00006, ST00007-09, ST00014)
+             "delete from homa.po011hc0 where sifra023=2",
+             "delete from homa.po023grp where sifra023=2",
+             "delete from homa.ka023grp where sifra023=2",
+             "update homa.ka023grp set sifra023=sifra023+200",
+             "update homa.po011hc0 set sifra023=sifra023+200, idpo_011=idpo_011+900",
+             "update homa.po023grp set sifra023=sifra023+200, idpo_023=idpo_023+900",
+             "update homa.ka023grp set datumipl=to_date('01.01.2020 08:00:00','DD.MM.YYYY "
+             "HH24:MI:SS') where mod(sifra023,2)=1",
          })
         izvedi(QString::fromUtf8(sql));
     seja.commit();

@@ -131,7 +131,7 @@ create table homa.ka023grp (
 create index homa.ka023grp_i1 on homa.ka023grp (code_023);
 create table homa.po011hc0 (
   idpo_011 number(10) primary key, sifra023 number(10) not null, sifra055 number(10) not null, ordin011 number(5),
-  card_011 varchar2(5), inf__011 varchar2(100), stat_011 char(1), datumcre date, user_cre varchar2(30),
+  card_011 number(5), inf__011 varchar2(100), stat_011 char(1), datumcre date, user_cre varchar2(30),
   datumipl date, user_ipl varchar2(30));
 create index homa.po011hc0_i1 on homa.po011hc0 (sifra023, sifra055);
 create table homa.po023grp (

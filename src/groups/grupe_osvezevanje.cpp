@@ -85,8 +85,11 @@ void TOsvezevanjeGrup::vezi(const TKorakGrup& k, TPoizvedba& q, TXBase& t,
     }
 }
 
+TOsvezevanjeGrup::TOsvezevanjeGrup(TKVS& kvs, QStringList& memo)
+    : TOsvezevanjeGrup(kvs, memo, naborGrup(kvs)) {}
+
 void TOsvezevanjeGrup::korak(TKorakGrup& k) {
-    TXBase& t = tabelaGrup(kvs, k.datoteka);
+    TXBase& t = *fTabele[k.datoteka];
     TVrstaGrup& s = k.vrsta;
     s.v = s.n = s.p = s.e = 0;
     auto pripravi = [&](const QString& besedilo) {
@@ -128,8 +131,11 @@ void TOsvezevanjeGrup::korak(TKorakGrup& k) {
         if (!manjka.isEmpty()) {
             status = QStringLiteral("D");
             ++s.e;
-            memo << manjka;
             s.pokazi();
+            if (k.obManjkajocih)
+                k.obManjkajocih(manjka, t);
+            else
+                memo << manjka;
             krog();
             continue;
         }
@@ -163,7 +169,8 @@ void TOsvezevanjeGrup::korak(TKorakGrup& k) {
                 vezi(k, *upd, t, sifre);
                 upd->deklariraj(k.kljucPopravka, TTipSpremenljivke::Celo);
                 upd->nastavi(k.kljucPopravka, kljuc);
-                izvediInStej(kvs, *upd, k.oznaka, s.e, memo, nadaljuj, *s.nap);
+                izvediInStej(kvs, *upd, k.oznakaPopravka.isEmpty() ? k.oznaka : k.oznakaPopravka,
+                             s.e, memo, nadaljuj, *s.nap);
             }
         }
         krog();
@@ -173,36 +180,39 @@ void TOsvezevanjeGrup::korak(TKorakGrup& k) {
     if (strazaProzilca) strazaProzilca->vklopi();
 }
 
-namespace {
-
-// The report: a leading empty line, the header, the rule and a line per table in the page's
-// order; empty all, new, updated as 0, an empty errors box as nothing.
-QString porocilo(const TabOsveziGrupe& s) {
+QString porociloGrup(const std::vector<TVrstaPorocila>& vrste) {
     const QString sp(16, u' '), crlf = QStringLiteral("\r\n");
     QString r = crlf + sp + QStringLiteral("tabela\t") + QString(13, u' ') +
                 QStringLiteral("vseh\tnovih\tpopr\tnapak") + crlf + sp + QString(94, u'-') + crlf;
-    const struct {
-        const char* oznaka;
-        const QString *v, *n, *p, *e;
-    } vrste[] = {
-        {"GRUPE      ", &s.edGrupeVseh, &s.edGrupeNovih, &s.edGrupePopr, &s.edGrupeNap},
-        {"AKTIVNOSTI ", &s.edAktVseh, &s.edAktNovih, &s.edAktPopr, &s.edAktNap},
-        {"PO061GRP ", &s.ed061Vseh, &s.ed061Novih, &s.ed061Popr, &s.ed061Nap},
-        {"HC-ji      \t", &s.ed055KVseh, &s.ed055KNovih, &s.ed055KPopr, &s.ed055KNap},
-        {"PO061SPG ", &s.ed061SVseh, &s.ed061SNovih, &s.ed061SPopr, &s.ed061SNap},
-        {"PO065HC0 ", &s.ed065Vseh, &s.ed065Novih, &s.ed065Popr, &s.ed065Nap},
-        {"PO055SHC ", &s.ed055SVseh, &s.ed055SNovih, &s.ed055SPopr, &s.ed055SNap},
-        {"KA062NHC ", &s.ed062Vseh, &s.ed062Novih, &s.ed062Popr, &s.ed062Nap},
-        {"KA055LAB ", &s.edLabVseh, &s.edLabNovih, &s.edLabPopr, &s.edLabNap},
-        {"KA062NHH ", &s.edNhhVseh, &s.edNhhNovih, &s.edNhhPopr, &s.edNhhNap},
-    };
-    for (const auto& v : vrste)
-        r += sp + QLatin1String(v.oznaka) + u'\t' + stevecAliNic(*v.v) + u'\t' +
-             stevecAliNic(*v.n) + u'\t' + stevecAliNic(*v.p) + u'\t' + *v.e + crlf;
+    for (const TVrstaPorocila& v : vrste)
+        r += sp + QLatin1String(v.oznaka) + u'\t' + stevecAliNic(*v.vseh) + u'\t' +
+             stevecAliNic(*v.novih) + u'\t' + stevecAliNic(*v.popr) + u'\t' + *v.nap + crlf;
     return r;
 }
 
-} // namespace
+void zakljuciPorocilo(TKVS& kvs, QStringList& memo, const QString& porocilo,
+                      const QString& datoteka, const QString& vrsta, const QStringList& dodatno) {
+    const bool sporocila = !memo.isEmpty();
+    memo << porocilo;
+    {
+        QStringList vrstice = memo;
+        vrstice << dodatno;
+        QSaveFile f(datoteka);
+        QStringEncoder e("windows-1250");
+        const QByteArray b =
+            e.encode(vrstice.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+        if (!f.open(QIODevice::WriteOnly) || f.write(b) != b.size() || !f.commit())
+            kvs.ui.sporociloOkno(QStringLiteral("Napaka pri pisanju v LOG datoteko"));
+    }
+    kvs.meDyn = {QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")) +
+                 QStringLiteral(" REFRESH ") + vrsta + QStringLiteral(" : ") + porocilo};
+    DajVLog(kvs);
+    if (kvs.pAutomatika) return;
+    if (sporocila)
+        pokaziRezultat(kvs, datoteka);
+    else if (!kvs.p_autoPrepare)
+        kvs.ui.sporociloOkno(QStringLiteral("KONEC osveževanja GRUP !"));
+}
 
 void osveziGrupe(TKVS& kvs, QStringList& memo) {
     TPrenosVTeku tece(kvs);
@@ -228,26 +238,20 @@ void osveziGrupe(TKVS& kvs, QStringList& memo) {
                              &s.ed065Nap, &s.ed055SNap, &s.ed062Nap, &s.edLabNap, &s.edNhhNap})
         if (n->toInt() > 0) o.status = QStringLiteral("D"); // failed writes too
     shranivZEVOKVS(kvs, QStringLiteral("GRUPE"), o.status);
-    const bool sporocila = !memo.isEmpty();
-    const QString r = porocilo(s);
-    memo << r;
-    {
-        // the deleted links after the report, in the file only
-        QStringList vrstice = memo;
-        vrstice << odstranjene;
-        QSaveFile f(QStringLiteral("napGrupe.txt"));
-        QStringEncoder e("windows-1250");
-        const QByteArray b =
-            e.encode(vrstice.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
-        if (!f.open(QIODevice::WriteOnly) || f.write(b) != b.size() || !f.commit())
-            kvs.ui.sporociloOkno(QStringLiteral("Napaka pri pisanju v LOG datoteko"));
-    }
-    kvs.meDyn = {QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")) +
-                 QStringLiteral(" REFRESH GRUPE : ") + r};
-    DajVLog(kvs);
-    if (kvs.pAutomatika) return;
-    if (sporocila)
-        pokaziRezultat(kvs, QStringLiteral("napGrupe.txt"));
-    else if (!kvs.p_autoPrepare)
-        kvs.ui.sporociloOkno(QStringLiteral("KONEC osveževanja GRUP !"));
+    // the page's order: HC-ji fourth (with one more TAB), not the run's fifth
+    const QString r = porociloGrup({
+        {"GRUPE      ", &s.edGrupeVseh, &s.edGrupeNovih, &s.edGrupePopr, &s.edGrupeNap},
+        {"AKTIVNOSTI ", &s.edAktVseh, &s.edAktNovih, &s.edAktPopr, &s.edAktNap},
+        {"PO061GRP ", &s.ed061Vseh, &s.ed061Novih, &s.ed061Popr, &s.ed061Nap},
+        {"HC-ji      \t", &s.ed055KVseh, &s.ed055KNovih, &s.ed055KPopr, &s.ed055KNap},
+        {"PO061SPG ", &s.ed061SVseh, &s.ed061SNovih, &s.ed061SPopr, &s.ed061SNap},
+        {"PO065HC0 ", &s.ed065Vseh, &s.ed065Novih, &s.ed065Popr, &s.ed065Nap},
+        {"PO055SHC ", &s.ed055SVseh, &s.ed055SNovih, &s.ed055SPopr, &s.ed055SNap},
+        {"KA062NHC ", &s.ed062Vseh, &s.ed062Novih, &s.ed062Popr, &s.ed062Nap},
+        {"KA055LAB ", &s.edLabVseh, &s.edLabNovih, &s.edLabPopr, &s.edLabNap},
+        {"KA062NHH ", &s.edNhhVseh, &s.edNhhNovih, &s.edNhhPopr, &s.edNhhNap},
+    });
+    // the deleted links after the report, in the file only
+    zakljuciPorocilo(kvs, memo, r, QStringLiteral("napGrupe.txt"), QStringLiteral("GRUPE"),
+                     odstranjene);
 }

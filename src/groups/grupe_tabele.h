@@ -2,6 +2,8 @@
 // The groups refresh's table steps: each table's file, look-ups, statements, binds and update
 // rule, run by one step (TOsvezevanjeGrup::korak).
 
+#include "grupe_skupno.h"
+
 #include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
@@ -50,15 +52,33 @@ struct TKorakGrup {
     // the file row's values (and the numbers found) into the insert or the update
     std::function<void(TPoizvedba&, TXBase&, const std::vector<qint64>&, TKVS&)> vezi;
     const char* preskociPrazno = nullptr; // rows with this field empty are not counted at all
-    bool enaVrstica = false;              // several target rows for the key: an error, none changed
+    bool enaVrstica = false; // several target rows for the key: an error, none changed
+    QString oznakaPopravka;  // the update's message name when it differs
+    // a row with missing codes (one line each, counted already); empty: the lines to the memo
+    std::function<void(const QStringList& vrstice, TXBase&)> obManjkajocih;
 };
+
+// A row of the report: its label (with its blanks) and its four boxes.
+struct TVrstaPorocila {
+    const char* oznaka;
+    const QString *vseh, *novih, *popr, *nap;
+};
+// The report of the groups' form: an empty line, the header, the rule, a line per row.
+QString porociloGrup(const std::vector<TVrstaPorocila>& vrste);
+// The report added to the memo and saved as the file (the extra lines after it), the journal
+// line " REFRESH " + kind + " : ", and the closing window or message.
+void zakljuciPorocilo(TKVS& kvs, QStringList& memo, const QString& porocilo,
+                      const QString& datoteka, const QString& vrsta, const QStringList& dodatno);
 
 // The ten steps in the run order (KA061GRP … KA062NHH), bound to the page's boxes.
 std::vector<TKorakGrup> korakiGrup(TKVS& kvs);
 
 class TOsvezevanjeGrup {
 public:
-    TOsvezevanjeGrup(TKVS& kvs, QStringList& memo) : kvs(kvs), memo(memo) {}
+    // the steps' files on the set's table objects (the groups' ten unless given)
+    TOsvezevanjeGrup(TKVS& kvs, QStringList& memo);
+    TOsvezevanjeGrup(TKVS& kvs, QStringList& memo, const TNaborGrup& nabor)
+        : kvs(kvs), memo(memo), fTabele(nabor.tabele) {}
     void korak(TKorakGrup& k);
     QString status = QStringLiteral("N");
     bool nadaljuj = true;
@@ -68,5 +88,6 @@ private:
     void vezi(const TKorakGrup& k, TPoizvedba& q, TXBase& t, const std::vector<qint64>& sifre);
     TKVS& kvs;
     QStringList& memo;
+    std::vector<TXBase*> fTabele;
     QElapsedTimer fUra;
 };

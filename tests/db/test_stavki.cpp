@@ -327,7 +327,7 @@ std::vector<TPrimer> poizvedbe() {
             ",code_023||',')>0 )        and kat.sifra055=hc.sifra055  and "
             "grp.sifra023=hc.sifra023"}),
          {},
-         2},
+         9},
         {"groups 023 services",
          L({"select grp.*,to_char(grp.datumipl,'DD.MM.YYYY HH24:MI:SS') "
             "datipl,to_char(grp.datumcre,'DD.MM.YYYY HH24:MI:SS') datumcre, hc.code_011, "
@@ -336,11 +336,11 @@ std::vector<TPrimer> poizvedbe() {
             ",code_023||',')>0 )        and hc.sifra011=grp.sifra011  and "
             "kat.sifra023=grp.sifra023 "}),
          {},
-         1},
+         2},
         {"groups 023 existing item",
          L({"select po.*,to_char(po.datumipl,'DD.MM.YYYY HH24:MI:SS') datipl  from homa.po011hc0 "
             "po where po.sifra023=:sifra023 and po.sifra055=:SIFRA055"}),
-         {{"sifra023", T::Celo, 1}, {"SIFRA055", T::Celo, 2}},
+         {{"sifra023", T::Celo, 1}, {"SIFRA055", T::Celo, 6}},
          1},
         // structure editor
         {"editor: users",
