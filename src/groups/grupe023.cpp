@@ -86,12 +86,14 @@ int pripraviGrupe023(TKVS& kvs) {
                        "datipl,to_char(hc.datumcre,'DD.MM.YYYY HH24:MI:SS') datumcre, "
                        "kat.code_055,grp.code_023  from homa.po011hc0 hc, homa.ka055hc0 kat , "
                        "homa.ka023grp grp where hc.sifra023 in ") +
-            izbor + QStringLiteral("        and kat.sifra055=hc.sifra055  and grp.sifra023=hc.sifra023"),
+            izbor +
+            QStringLiteral("        and kat.sifra055=hc.sifra055  and grp.sifra023=hc.sifra023"),
         QStringLiteral("select grp.*,to_char(grp.datumipl,'DD.MM.YYYY HH24:MI:SS') "
                        "datipl,to_char(grp.datumcre,'DD.MM.YYYY HH24:MI:SS') datumcre, "
                        "hc.code_011, kat.code_023  from homa.po023grp grp, homa.ka011nhc hc, "
                        "homa.ka023grp kat  where grp.sifra023 in ") +
-            izbor + QStringLiteral("        and hc.sifra011=grp.sifra011  and kat.sifra023=grp.sifra023 "),
+            izbor +
+            QStringLiteral("        and hc.sifra011=grp.sifra011  and kat.sifra023=grp.sifra023 "),
     };
     const TNaborGrup n = nabor023(kvs);
     for (size_t i = 0; i < 3; ++i) {
@@ -112,15 +114,14 @@ namespace {
 // Missing codes: message boxes in an interactive run (for the items only of active
 // assignments), lines of the memo in an unattended one; none after an automated preparation.
 std::function<void(const QStringList&, TXBase&)> manjkajoci(TKVS& kvs, QStringList& memo,
-                                                           bool leAktivni) {
+                                                            bool leAktivni) {
     return [&kvs, &memo, leAktivni](const QStringList& vrstice, TXBase& t) {
         if (kvs.pAutomatika) {
             memo << vrstice;
             return;
         }
         if (kvs.p_autoPrepare) return;
-        if (leAktivni && t.GetFieldByName(QStringLiteral("STAT_011")) != QLatin1String("1"))
-            return;
+        if (leAktivni && t.GetFieldByName(QStringLiteral("STAT_011")) != QLatin1String("1")) return;
         for (const QString& v : vrstice)
             kvs.ui.sporociloOkno(v);
     };
@@ -147,11 +148,11 @@ std::vector<TKorakGrup> koraki023(TKVS& kvs, QStringList& memo) {
     k[0].veziObstojeco = [](TPoizvedba& q, TXBase& t, const std::vector<qint64>&) {
         q.nastavi(QStringLiteral("code_023"), t.GetFieldByName(QStringLiteral("CODE_023")));
     };
-    k[0].vstavi = QStringLiteral(
-        "insert into homa.ka023grp\n (SIFRA023, DESC_023, CODE_023, STAT_023, "
-        "TYPE_023,DATUMCRE,USER_CRE)\n  values\n "
-        "(homa.getSequence('KA023GRP'),:DESC_023,:CODE_023,:STAT_023, "
-        ":TYPE_023,sysdate,homa.pckLogParam.getUser)");
+    k[0].vstavi =
+        QStringLiteral("insert into homa.ka023grp\n (SIFRA023, DESC_023, CODE_023, STAT_023, "
+                       "TYPE_023,DATUMCRE,USER_CRE)\n  values\n "
+                       "(homa.getSequence('KA023GRP'),:DESC_023,:CODE_023,:STAT_023, "
+                       ":TYPE_023,sysdate,homa.pckLogParam.getUser)");
     k[0].popravi = QStringLiteral(
         "update homa.ka023grp set \n  DESC_023=:DESC_023, TYPE_023=:TYPE_023, "
         "STAT_023=:STAT_023,\n  DATUMIPL=sysdate, USER_IPL=homa.pckLogParam.getUser \n WHERE "
@@ -165,10 +166,10 @@ std::vector<TKorakGrup> koraki023(TKVS& kvs, QStringList& memo) {
     k[1].datoteka = 1;
     k[1].oznaka = k[1].tabela = QStringLiteral("PO011HC0");
     k[1].vrsta = TVrstaGrup{&s.edPo011Vseh, &s.edPo011Novih, &s.edPo011Popr, &s.edPo011Nap};
-    k[1].iskanja = {
-        {"CODE_055", QStringLiteral("select sifra055 from homa.ka055hc0 where code_055=:code_055"),
-         "code_055", "NAPAKA : NE OBSTAJA HC "},
-        {"CODE_023", grupa, "code_023", "NAPAKA : NE OBSTAJA GRUPA "}};
+    k[1].iskanja = {{"CODE_055",
+                     QStringLiteral("select sifra055 from homa.ka055hc0 where code_055=:code_055"),
+                     "code_055", "NAPAKA : NE OBSTAJA HC "},
+                    {"CODE_023", grupa, "code_023", "NAPAKA : NE OBSTAJA GRUPA "}};
     k[1].obManjkajocih = manjkajoci(kvs, memo, true);
     k[1].obstojeca = QStringLiteral(
         "select po.*,to_char(po.datumipl,'DD.MM.YYYY HH24:MI:SS') datipl  from homa.po011hc0 po "
@@ -198,10 +199,10 @@ std::vector<TKorakGrup> koraki023(TKVS& kvs, QStringList& memo) {
     k[2].datoteka = 2;
     k[2].oznaka = k[2].tabela = QStringLiteral("PO023GRP");
     k[2].vrsta = TVrstaGrup{&s.edPo023Vseh, &s.edPo023Novih, &s.edPo023Popr, &s.edPo023Nap};
-    k[2].iskanja = {
-        {"CODE_011", QStringLiteral("select sifra011 from homa.ka011nhc where code_011=:code_011"),
-         "code_011", "NAPAKA : NE OBSTAJA STORITEV "},
-        {"CODE_023", grupa, "code_023", "NAPAKA : NE OBSTAJA GRUPA "}};
+    k[2].iskanja = {{"CODE_011",
+                     QStringLiteral("select sifra011 from homa.ka011nhc where code_011=:code_011"),
+                     "code_011", "NAPAKA : NE OBSTAJA STORITEV "},
+                    {"CODE_023", grupa, "code_023", "NAPAKA : NE OBSTAJA GRUPA "}};
     k[2].obManjkajocih = manjkajoci(kvs, memo, false);
     k[2].obstojeca = QStringLiteral(
         "select po.*,to_char(po.datumipl,'DD.MM.YYYY HH24:MI:SS') datipl  from homa.po023grp po "
@@ -254,8 +255,8 @@ void osveziGrupe023(TKVS& kvs, QStringList& memo) {
         {"PO011HC0 ", &s.edPo011Vseh, &s.edPo011Novih, &s.edPo011Popr, &s.edPo011Nap},
     });
     kvs.osOracle.commit();
-    zakljuciPorocilo(kvs, memo, r, QStringLiteral("napGrupe023.txt"),
-                     QStringLiteral("GRUPE023"), {});
+    zakljuciPorocilo(kvs, memo, r, QStringLiteral("napGrupe023.txt"), QStringLiteral("GRUPE023"),
+                     {});
 }
 
 void mmpriprGrupe0231Click(TKVS& kvs) {

@@ -2,6 +2,7 @@
 
 #include "ana.h"
 #include "dialogi.h"
+#include "grupe023.h"
 #include "grupe_prenos.h"
 #include "napaka.h"
 #include "nastavitve.h"
@@ -265,6 +266,8 @@ std::function<void()> stranDruzine(TKVS& k, QLatin1String ime) {
         {"mmPrPalete", mmPrPaleteClick},
         {"mmOsveziGrupe", mmOsveziGrupeClick},
         {"mmGrupeaktivnosti", mmGrupeaktivnostiClick},
+        {"mmGrupe023", mmGrupe023Click},
+        {"mmpriprGrupe0231", mmpriprGrupe0231Click},
     };
     for (const auto& [i, f] : strani)
         if (ime == QLatin1String(i)) return [&k, f = f] { f(k); };
@@ -369,6 +372,8 @@ void TfmKVS::zgradiStrani() {
     stran(QStringLiteral("tabOsvPal"), zgradiOsvezevanjePalet(v, k));
     stran(QStringLiteral("tabPrGrupe"), zgradiPripravoGrup(v, k));
     stran(QStringLiteral("tabOsveziGrupe"), zgradiOsvezevanjeGrup(v, k));
+    stran(QStringLiteral("tabPripr023"), zgradiPripravo023(v, k));
+    stran(QStringLiteral("TabOsvezi023"), zgradiOsvezevanje023(v, k));
     stran(QStringLiteral("tabDruzina"), zgradiDruzino());
     pcKVS->setCurrentIndex(0);
 }

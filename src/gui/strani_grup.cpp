@@ -2,6 +2,7 @@
 // counters (the page's order; the run goes in its own).
 #include "strani_okna.h"
 
+#include "grupe023.h"
 #include "grupe_prenos.h"
 #include "kontekst.h"
 
@@ -110,6 +111,64 @@ QWidget* zgradiOsvezevanjeGrup(TVezi& v, TKVS& k) {
     auto* bt = v.gumb(w, QStringLiteral("Osveži"), QStringLiteral("btOsveziGrupe"),
                       [&k] { btOsveziGrupeClick(k); });
     v.obModelu([bt, &t] { bt->setEnabled(t.btOsveziGrupeEnabled); });
+    o->addWidget(bt);
+    o->addStretch();
+    return w;
+}
+
+QWidget* zgradiPripravo023(TVezi& v, TKVS& k) {
+    auto* w = new QWidget;
+    TabPripr023& t = k.tabPripr023;
+    auto* o = new QVBoxLayout(w);
+    o->addWidget(new QLabel(t.naslov, w));
+    o->addWidget(v.memo(w, "meGrupInit023", t.meGrupInit023), 1);
+    auto* gumbi = new QHBoxLayout;
+    gumbi->addWidget(v.gumb(w, QStringLiteral("Pripravi"), QStringLiteral("btPripravi023"),
+                            [&k] { btPripravi023Click(k); }));
+    gumbi->addWidget(v.gumb(w, QStringLiteral("Shrani inicializacijo"),
+                            QStringLiteral("btShrInit023"), [&k] { btShrInit023(k); }));
+    o->addLayout(gumbi);
+    return w;
+}
+
+QWidget* zgradiOsvezevanje023(TVezi& v, TKVS& k) {
+    auto* w = new QWidget;
+    TabOsvezi023& t = k.tabOsvezi023;
+    auto* o = new QVBoxLayout(w);
+    auto* mreza = new QGridLayout;
+    int stolpec = 1;
+    for (const char* n : {"vseh", "novih", "popravljenih", "napak"})
+        mreza->addWidget(new QLabel(QLatin1String(n), w), 0, stolpec++);
+    using TPolje = std::pair<const char*, QString*>;
+    const std::pair<const char*, std::array<TPolje, 4>> vrste[] = {
+        {"KA023GRO",
+         {{{"ed023Vseh", &t.ed023Vseh},
+           {"ed023Novih", &t.ed023Novih},
+           {"ed023Popr", &t.ed023Popr},
+           {"ed023Nap", &t.ed023Nap}}}},
+        {"PO011HC0",
+         {{{"edPo011Vseh", &t.edPo011Vseh},
+           {"edPo011Novih", &t.edPo011Novih},
+           {"edPo011Popr", &t.edPo011Popr},
+           {"edPo011Nap", &t.edPo011Nap}}}},
+        {"PO023GRP",
+         {{{"edPo023Vseh", &t.edPo023Vseh},
+           {"edPo023Novih", &t.edPo023Novih},
+           {"edPo023Popr", &t.edPo023Popr},
+           {"edPo023Nap", &t.edPo023Nap}}}},
+    };
+    int vrsta = 1;
+    for (const auto& [napis, polja] : vrste) {
+        mreza->addWidget(new QLabel(QLatin1String(napis), w), vrsta, 0);
+        int s = 1;
+        for (const auto& [ime, polje] : polja)
+            mreza->addWidget(v.stevec(w, ime, *polje), vrsta, s++);
+        ++vrsta;
+    }
+    o->addLayout(mreza);
+    auto* bt = v.gumb(w, QStringLiteral("Osveži"), QStringLiteral("btOsvezi023"),
+                      [&k] { btOsvezi023Click(k); });
+    v.obModelu([bt, &t] { bt->setEnabled(t.btOsvezi023Enabled); });
     o->addWidget(bt);
     o->addStretch();
     return w;

@@ -73,3 +73,5 @@ QWidget* zgradiPripravoPalet(TVezi& v, TKVS& k);
 QWidget* zgradiOsvezevanjePalet(TVezi& v, TKVS& k);
 QWidget* zgradiPripravoGrup(TVezi& v, TKVS& k);
 QWidget* zgradiOsvezevanjeGrup(TVezi& v, TKVS& k);
+QWidget* zgradiPripravo023(TVezi& v, TKVS& k);
+QWidget* zgradiOsvezevanje023(TVezi& v, TKVS& k);
