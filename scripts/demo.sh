@@ -43,6 +43,10 @@ IZVOR=embedded:$D/izvor
 CILJ=embedded:$D/cilj
 INI
 
+# groups 023 have no PREPARE keyword: their preparation by the small tool, from XG_023.STR
+cp demo/XG_023.STR "$D/prenos/"
+(cd "$D" && KVS_INI_DIR="$D" "$B/tools/kvs-priprava-grup023" IZVOR HOMA "$D/prenos")
+
 echo "== kvs --batch @prenos.txt IZVOR CILJ ALL"
 start=$(date +%s%N)
 status=0
@@ -61,6 +65,8 @@ echo "izhodni status: $status, čas: $(( (konec - start) / 1000000 )) ms"
 
 echo "== napGrupe.txt (zadnje osveževanje, ki ga piše: grupe)"
 iconv -f WINDOWS-1250 -t UTF-8 "$D/napGrupe.txt" | tr -d '\r'
+echo "== napGrupe023.txt (grupe 023)"
+iconv -f WINDOWS-1250 -t UTF-8 "$D/napGrupe023.txt" | tr -d '\r'
 echo "== Dnevnik ($D/dnevnik/ZEVO_SYS.LOG)"
 iconv -f WINDOWS-1250 -t UTF-8 "$D/dnevnik/ZEVO_SYS.LOG"
 for f in "$D"/prenos/rezultati/*.rez; do
@@ -68,7 +74,7 @@ for f in "$D"/prenos/rezultati/*.rez; do
   iconv -f WINDOWS-1250 -t UTF-8 "$f" | sed -n '1,12p'
 done
 echo "== Vrstic na izvoru in na cilju po prenosu"
-for t in PR170DK0 KA010RES KA011NHC KA000HED KG000SS0 KA900REP KA901RAT KA902RPR KA007PAR PR107PAR PR207EXT KR001PRA I_XML_X03 PR908CXR KA116PAL PO116NHC KA061GRP KA060AK0 PO061GRP PO061SPG KA055HC0 PO065HC0 PO055SHC KA062NHC KA055LAB KA062NHH; do
+for t in PR170DK0 KA010RES KA011NHC KA000HED KG000SS0 KA900REP KA901RAT KA902RPR KA007PAR PR107PAR PR207EXT KR001PRA I_XML_X03 PR908CXR KA116PAL PO116NHC KA061GRP KA060AK0 PO061GRP PO061SPG KA055HC0 PO065HC0 PO055SHC KA062NHC KA055LAB KA062NHH KA023GRP PO011HC0 PO023GRP; do
   i=$(echo "select count(*) from homa.$t" | "$B/tools/kvs-sql" "$D/izvor" HOMA - | tail -1)
   c=$(echo "select count(*) from homa.$t" | "$B/tools/kvs-sql" "$D/cilj" HOMA - | tail -1)
   printf '%-10s izvor %4s  cilj %4s\n' "$t" "$i" "$c"

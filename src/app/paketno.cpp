@@ -2,12 +2,15 @@
 
 #include "porocilo.h"
 
+#include "aliasi_ini.h"
 #include "ini.h"
 #include "kontekst.h"
 #include "kript.h"
 #include "napaka.h"
+#include "odkrivanje.h"
 #include "nastavitve.h"
 #include "prijava.h"
+#include "qtzaledje.h"
 #include "storitve.h"
 #include "ukaznavrstica.h"
 
@@ -229,4 +232,35 @@ int zazeniPaketno(const TZagon& z) {
         if (status == 0) status = 1;
     }
     return koncaj(status);
+}
+
+int prijavaOrodja(TKVS& kvs, const QString& orodje, const QString& alias, const QString& uporabnik,
+                  const QString& mapa, const QString& datotekaGesla) {
+    QTextStream err(stderr);
+    QString razlog;
+    const QString geslo = preberiGeslo(
+        datotekaGesla, QStringLiteral("Geslo za %1@%2: ").arg(uporabnik.toUpper(), alias), razlog);
+    if (geslo.isEmpty()) {
+        err << orodje << ": " << razlog << Qt::endl;
+        return 2;
+    }
+    registrirajQtZaledja();
+    odkrijAliase();
+    naloziBaze(TAliasi::globalni(), potIni());
+    kvs.p_paketno = true;
+    kvs.osOracle.baza = alias;
+    kvs.osOracle.uporabnik = uporabnik;
+    kvs.osOracle.geslo = geslo;
+    try {
+        kvs.osOracle.odpri();
+    } catch (const EBazaNapaka& e) {
+        err << "NEDOVOLJEN DOSTOP\nRazlog: " << e.sporocilo() << Qt::endl;
+        return 2;
+    }
+    kvs.currUser = uporabnik.toUpper();
+    kvs.currServer = alias;
+    QString m = mapa;
+    if (!m.endsWith(u'/')) m += u'/';
+    kvs.currSaveDir = kvs.currDirLog = m;
+    return 0;
 }

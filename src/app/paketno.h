@@ -49,3 +49,11 @@ int shraniGesloUkaz(const TZagon& z);
 // Exit status 0 when the command list ran to its end, 1 when an error stopped it, 2 for
 // unusable parameters or a failed login.
 int zazeniPaketno(const TZagon& z);
+
+class TKVS;
+// For the small tools that run a preparation without the window: logs the run context in to the
+// alias as the user with the password from --datoteka-gesla, KVS_GESLO or the prompt (aliases
+// from DURIDIR.INI), the transfer and journal directory `mapa`. 0, or the exit status after a
+// message on standard error (2: no password or no access).
+int prijavaOrodja(TKVS& kvs, const QString& orodje, const QString& alias, const QString& uporabnik,
+                  const QString& mapa, const QString& datotekaGesla);

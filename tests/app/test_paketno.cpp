@@ -2,6 +2,7 @@
 #include "pomoc_app.h"
 
 #include "ana.h"
+#include "grupe023.h"
 #include "besedilo.h"
 #include "ini.h"
 
@@ -500,6 +501,28 @@ TEST_F(Paketno, GrupeSkoziUkazno) {
     EXPECT_EQ(ena(QStringLiteral("select napakekvs from zevo_util.zevo_kvs where "
                                  "vrstakvs='GRUPE'")),
               QStringLiteral("N"));
+}
+
+// REFRESH GRUPE023 unattended on a prepared set: status 0, no question waits (a missing code
+// goes to the report, not to a message box).
+TEST_F(Paketno, Grupe023SkoziUkazno) {
+    kvs->FormCreate({});
+    prijaviKot(*kvs, QStringLiteral("HOMA"));
+    kvs->tabPripr023.meGrupInit023 = {QStringLiteral("Z001"), QStringLiteral("Z002")};
+    kvs->p_autoPrepare = true;
+    pripraviGrupe023(*kvs);
+    izvedi(QStringLiteral("delete from homa.po023grp where sifra023=2"));
+    izvedi(QStringLiteral("delete from homa.po011hc0 where sifra023=2"));
+    izvedi(QStringLiteral("delete from homa.ka023grp where code_023='Z002'"));
+    seja->commit();
+    datoteka(QStringLiteral("ukaz.txt"),
+             QStringLiteral("CONNECT HOMA Tajno1 DEMO\nREFRESH GRUPE023\n"));
+    const Izid r = kvsBatch({QStringLiteral("@ukaz.txt")});
+    EXPECT_EQ(r.koda, 0) << r.napake;
+    EXPECT_TRUE(r.napake.contains(QStringLiteral(" REFRESH GRUPE023 : "))) << r.napake;
+    EXPECT_EQ(ena(QStringLiteral("select count(*) from homa.po011hc0 p, homa.ka023grp g where "
+                                 "p.sifra023=g.sifra023 and g.code_023='Z002'")),
+              QStringLiteral("5"));
 }
 
 } // namespace

@@ -347,6 +347,34 @@ TEST_F(Okno, GrupeSStrani) {
     okno.zapiranje = true;
 }
 
+// The groups 023 pages from the menus: the list saved as XG_023.STR, the preparation, and the
+// refresh's counters in their widgets.
+TEST_F(Okno, Grupe023SStrani) {
+    TfmKVS okno({});
+    TKVS& k = okno.kvs();
+    TOperater op;
+    prijaviKot(k, QStringLiteral("HOMA"));
+    okno.akcija(QStringLiteral("mmpriprGrupe0231"))->trigger();
+    EXPECT_EQ(okno.trenutnaStran(), QStringLiteral("tabPripr023"));
+    okno.findChild<QPlainTextEdit*>(QStringLiteral("meGrupInit023"))
+        ->setPlainText(QStringLiteral("Z001\nZ002"));
+    okno.findChild<QPushButton*>(QStringLiteral("btShrInit023"))->click();
+    EXPECT_EQ(beriDatoteko(pot(QStringLiteral("prenos/XG_023.STR"))),
+              QByteArray("Z001\r\nZ002\r\n"));
+    k.p_autoPrepare = true; // no closing message
+    okno.findChild<QPushButton*>(QStringLiteral("btPripravi023"))->click();
+    prijaviKot(k, QStringLiteral("HOMA2"));
+    okno.akcija(QStringLiteral("mmGrupe023"))->trigger();
+    EXPECT_EQ(okno.trenutnaStran(), QStringLiteral("TabOsvezi023"));
+    k.pAutomatika = true; // no result window
+    okno.findChild<QPushButton*>(QStringLiteral("btOsvezi023"))->click();
+    EXPECT_EQ(okno.findChild<QLineEdit*>(QStringLiteral("ed023Vseh"))->text(),
+              QStringLiteral("2"));
+    EXPECT_EQ(okno.findChild<QLineEdit*>(QStringLiteral("edPo011Vseh"))->text(),
+              QStringLiteral("9"));
+    okno.zapiranje = true;
+}
+
 TEST_F(Okno, SamodejniTekZapreOknoNapakaGaPustiOdprtega) {
     datoteka(QStringLiteral("dobro.txt"),
              QStringLiteral("CONNECT HOMA Tajno1 DEMO\nSQL \"update homa.kr031org set "

@@ -58,6 +58,7 @@ TEST(UkaznaVrstica, PomocRazlicicaInNapacneMoznosti) {
         {"kvs-posnetki", program(KVS_POSNETKI_ORODJE), {"a", "b"}},
         {"kvs-dbf-vzorec", program(KVS_VZOREC_ORODJE), {}},
         {"kvs-priprava-analiz", program(KVS_PRIPRAVA_ANALIZ_ORODJE), {"DEMO", "HOMA"}},
+        {"kvs-priprava-grup023", program(KVS_PRIPRAVA_GRUP023_ORODJE), {"DEMO", "HOMA"}},
     };
     for (const Program& p : programi) {
         QTemporaryDir d;

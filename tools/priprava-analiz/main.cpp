@@ -1,13 +1,9 @@
 // kvs-priprava-analiz: the analyses' preparation without the window (it has no command-file
 // keyword): what "Priprava" on the page "Priprava analiz medicinskih podatkov" does.
-#include "aliasi_ini.h"
 #include "ana.h"
-#include "ini.h"
 #include "kontekst.h"
 #include "napaka.h"
-#include "odkrivanje.h"
 #include "paketno.h"
-#include "qtzaledje.h"
 #include "ukaznavrstica.h"
 
 #include <QCoreApplication>
@@ -30,35 +26,13 @@ int main(int argc, char** argv) {
     if (const int rc = u.razcleni(app.arguments().mid(1), 3, 3); rc >= 0) return rc;
     const QStringList a = u.argumenti();
     QTextStream err(stderr);
-    QString razlog;
-    const QString geslo =
-        preberiGeslo(u.vrednost(QStringLiteral("datoteka-gesla")),
-                     QStringLiteral("Geslo za %1@%2: ").arg(a[1].toUpper(), a[0]), razlog);
-    if (geslo.isEmpty()) {
-        err << "kvs-priprava-analiz: " << razlog << Qt::endl;
-        return 2;
-    }
-    registrirajQtZaledja();
-    odkrijAliase();
-    naloziBaze(TAliasi::globalni(), potIni());
     TUIStoritvePaketno ui;
     TKVS kvs(ui);
     ui.nastaviKontekst(&kvs);
-    kvs.p_paketno = true;
-    kvs.osOracle.baza = a[0];
-    kvs.osOracle.uporabnik = a[1];
-    kvs.osOracle.geslo = geslo;
-    try {
-        kvs.osOracle.odpri();
-    } catch (const EBazaNapaka& e) {
-        err << "NEDOVOLJEN DOSTOP\nRazlog: " << e.sporocilo() << Qt::endl;
-        return 2;
-    }
-    kvs.currUser = a[1].toUpper();
-    kvs.currServer = a[0];
-    QString mapa = a[2];
-    if (!mapa.endsWith(u'/')) mapa += u'/';
-    kvs.currSaveDir = kvs.currDirLog = mapa;
+    if (const int rc = prijavaOrodja(kvs, QStringLiteral("kvs-priprava-analiz"), a[0], a[1], a[2],
+                                     u.vrednost(QStringLiteral("datoteka-gesla")));
+        rc != 0)
+        return rc;
     kvs.tabPrAnaMedHC.edAHCFilter = u.vrednost(QStringLiteral("filter"));
     kvs.tabPrAnaMedHC.cbAHCUpdate = !u.je(QStringLiteral("brez-update"));
     try {
