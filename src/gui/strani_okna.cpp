@@ -64,7 +64,8 @@ const char* pomocPriprava =
     "Grupe,aktivnosti: nastavitve v xg_grupe.str — ### začne blok, naslednja vrstica je koda "
     "grupe (STORITVE prenese še storitve aktivnosti), nato kode aktivnosti (prazno ali * pomeni "
     "vse) do vrstice POLJA. Nov nabor desetih datotek se postavi na mesto šele, ko je priprava "
-    "končana.";
+    "končana.\n"
+    "Grupe 023: ena koda grupe v vrstici (XG_023.STR); izberejo se le cele kode.";
 
 const char* pomocOsvezi =
     "Osveževanje\n\n"
@@ -90,7 +91,9 @@ const char* pomocOsvezi =
     "rezultati\\MEDANALIZE.rez.\n"
     "Grupe,Aktivnosti: deset tabel po kodah; nove se dodajo, obstoječe popravijo po pravilu "
     "tabele (novejši čas, drugačen čas, vedno za HC-je). Povezave naštetih grup, ki jih prenos "
-    "nima več, se izbrišejo. Poročilo v napGrupe.txt, tek v register (GRUPE).";
+    "nima več, se izbrišejo. Poročilo v napGrupe.txt, tek v register (GRUPE).\n"
+    "Grupe 023: grupe po kodi, postavke in storitve po kodah; manjkajoča koda je napaka (okno "
+    "NAPAKA : NE OBSTAJA …, brez nadzora vrstica poročila napGrupe023.txt).";
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "ana.h"
 #include "dialogi.h"
 #include "glavnookno.h"
+#include "grupe023.h"
 #include "grupe_prenos.h"
 #include "obr.h"
 #include "osvezevanje.h"
@@ -126,6 +127,13 @@ void osvezevanja(TfmKVS& okno, TKVS& k, const QString& mapa, const QString& pren
     okno.pokaziStran(QStringLiteral("tabOsveziGrupe"));
     okno.izModela();
     shrani(okno, mapa, QStringLiteral("osvezevanje-grup"));
+    mmGrupe023Click(k);
+    k.pAutomatika = true;
+    btOsvezi023Click(k);
+    k.pAutomatika = avtomatikaGrup;
+    okno.pokaziStran(QStringLiteral("TabOsvezi023"));
+    okno.izModela();
+    shrani(okno, mapa, QStringLiteral("osvezevanje-grup023"));
     {
         TPoizvedba q(&k.osOracle);
         q.sqlNastavi(
@@ -257,6 +265,15 @@ int main(int argc, char** argv) {
     k.p_autoPrepare = false;
     okno.izModela();
     shrani(okno, mapa, QStringLiteral("priprava-grup"));
+    mmpriprGrupe0231Click(k);
+    k.tabPripr023.meGrupInit023 = {QStringLiteral("Z001"), QStringLiteral("Z002"),
+                                   QStringLiteral("Z01")};
+    btShrInit023(k);
+    k.p_autoPrepare = true;
+    btPripravi023Click(k);
+    k.p_autoPrepare = false;
+    okno.izModela();
+    shrani(okno, mapa, QStringLiteral("priprava-grup023"));
     mmPripraviSKSClick(k);
     btPripravaSKSClick(k);
     okno.izModela();
