@@ -7,6 +7,7 @@
 #include <cctype>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace merjenje {
@@ -20,11 +21,18 @@ struct TKorakOsnove {
     const char* tabela;
     const char* kljuc;
     std::vector<std::pair<const char*, const char*>> iskanja;
-    const char* obstojeca;
+    const char* kje; // the existing row's condition (the row read whole, with its timestamp)
     std::vector<const char*> vezi;
     std::vector<std::pair<const char*, const char*>> stolpci;
     char pravilo;
 };
+
+// "25032024 14:05:07" or "25032024" as the client's text, "25.03.2024 14:05:07"
+inline std::string spike(const std::string& d) {
+    if (d.size() < 8) return d;
+    return d.substr(0, 2) + '.' + d.substr(2, 2) + '.' + d.substr(4, 4) +
+           (d.size() > 9 ? d.substr(8) : std::string(" 00:00:00"));
+}
 
 // "25032024 14:05:07" or "25032024" as the stored form, "2024-03-25 14:05:07"
 inline std::string iso(const std::string& d) {
@@ -46,7 +54,13 @@ inline void osvezevanjeOsnove(TBazaOsnove& db, const QString& prenos,
             isk.push_back(db.pripravi(sql));
             poljaIsk.push_back(f.polje(polje));
         }
-        sqlite3_stmt* obst = db.pripravi(k.obstojeca);
+        std::vector<std::unordered_map<std::string, sqlite3_int64>> najdene(isk.size());
+        // the existing row whole with its timestamp as text, as the refresh's statements read it
+        sqlite3_stmt* obst = db.pripravi((std::string("select ") + k.kljuc +
+                                          ", t.*, "
+                                          "strftime('%d.%m.%Y %H:%M:%S', t.datumipl) datipl from " +
+                                          k.tabela + " t where " + k.kje)
+                                             .c_str());
         std::string ins = std::string("insert into ") + k.tabela + " (" + k.kljuc;
         std::string vred = "?1", upd = std::string("update ") + k.tabela + " set ";
         for (size_t i = 0; i < k.stolpci.size(); ++i) {
@@ -72,10 +86,18 @@ inline void osvezevanjeOsnove(TBazaOsnove& db, const QString& prenos,
             bool manjka = false;
             for (size_t i = 0; i < isk.size(); ++i) {
                 const std::string koda = f.beri(z, poljaIsk[i]);
-                sqlite3_bind_text(isk[i], 1, koda.c_str(), -1, SQLITE_TRANSIENT);
-                const bool ima = sqlite3_step(isk[i]) == SQLITE_ROW;
-                sifre.push_back(ima ? sqlite3_column_int64(isk[i], 0) : 0);
-                sqlite3_reset(isk[i]);
+                // the numbers found kept for the step, as the refresh keeps them
+                const auto najdena = najdene[i].find(koda);
+                bool ima = najdena != najdene[i].end();
+                sqlite3_int64 sifra = ima ? najdena->second : 0;
+                if (!ima) {
+                    sqlite3_bind_text(isk[i], 1, koda.c_str(), -1, SQLITE_TRANSIENT);
+                    ima = sqlite3_step(isk[i]) == SQLITE_ROW;
+                    sifra = ima ? sqlite3_column_int64(isk[i], 0) : 0;
+                    sqlite3_reset(isk[i]);
+                    if (ima) najdene[i][koda] = sifra;
+                }
+                sifre.push_back(sifra);
                 manjka |= !ima && !(koda.empty() && k.iskanja[i].first == std::string("CODE_031"));
             }
             if (manjka) continue;
@@ -87,14 +109,17 @@ inline void osvezevanjeOsnove(TBazaOsnove& db, const QString& prenos,
             }
             const bool obstaja = sqlite3_step(obst) == SQLITE_ROW;
             const sqlite3_int64 kljuc = obstaja ? sqlite3_column_int64(obst, 0) : 0;
-            const std::string cilj = obstaja ? TBazaOsnove::besedilo(obst, 1) : std::string();
+            std::string cilj;
+            for (int i = 1; obstaja && i < sqlite3_column_count(obst); ++i)
+                cilj = TBazaOsnove::besedilo(obst, i); // every column read, the last one kept
             sqlite3_reset(obst);
             const std::string cas = iso(f.beri(z, datum));
+            const std::string casPike = spike(f.beri(z, datum));
             sqlite3_stmt* st = nullptr;
             if (!obstaja) {
                 st = vstavi;
                 sqlite3_bind_int64(st, 1, ++naslednji);
-            } else if (k.pravilo == 'A' || (k.pravilo == 'T' && cilj != cas)) {
+            } else if (k.pravilo == 'A' || (k.pravilo == 'T' && cilj != casPike)) {
                 st = popravi;
                 sqlite3_bind_int64(st, 1, kljuc);
             }
