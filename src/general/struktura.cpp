@@ -173,7 +173,11 @@ bool ustvariDBFStrukture(TKVS& kvs, const QString& potDBF, bool detail) {
         const tipKolone& k = kvs.aKolone[static_cast<size_t>(i)];
         QString tip = k.tipPolja == QLatin1String("MEMO") ? QStringLiteral("CLOB") : k.tipPolja;
         int dolzina = k.dolzina, dec = k.decMest;
-        prirediTip(tip, dolzina, dec);
+        // a master/detail table keeps dates as dates and long texts as memos
+        if (detail)
+            prirediTipMast(tip, dolzina, dec);
+        else
+            prirediTip(tip, dolzina, dec);
         polja.push_back({k.imePolja, tip, dolzina, dec});
     }
     return kreirajDBF(kvs, potDBF, polja, static_cast<int>(polja.size()));

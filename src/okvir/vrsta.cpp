@@ -1,5 +1,7 @@
 #include "vrsta.h"
 
+#include "vrednost.h"
+
 namespace {
 
 bool vsebuje(const char* seznam, const QString& beseda) {
@@ -71,6 +73,28 @@ void prirediTip(QString& tip, int& dolzina, int& decimalk) {
     }
 }
 
+void prirediTipMast(QString& tip, int& dolzina, int& decimalk) {
+    QString t = tip.toUpper();
+    if (t == QLatin1String("VARCHAR2") && dolzina >= 256) t = QStringLiteral("LONG");
+    if (t == QLatin1String("INTEGER") || t == QLatin1String("NUMBER")) {
+        tip = QStringLiteral("C");
+        if (decimalk > 0) ++dolzina; // the point
+        ++dolzina;                   // the sign
+        decimalk = 0;
+    } else if (t == QLatin1String("DATE")) {
+        tip = QStringLiteral("D");
+        dolzina = 8;
+        decimalk = 0;
+    } else if (t.contains(QLatin1String("LONG")) || t.contains(QLatin1String("BLOB")) ||
+               t == QLatin1String("CLOB") || t == QLatin1String("NCLOB")) {
+        tip = QStringLiteral("M");
+        dolzina = 10;
+        decimalk = 0;
+    } else {
+        tip = QStringLiteral("C");
+    }
+}
+
 QString beriVrednost(TXBase& t, int polje, TFieldType vrsta) {
     // a memo field holds its block number in the DBT
     if (vrsta == xbfMemo) return t.GetMemoData(t.GetFieldByNumber(polje).trimmed().toLongLong());
@@ -87,6 +111,12 @@ void pisiVrednost(TXBase& t, const QString& polje, const QString& vrednost) {
     const int n = t.GetFieldNumberFromName(polje);
     if (n > 0 && t.GetFieldType(n) == xbfMemo) {
         t.UpdateMemoData(n, vrednost);
+        return;
+    }
+    // a D field holds the date as YYYYMMDD (the client's text would be cut to "25.03.20")
+    if (n > 0 && t.GetFieldType(n) == xbfDate) {
+        const QDateTime d = kotDatum(vrednost.trimmed());
+        t.PutFieldByName(polje, d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")) : QString());
         return;
     }
     t.PutFieldByName(polje, vrednost);

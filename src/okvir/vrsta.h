@@ -45,6 +45,9 @@ QVariant vrednostIzBesedila(TKVS& kvs, const TVrstaStolpca& o, QString v, TField
 // The structure editor's type mapping: Oracle type → DBF type letter, length, decimals (a
 // number's field holds its sign and point too).
 void prirediTip(QString& tip, int& dolzina, int& decimalk);
+// The master/detail editor's mapping: dates stay dates (D 8), long texts and LOBs memos, a
+// VARCHAR2 of 256 or more a memo; a number's field holds its sign and point too.
+void prirediTipMast(QString& tip, int& dolzina, int& decimalk);
 
 // A DBF field's value and its writing, memo fields through the DBT.
 QString beriVrednost(TXBase& t, const QString& polje);
