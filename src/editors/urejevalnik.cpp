@@ -474,7 +474,11 @@ void spOpenFileClick(TKVS& kvs, TfmNastavi& m) {
     for (const tipKljuc& k : p.kljuci)
         m.meKljuc << k.imePolja + u' ' + k.tipPolja;
     m.edAuto = p.poljeAuto;
-    m.meSekvenca = p.sekAuto.isEmpty() ? QStringList() : QStringList{p.sekAuto};
+    // the statement as the file writes it (the reader keeps its checked, rebuilt form)
+    m.meSekvenca.clear();
+    for (const QString& v : besedilo)
+        if (!p.sekAuto.isEmpty() && v.startsWith(QLatin1String("AUTO=")))
+            m.meSekvenca = {v.mid(5).section(u' ', 1).trimmed()};
     edAutoChange(m);
     m.sgCol = mrezaIzDatoteke(p, 19);
     kvs.tabPrSplosne.cbDetail = pot.contains(QLatin1String(".MST"), Qt::CaseInsensitive);

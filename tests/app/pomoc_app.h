@@ -50,8 +50,20 @@ public:
     }
     void pregledRezultata(const QString& d) override { okna << QStringLiteral("PREGLED:") + d; }
     void pregledDBF(const QString& d) override { okna << QStringLiteral("DBF:") + d; }
-    QString odpriDatoteko(const QString&, const QString&, const QString& p) override { return p; }
-    QString shraniDatoteko(const QString&, const QString&, const QString& p) override { return p; }
+    // the file dialogs' answers in turn ("" cancels); when none are left, the proposed name
+    std::deque<QString> datoteke;
+    QString datoteka(const QString& p) {
+        if (datoteke.empty()) return p;
+        const QString r = datoteke.front();
+        datoteke.pop_front();
+        return r;
+    }
+    QString odpriDatoteko(const QString&, const QString&, const QString& p) override {
+        return datoteka(p);
+    }
+    QString shraniDatoteko(const QString&, const QString&, const QString& p) override {
+        return datoteka(p);
+    }
     void zapriGlavnoOkno() override { zaprto = true; }
     void pokaziStran(const QString& s) override { strani << s; }
 };
