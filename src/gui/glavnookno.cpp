@@ -16,6 +16,7 @@
 #include "sporocilo.h"
 #include "storitve.h"
 #include "strani_okna.h"
+#include "urejevalnik_okno.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -321,12 +322,17 @@ void TfmKVS::zgradiMenije() {
         mmPriprMasterDetailClick(k);
     })->setVisible(false);
     mPr->addSeparator();
+    // the structure editors: modal dialogs over the models of src/editors
     dodaj(mPr, QStringLiteral("Kreiranje strukture za splošne tabele"),
-          QStringLiteral("mmKrStrukture"),
-          [&k] { k.ui.pokaziStran(QStringLiteral("tabDruzina")); });
+          QStringLiteral("mmKrStrukture"), [this, &k] {
+              TUrejevalnikOkno d(k, false, this);
+              d.exec();
+          });
     dodaj(mPr, QStringLiteral("Kreiranje Master/Detail strukture"),
-          QStringLiteral("mmKreiranjeMasterDetailstrukture"),
-          [&k] { k.ui.pokaziStran(QStringLiteral("tabDruzina")); });
+          QStringLiteral("mmKreiranjeMasterDetailstrukture"), [this, &k] {
+              TUrejevalnikOkno d(k, true, this);
+              d.exec();
+          });
     mPr->addSeparator();
     const std::pair<const char*, const char*> priprave[] = {
         {"Skupni šifranti", "mmPripraviSKS"},

@@ -4,6 +4,7 @@
 #include "dialogi.h"
 #include "druzine.h"
 #include "glavnookno.h"
+#include "urejevalnik_okno.h"
 #include "grupe_prenos.h"
 #include "osvezevanje.h"
 #include "priprava.h"
@@ -24,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 
 namespace {
@@ -372,6 +374,46 @@ TEST_F(Okno, Grupe023SStrani) {
               QStringLiteral("2"));
     EXPECT_EQ(okno.findChild<QLineEdit*>(QStringLiteral("edPo011Vseh"))->text(),
               QStringLiteral("9"));
+    okno.zapiranje = true;
+}
+
+// The structure editors open modally from their menu entries: a table chosen fills the grid,
+// a click toggles a cell, "Pripravi" shows the text page, "Izhod" closes.
+TEST_F(Okno, UrejevalnikaStruktur) {
+    TfmKVS okno({});
+    TKVS& k = okno.kvs();
+    prijaviKot(k, QStringLiteral("HOMA"));
+    k.currOwner = QStringLiteral("HOMA");
+    QStringList videno;
+    for (const char* meni : {"mmKrStrukture", "mmKreiranjeMasterDetailstrukture"}) {
+        QTimer::singleShot(50, &okno, [&] {
+            auto* d = qobject_cast<TUrejevalnikOkno*>(QApplication::activeModalWidget());
+            if (!d) return;
+            videno << d->windowTitle();
+            auto* user = d->findChild<QComboBox*>(QStringLiteral("edUser"));
+            user->setEditText(QStringLiteral("homa"));
+            emit user->lineEdit()->editingFinished();
+            auto* tabela = d->findChild<QComboBox*>(QStringLiteral("edTabela"));
+            tabela->lineEdit()->setFocus();
+            QApplication::processEvents();
+            emit tabela->textActivated(QStringLiteral("KR031ORG"));
+            auto* mreza = d->findChild<QTableWidget*>(QStringLiteral("sgCol"));
+            videno << QString::number(mreza->rowCount());
+            const QString prej = mreza->item(2, 0)->text();
+            emit mreza->cellClicked(2, 0);
+            videno << prej + u'>' + mreza->item(2, 0)->text();
+            d->findChild<QPushButton*>(QStringLiteral("btPripravi"))->click();
+            videno << d->findChild<QPlainTextEdit*>(QStringLiteral("mePregled"))
+                          ->toPlainText()
+                          .section(u'\n', 0, 0);
+            d->findChild<QPushButton*>(QStringLiteral("btIzhod2"))->click();
+        });
+        okno.akcija(QLatin1String(meni))->trigger();
+    }
+    EXPECT_EQ(videno, (QStringList{"Nastavi strukturo prenosa", "4", "+> ",
+                                   "TABELA=HOMA.KR031ORG",
+                                   "Nastavi strukturo prenosa za Master/Detail", "4", "+> ",
+                                   "TABELA=HOMA.KR031ORG"}));
     okno.zapiranje = true;
 }
 

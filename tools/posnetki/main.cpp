@@ -12,6 +12,7 @@
 #include "par.h"
 #include "priprava.h"
 #include "qtzaledje.h"
+#include "urejevalnik_okno.h"
 #include "sks.h"
 #include "splosno.h"
 #include "sporocilo.h"
@@ -295,6 +296,39 @@ int main(int argc, char** argv) {
     TfmResult rezultat(QString::fromLatin1(rez.readAll()));
     rezultat.show();
     shrani(rezultat, mapa, QStringLiteral("rezultat"));
+    // the structure editors: KA011NHC with its two masters, KA010RES for master/detail
+    {
+        k.currOwner = QStringLiteral("HOMA");
+        TUrejevalnikOkno splosni(k, false);
+        TfmNastavi& m = static_cast<TfmNastavi&>(splosni.model());
+        m.edTabela = QStringLiteral("KA011NHC");
+        edTabelaEnter(k, m);
+        edTabelaChange(k, m);
+        for (TVrsticaMreze& v : m.sgCol) {
+            if (v.kolona == QLatin1String("SIFRA170"))
+                v.mKolona = QStringLiteral("CODE_170"), v.mTabela = QStringLiteral("PR170DK0");
+            if (v.kolona == QLatin1String("SIFRA010"))
+                v.mKolona = QStringLiteral("CODE_010"), v.mTabela = QStringLiteral("KA010RES");
+        }
+        splosni.izModela();
+        splosni.show();
+        shrani(splosni, mapa, QStringLiteral("urejevalnik-strukture"));
+        // the text without the masters (their DBFs' checks would open message boxes here)
+        for (TVrsticaMreze& v : m.sgCol)
+            v.mKolona.clear(), v.mTabela.clear();
+        btPripraviClick(k, m);
+        splosni.izModela();
+        shrani(splosni, mapa, QStringLiteral("urejevalnik-strukture-besedilo"));
+        TUrejevalnikOkno mast(k, true);
+        TfmNastMast& d = static_cast<TfmNastMast&>(mast.model());
+        d.edUser = d.trenUser = QStringLiteral("HOMA");
+        d.edTabela = QStringLiteral("KA010RES");
+        edTabelaEnter(k, d);
+        edTabelaChange(k, d);
+        mast.izModela();
+        mast.show();
+        shrani(mast, mapa, QStringLiteral("urejevalnik-master-detail"));
+    }
     okno.zapiranje = true;
     return 0;
 }
