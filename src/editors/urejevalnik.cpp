@@ -39,8 +39,8 @@ QStringList seznam(TKVS& kvs, const QStringList& sql, const QString& upor = QStr
 std::vector<TStolpecSlovarja> stolpciSlovarja(TKVS& kvs, const QString& upor,
                                               const QString& tabela) {
     TPoizvedba q(&kvs.osOracle);
-    q.sqlDodaj(QStringLiteral(
-        "select * from all_tab_columns where owner=:upor and table_name=:tabela"));
+    q.sqlDodaj(
+        QStringLiteral("select * from all_tab_columns where owner=:upor and table_name=:tabela"));
     q.sqlDodaj(QStringLiteral("order by column_id"));
     q.nastavi(QStringLiteral("upor"), upor);
     q.nastavi(QStringLiteral("tabela"), tabela);
@@ -178,8 +178,7 @@ QStringList omejitve(const TfmNastavi* m, const std::vector<TVrsticaMreze>& vrst
             r << QStringLiteral("Več kot 5 ključnih polj (%1).").arg(m->meKljuc.size());
         if (m->meKljuc.join(u',').size() > 100)
             r << QStringLiteral("KLJUC je daljši od 100 znakov.");
-        if (!m->edAuto.isEmpty() &&
-            (m->edAuto + u' ' + m->meSekvenca.join(QString())).size() > 100)
+        if (!m->edAuto.isEmpty() && (m->edAuto + u' ' + m->meSekvenca.join(QString())).size() > 100)
             r << QStringLiteral("AUTO je daljši od 100 znakov.");
     }
     return r;
@@ -207,10 +206,11 @@ void edUserChange(TUrejevalnik& m) {
 
 void edTabelaEnter(TKVS& kvs, TUrejevalnik& m) {
     if (m.trenUser == m.trenTabeleUser) return;
-    m.edTabelaSeznam = seznam(kvs,
-                              {QStringLiteral("select table_name from all_tables where owner=:upor"),
-                               QStringLiteral("order by table_name")},
-                              m.trenUser);
+    m.edTabelaSeznam =
+        seznam(kvs,
+               {QStringLiteral("select table_name from all_tables where owner=:upor"),
+                QStringLiteral("order by table_name")},
+               m.trenUser);
     m.trenTabeleUser = m.trenUser;
 }
 
@@ -238,11 +238,12 @@ void btIzhodClick(TUrejevalnik& m) {
 
 void FormCreate(TKVS& kvs, TfmNastavi& m) {
     m.pcStran = 0;
-    m.edUserSeznam = seznam(
-        kvs, {QStringLiteral("select username from all_users"), QStringLiteral("order by userName")});
-    m.sgColGlava = {QStringLiteral("PR"),   QStringLiteral("UPD"),        QStringLiteral("Kolona"),
-                    QStringLiteral("Tip"),  QStringLiteral("Dol"),        QStringLiteral("Dec"),
-                    QStringLiteral("Null"), QStringLiteral("odv-kolona"), QStringLiteral("odv-tabela")};
+    m.edUserSeznam = seznam(kvs, {QStringLiteral("select username from all_users"),
+                                  QStringLiteral("order by userName")});
+    m.sgColGlava = {
+        QStringLiteral("PR"),   QStringLiteral("UPD"),        QStringLiteral("Kolona"),
+        QStringLiteral("Tip"),  QStringLiteral("Dol"),        QStringLiteral("Dec"),
+        QStringLiteral("Null"), QStringLiteral("odv-kolona"), QStringLiteral("odv-tabela")};
     m.edUser = kvs.currOwner;
     if (!m.edUser.isEmpty()) edUserExit(kvs, m);
 }
@@ -268,7 +269,7 @@ void edTabelaChange(TKVS& kvs, TfmNastavi& m) {
     QStringList neznani;
     for (const TStolpecSlovarja& s : stolpciSlovarja(kvs, m.trenUser, tabela)) {
         TVrsticaMreze v{oznaka(true), oznaka(true), s.ime, s.tip, dolzinaStolpca(s, 19),
-                        s.lestvica, s.nul, {}, {}};
+                        s.lestvica,   s.nul,        {},    {}};
         if (s.ime == QLatin1String("DATUMIPL") || s.ime == QLatin1String("USER_IPL")) {
             v.pr = v.upd = oznaka(repl);
         } else if (s.ime == auto_) {
@@ -370,7 +371,7 @@ void btPripraviClick(TKVS& kvs, TfmNastavi& m) {
         ++mastrov;
         m.prMastStr << v.mTabela;
         const QString pot = TManifestPrenosa::poisciVImeniku(lokalnaPot(kvs.currSaveDir),
-                                                            TXBase::StandardDBFName(v.mTabela));
+                                                             TXBase::StandardDBFName(v.mTabela));
         bool odprta = false;
         if (!pot.isEmpty()) {
             try {
@@ -421,9 +422,9 @@ void btShraniClick(TKVS& kvs, TfmNastavi& m) {
             s += t + QStringLiteral("\r\n\r\n");
         kvs.ui.sporociloOkno(s);
     }
-    const QString pot = kvs.ui.shraniDatoteko(QStringLiteral("Strukture"),
-                                              QStringLiteral("Strukture (*.str)"),
-                                              QDir(mapa).filePath(m.edTabela + QStringLiteral(".str")));
+    const QString pot =
+        kvs.ui.shraniDatoteko(QStringLiteral("Strukture"), QStringLiteral("Strukture (*.str)"),
+                              QDir(mapa).filePath(m.edTabela + QStringLiteral(".str")));
     const bool potrjeno = !pot.isEmpty();
     if (potrjeno) {
         QString p = pot;
@@ -444,14 +445,14 @@ std::vector<TVrsticaMreze> mrezaIzDatoteke(const TPrebrano& p, int datum) {
         const bool datumski = k.tipPolja == QLatin1String("DATE");
         r.push_back({QStringLiteral("+"), oznaka(k.update == QLatin1String("U")), k.imePolja,
                      k.tipPolja, QString::number(datumski ? datum : k.dolzina),
-                     k.tipPolja == QLatin1String("NUMBER") ? QString::number(k.decMest)
-                                                           : QString(),
+                     k.tipPolja == QLatin1String("NUMBER") ? QString::number(k.decMest) : QString(),
                      QString(), k.mKolona, k.mTabela});
     }
     return r;
 }
 
-QString odpriIzbrano(TKVS& kvs, const QString& naslov, const QString& filter, QStringList& besedilo) {
+QString odpriIzbrano(TKVS& kvs, const QString& naslov, const QString& filter,
+                     QStringList& besedilo) {
     const QString pot = kvs.ui.odpriDatoteko(naslov, filter, lokalnaPot(kvs.currSaveDir));
     if (pot.isEmpty()) return {};
     kvs.currSaveDir = QFileInfo(pot).absolutePath() + u'/';
@@ -489,8 +490,8 @@ void spOpenFileClick(TKVS& kvs, TfmNastavi& m) {
 
 void FormCreate(TKVS& kvs, TfmNastMast& m) {
     m.pcStran = 0;
-    m.edUserSeznam = seznam(
-        kvs, {QStringLiteral("select username from all_users"), QStringLiteral("order by userName")});
+    m.edUserSeznam = seznam(kvs, {QStringLiteral("select username from all_users"),
+                                  QStringLiteral("order by userName")});
     m.sgColGlava = {QStringLiteral("PR"), QStringLiteral("UPD"), QStringLiteral("Kolona"),
                     QStringLiteral("Tip"), QStringLiteral("Dol")};
 }
@@ -502,11 +503,19 @@ void edTabelaChange(TKVS& kvs, TfmNastMast& m) {
     const QString id = QStringLiteral("SIFRA") + tabela.mid(2, 3);
     QStringList neznani;
     for (const TStolpecSlovarja& s : stolpciSlovarja(kvs, m.trenUser, tabela)) {
-        const bool brez = s.ime == QLatin1String("DATUMIPL") || s.ime == QLatin1String("USER_IPL") ||
+        const bool brez = s.ime == QLatin1String("DATUMIPL") ||
+                          s.ime == QLatin1String("USER_IPL") ||
                           (s.ime == id && s.tip == QLatin1String("NUMBER")) || !znanTip(s.tip);
         if (!znanTip(s.tip)) neznani << s.ime + QStringLiteral(" (") + s.tip + u')';
-        m.sgCol.push_back({oznaka(!brez), oznaka(!brez), s.ime, s.tip, dolzinaStolpca(s, 10),
-                           s.lestvica, s.nul, {}, {}});
+        m.sgCol.push_back({oznaka(!brez),
+                           oznaka(!brez),
+                           s.ime,
+                           s.tip,
+                           dolzinaStolpca(s, 10),
+                           s.lestvica,
+                           s.nul,
+                           {},
+                           {}});
     }
     if (!neznani.isEmpty())
         kvs.ui.sporociloOkno(QStringLiteral("Stolpci vrst, ki jih prenos ne zna nesti, niso "
@@ -544,9 +553,10 @@ void btPripraviClick(TKVS& kvs, TfmNastMast& m) {
 void btShraniClick(TKVS& kvs, TfmNastMast& m) {
     if (!m.btShraniEnabled || m.mePregled.isEmpty()) return;
     const QString mapa = lokalnaPot(kvs.currSaveDir);
-    const QString pot = kvs.ui.shraniDatoteko(
-        QStringLiteral("Strukture Master/Detail"), QStringLiteral("Strukture Master/Detail (*.mst)"),
-        QDir(mapa).filePath(m.edTabela + QStringLiteral(".mst")));
+    const QString pot =
+        kvs.ui.shraniDatoteko(QStringLiteral("Strukture Master/Detail"),
+                              QStringLiteral("Strukture Master/Detail (*.mst)"),
+                              QDir(mapa).filePath(m.edTabela + QStringLiteral(".mst")));
     const bool potrjeno = !pot.isEmpty();
     if (potrjeno) {
         QString p = pot;
@@ -562,9 +572,8 @@ void btShraniClick(TKVS& kvs, TfmNastMast& m) {
 
 void spOpenFileClick(TKVS& kvs, TfmNastMast& m) {
     QStringList besedilo;
-    const QString pot =
-        odpriIzbrano(kvs, QStringLiteral("Strukture Master/Detail"),
-                     QStringLiteral("Strukture Master/Detail (*.mst)"), besedilo);
+    const QString pot = odpriIzbrano(kvs, QStringLiteral("Strukture Master/Detail"),
+                                     QStringLiteral("Strukture Master/Detail (*.mst)"), besedilo);
     if (pot.isEmpty()) return;
     m.mePregled = besedilo;
     const TPrebrano p = preberi(kvs, besedilo);

@@ -29,11 +29,11 @@ struct TUrejevalnik {
     QStringList edUserSeznam;
     QString edTabela; // the table box
     QStringList edTabelaSeznam;
-    QStringList sgColGlava;          // the grid's header
+    QStringList sgColGlava;           // the grid's header
     std::vector<TVrsticaMreze> sgCol; // one row per column
-    QStringList mePregled;           // the page "Pregled strukturne datoteke"
-    int pcStran = 0;                 // 0: the columns, 1: the text
-    bool btShraniEnabled = true;     // off while the text holds what the transfer cannot carry
+    QStringList mePregled;            // the page "Pregled strukturne datoteke"
+    int pcStran = 0;                  // 0: the columns, 1: the text
+    bool btShraniEnabled = true;      // off while the text holds what the transfer cannot carry
     bool zaprt = false;
 };
 

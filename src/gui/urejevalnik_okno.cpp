@@ -118,7 +118,11 @@ TUrejevalnikOkno::TUrejevalnikOkno(TKVS& kvs, bool mast, QWidget* stars)
     fStrani->addWidget(s2);
 
     // events
-    auto ob = [this](auto f) { return [this, f] { if (!fPolnjenje) izvedi(f); }; };
+    auto ob = [this](auto f) {
+        return [this, f] {
+            if (!fPolnjenje) izvedi(f);
+        };
+    };
     connect(fUser, &QComboBox::currentTextChanged, this, [this](const QString& t) {
         if (fPolnjenje) return;
         model().edUser = t;
@@ -156,7 +160,8 @@ TUrejevalnikOkno::TUrejevalnikOkno(TKVS& kvs, bool mast, QWidget* stars)
     });
     if (!mast) {
         connect(fKljuc, &QPlainTextEdit::textChanged, this, [this] {
-            if (!fPolnjenje) fNastavi.meKljuc = fKljuc->toPlainText().split(u'\n', Qt::SkipEmptyParts);
+            if (!fPolnjenje)
+                fNastavi.meKljuc = fKljuc->toPlainText().split(u'\n', Qt::SkipEmptyParts);
         });
         connect(fSekvenca, &QPlainTextEdit::textChanged, this, [this] {
             if (!fPolnjenje)
@@ -231,8 +236,8 @@ void TUrejevalnikOkno::izModela() {
     fMreza->setRowCount(static_cast<int>(m.sgCol.size()));
     for (int r = 0; r < static_cast<int>(m.sgCol.size()); ++r) {
         const TVrsticaMreze& v = m.sgCol[static_cast<size_t>(r)];
-        const QString celice[] = {v.pr, v.upd, v.kolona, v.tip, v.dol, v.dec, v.nul, v.mKolona,
-                                  v.mTabela};
+        const QString celice[] = {v.pr,  v.upd, v.kolona,  v.tip,    v.dol,
+                                  v.dec, v.nul, v.mKolona, v.mTabela};
         for (int c = 0; c < stolpcev; ++c) {
             auto* i = new QTableWidgetItem(celice[c]);
             // the master columns are typed; the rest is the dictionary's or toggled by a click

@@ -1,6 +1,8 @@
 // The structure editors' models on a real embedded installation (the sample schema and a scratch
 // table of special types), driven through their events without a window.
 #include "../app/pomoc_app.h"
+#include "osvezevanje.h"
+#include "priprava.h"
 #include "urejevalnik.h"
 
 #include <QDir>
@@ -62,8 +64,9 @@ TEST_F(Urejevalnik, PredlogiKA061GRP) {
         EXPECT_EQ(m.edTabela, QStringLiteral("KA061GRP"));
         EXPECT_EQ(m.edAuto, QStringLiteral("SIFRA061"));
         EXPECT_TRUE(m.meSekvencaVisible);
-        EXPECT_EQ(m.meSekvenca,
-                  (QStringList{"begin", ":naslednji:=", "   homa.getSequence('KA061GRP');", "end;"}));
+        EXPECT_EQ(
+            m.meSekvenca,
+            (QStringList{"begin", ":naslednji:=", "   homa.getSequence('KA061GRP');", "end;"}));
         EXPECT_EQ(m.meKljuc, QStringList{QStringLiteral("CODE_061 VARCHAR2")});
         const auto pr = [&](const char* k) {
             const TVrsticaMreze* v = vrstica(m, k);
@@ -96,7 +99,7 @@ TEST_F(Urejevalnik, TipiInPolja) {
     EXPECT_TRUE(m.btShraniEnabled) << ui.okna.join(u'\n').toStdString();
     const struct {
         const char* kolona;
-        const char* mreza; // PR UPD | length | scale
+        const char* mreza;      // PR UPD | length | scale
         const char* vrsticaStr; // the general structure's line
         const char* polje;      // general DBF field
         const char* poljeMst;   // master/detail DBF field
@@ -152,8 +155,8 @@ TEST_F(Urejevalnik, MrezaInSamodejnoPolje) {
     edAutoExit(*kvs, m);
     EXPECT_EQ(m.edAuto, QString());
     EXPECT_FALSE(m.meSekvencaVisible);
-    EXPECT_TRUE(ui.okna.contains(
-        QStringLiteral("Polje za automatsko številčenje ne sme biti v ključu !")));
+    EXPECT_TRUE(
+        ui.okna.contains(QStringLiteral("Polje za automatsko številčenje ne sme biti v ključu !")));
 }
 
 // "Pripravi" for a general structure with a key, an auto field and two master columns; the
@@ -181,8 +184,8 @@ TEST_F(Urejevalnik, PripraviInMastri) {
     EXPECT_TRUE(ui.okna.contains(QStringLiteral("Pripravi tabelo PR170DK0 s poljem CODE_170")));
     // a master DBF without the column's own field
     TXBase t;
-    ASSERT_TRUE(t.DBFCreate(pot(QStringLiteral("prenos/PR170DK0.DBF")),
-                            {QStringLiteral("CODE_170=C10")}));
+    ASSERT_TRUE(
+        t.DBFCreate(pot(QStringLiteral("prenos/PR170DK0.DBF")), {QStringLiteral("CODE_170=C10")}));
     ui.okna.clear();
     btPripraviClick(*kvs, m);
     EXPECT_EQ(ui.okna.filter(QStringLiteral("MASTER")),
@@ -279,6 +282,112 @@ TEST_F(Urejevalnik, ShraniInOdpri) {
     EXPECT_EQ(o.sgCol.size(), m.sgCol.size() - 1 + 1); // SIFRA031 (the auto field) is not a row
     EXPECT_TRUE(ui.okna.join(u'\n').contains(QStringLiteral("STAROPOLJE")));
     EXPECT_TRUE(kvs->tabPrSplosne.cbDetail);
+}
+
+// End to end with the editors' models: PR170DK0.mst and KA010RES.mst (their id columns ticked,
+// which the proposal leaves out) and KA011NHC.str with its two masters; all three prepared on
+// HOMA, KA011NHC refreshed on HOMA2, whose taxes and articles have other ids.
+TEST_F(Urejevalnik, KonecKoncuZMastri) {
+    for (const char* sql : {"update homa2.ka011nhc set sifra170=sifra170+100, sifra010=sifra010+50",
+                            "update homa2.pr170dk0 set sifra170=sifra170+100",
+                            "update homa2.ka010res set sifra010=sifra010+50",
+                            "delete from homa2.ka011nhc where sifra011>6"})
+        izvedi(QString::fromLatin1(sql));
+    seja->commit();
+    auto mast = [&](const char* ime, bool id) {
+        TfmNastMast d;
+        FormCreate(*kvs, d);
+        tabela(d, ime);
+        if (id) sgColClick(d, 0, 1); // the id column: UPD sets PR
+        btPripraviClick(*kvs, d);
+        ui.datoteke = {
+            pot(QStringLiteral("prenos/%1.mst").arg(QString::fromLatin1(ime).toUpper()))};
+        btShraniClick(*kvs, d);
+        return d.mePregled;
+    };
+    mast("pr170dk0", false);
+    mast("ka010res", false);
+    TfmNastavi m;
+    FormCreate(*kvs, m);
+    tabela(m, "ka011nhc");
+    for (TVrsticaMreze& v : m.sgCol) {
+        if (v.kolona == QLatin1String("SIFRA170")) v.mKolona = "CODE_170", v.mTabela = "PR170DK0";
+        if (v.kolona == QLatin1String("SIFRA010")) v.mKolona = "CODE_010", v.mTabela = "KA010RES";
+    }
+    ui.okna.clear();
+    btPripraviClick(*kvs, m);
+    EXPECT_TRUE(ui.okna.contains(QStringLiteral("MASTER/DETAIL    polje SIFRA170 NE OBSTAJA!")))
+        << ui.okna.join(u'\n').toStdString();
+    EXPECT_EQ(mast("pr170dk0", true).value(2), QStringLiteral("SIFRA170,U,INTEGER,10,,,,"));
+    mast("ka010res", true);
+    ui.okna.clear();
+    btPripraviClick(*kvs, m);
+    EXPECT_TRUE(ui.okna.filter(QStringLiteral("MASTER")).isEmpty())
+        << ui.okna.join(u'\n').toStdString();
+    ui.datoteke = {pot(QStringLiteral("prenos/KA011NHC.str"))};
+    btShraniClick(*kvs, m);
+
+    // prepared on HOMA, the masters in master/detail mode
+    kvs->pAutomatika = true;
+    for (const char* f : {"PR170DK0.mst", "KA010RES.mst", "KA011NHC.str"}) {
+        kvs->tabPrSplosne.cbDetail = QLatin1String(f).endsWith(QLatin1String(".mst"));
+        naloziStrukturoPriprave(*kvs, pot(QStringLiteral("prenos/") + QLatin1String(f)));
+        btPrSplosnoClick(*kvs);
+    }
+    kvs->FFileStringList.reset();
+    prijaviKot(*kvs, QStringLiteral("HOMA2"));
+    kvs->tabOsSplosno.edOsvFile = pot(QStringLiteral("prenos/KA011NHC.str"));
+    preberiStrukturo(*kvs);
+    btOsSplosnoClick(*kvs);
+    // HOMA2's services carry HOMA2's ids of their taxes and articles, by code
+    const QString sql = QStringLiteral(
+        "select s.code_011 || '|' || d.code_170 || '|' || nvl(a.code_010, '-') from %1.ka011nhc "
+        "s, %1.pr170dk0 d, %1.ka010res a where d.sifra170=s.sifra170 and a.sifra010(+)=s.sifra010 "
+        "order by s.code_011");
+    QStringList cilj, vir;
+    for (auto [shema, seznam] : {std::pair{"homa2", &cilj}, std::pair{"homa", &vir}}) {
+        TPoizvedba q(seja.get());
+        q.sqlNastavi(sql.arg(QLatin1String(shema)));
+        for (q.odpri(); !q.eof(); q.naslednja())
+            *seznam << q.tekst(0);
+    }
+    EXPECT_EQ(cilj, vir);
+    EXPECT_EQ(ena(QStringLiteral("select count(*) from homa2.ka011nhc s where not exists (select 1 "
+                                 "from homa2.pr170dk0 d where d.sifra170=s.sifra170)")),
+              QStringLiteral("0"));
+}
+
+// A master/detail table's DATE and CLOB columns, prepared and read back by an independent
+// reader: the date as a date, the text whole.
+TEST_F(Urejevalnik, MasterDetailDatumInClob) {
+    izvedi(QStringLiteral("create table homa.zz_md (koda varchar2(10), datum date, opis clob)"));
+    izvedi(QStringLiteral("insert into homa.zz_md values ('A1', to_date('25.03.2024 14:05:07',"
+                          "'DD.MM.YYYY HH24:MI:SS'), :t)")
+               .replace(QStringLiteral(":t"),
+                        QStringLiteral("'") + QString(3000, u'ž') + QStringLiteral("'")));
+    seja->commit();
+    TfmNastMast d;
+    FormCreate(*kvs, d);
+    tabela(d, "zz_md");
+    btPripraviClick(*kvs, d);
+    ui.datoteke = {pot(QStringLiteral("prenos/ZZ_MD.mst"))};
+    btShraniClick(*kvs, d);
+    kvs->pAutomatika = true;
+    kvs->tabPrSplosne.cbDetail = true;
+    naloziStrukturoPriprave(*kvs, pot(QStringLiteral("prenos/ZZ_MD.mst")));
+    btPrSplosnoClick(*kvs);
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import sys, dbfread\n"
+                            "t = dbfread.DBF(sys.argv[1], encoding='cp1250')\n"
+                            "r = list(t)[0]\n"
+                            "print(repr(r['DATUM']), len(r['OPIS']), r['OPIS'][:2] == 'žž')"),
+             pot(QStringLiteral("prenos/ZZ_MD.DBF"))});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(),
+              QStringLiteral("datetime.date(2024, 3, 25) 3000 True"))
+        << p.readAllStandardError().toStdString();
 }
 
 } // namespace
