@@ -721,6 +721,26 @@ void postaraj(TSeja& seja, const QString& homa, int velikost) {
     seja.commit();
 }
 
+void slovar(TSeja& seja, const QString& homa, int tabel) {
+    static const char* vrste[] = {"number(10)", "number(12,2)", "varchar2(30)", "date",
+                                  "char(1)",    "varchar2(255)", "number",       "clob"};
+    TPoizvedba q(&seja);
+    for (int t = 1; t <= tabel; ++t) {
+        const QString ime = QStringLiteral("ZS%1T25").arg(t, 4, 10, QLatin1Char('0'));
+        const QString n = QStringLiteral("%1").arg(t % 1000, 3, 10, QLatin1Char('0'));
+        QStringList stolpci{QStringLiteral("SIFRA%1 number(10)").arg(n),
+                            QStringLiteral("CODE_%1 varchar2(15)").arg(n)};
+        for (int k = 2; k < 23; ++k)
+            stolpci << QStringLiteral("S%1_%2 %3").arg(k, 2, 10, QLatin1Char('0')).arg(n).arg(
+                           QLatin1String(vrste[(t + k) % 8]));
+        stolpci << QStringLiteral("DATUMIPL date") << QStringLiteral("USER_IPL varchar2(30)");
+        q.sqlNastavi(QStringLiteral("create table %1.%2 (%3)")
+                         .arg(homa, ime, stolpci.join(QStringLiteral(", "))));
+        q.izvedi();
+    }
+    seja.commit();
+}
+
 void ustvariVse(const TNastavitveNamestitve& n, const QStringList& uporabniki);
 
 void ustvariNamestitev(const TNastavitveNamestitve& n) {
@@ -772,6 +792,7 @@ void ustvariVse(const TNastavitveNamestitve& n, const QStringList& uporabniki) {
         napolni(seja, homaNamestitve(i), n.velikost, n.dokumentKB);
         if (n.starejse && (i > 1 || n.namestitev <= 1))
             postaraj(seja, homaNamestitve(i), n.velikost);
+        if (i == 1 && n.slovar > 0) slovar(seja, homaNamestitve(i), n.slovar);
         if (n.namestitev > 1) {
             ins.nastavi(QStringLiteral("u"), homaNamestitve(i));
             ins.nastavi(QStringLiteral("i"), QFileInfo(n.imenik).fileName().toUpper());

@@ -46,12 +46,17 @@ QByteArray nastavitvePalet();
 // differences.
 void postaraj(TSeja& seja, const QString& homa, int velikost);
 
+// Adds `tabel` synthetic tables of 25 columns of mixed types to a schema (names ZS0001T25 …,
+// with digits as the system's tables have them): a large dictionary for the structure editors.
+void slovar(TSeja& seja, const QString& homa, int tabel);
+
 struct TNastavitveNamestitve {
     QString imenik;
     QString geslo;      // every schema user's password
     int namestitev = 1; // installations: HOMA/RARERI, then HOMA2/RARERI2, …
     int velikost = 0;   // sample data per installation; 0 for empty tables
     int dokumentKB = 0; // the analyses' document size (napolni)
+    int slovar = 0;     // synthetic tables in the first installation's main schema (slovar)
     // the installations after the first are older copies of it (postaraj); with one
     // installation, that one
     bool starejse = false;

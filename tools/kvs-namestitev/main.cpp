@@ -31,6 +31,9 @@ int main(int argc, char** argv) {
     u.dodaj({QStringLiteral("dokument-kb"),
              QStringLiteral("velikost dokumentov analiz v KB (0: nekaj KB naključnih besed)"),
              QStringLiteral("KB"), QStringLiteral("0")});
+    u.dodaj({QStringLiteral("slovar"),
+             QStringLiteral("doda N tabel s po 25 stolpci (velik slovar za urejevalnik struktur)"),
+             QStringLiteral("N"), QStringLiteral("0")});
     u.dodaj({QStringLiteral("nastavitve-palet"),
              QStringLiteral("zapiše še vzorčne nastavitve palet (xp_palet.str) v DATOTEKO"),
              QStringLiteral("DATOTEKA")});
@@ -54,6 +57,9 @@ int main(int argc, char** argv) {
     n.dokumentKB = u.vrednost(QStringLiteral("dokument-kb")).toInt(&ok3);
     if (!ok3 || n.dokumentKB < 0)
         return u.napaka(QStringLiteral("--dokument-kb: nenegativno celo število"));
+    bool ok4 = false;
+    n.slovar = u.vrednost(QStringLiteral("slovar")).toInt(&ok4);
+    if (!ok4 || n.slovar < 0) return u.napaka(QStringLiteral("--slovar: nenegativno celo število"));
     n.starejse = u.je(QStringLiteral("starejsa"));
     QTextStream err(stderr);
     // a second run over an installation would reset every password and then fail half-way
