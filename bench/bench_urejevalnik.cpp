@@ -4,7 +4,9 @@
 // names, the column query, the proposals, "Pripravi"); (2) opening a 100-column .str (the
 // reader's 100 column checks against dba_tab_columns). Beside a baseline on the sqlite3 API
 // doing the same catalogue reads (sqlite_master, pragma_table_info, the same type parsing).
-// Fastest of 20 runs each, wall and CPU time.
+// Fastest of 20 runs each, wall and CPU time; and the first open after a schema change, which
+// copies the changed table's columns again, and the first open of a session, which makes the
+// session's copy of the dictionary's columns whole.
 //
 //   build/bench/bench_urejevalnik      (KVS_BENCH_DIR scratch)
 #include "kontekst.h"
@@ -127,6 +129,35 @@ int main(int argc, char** argv) {
         stolpcev = static_cast<int>(m.sgCol.size());
     });
 
+    // the first open after a change of the schema: the session's dictionary copy is rebuilt
+    TRezultat hladno;
+    for (int i = 0; i < 5; ++i) {
+        TPoizvedba q(&kvs.osOracle);
+        q.sqlNastavi(QStringLiteral("create table homa.zz_hladno%1 (a number(10))").arg(i));
+        q.izvedi();
+        TRezultat r;
+        izmeri(r, false, [&] {
+            TfmNastavi m;
+            spOpenFileClick(kvs, m);
+        });
+        if (hladno.sekund < 0 || r.sekund < hladno.sekund) hladno = r;
+    }
+
+    // the first open of a new session: its copy of the dictionary made whole
+    TRezultat prva;
+    for (int i = 0; i < 5; ++i) {
+        TUI ui2;
+        ui2.datoteka = ui.datoteka;
+        TKVS k2(ui2);
+        prijava(k2, n.imenik, mapa.pot() + QStringLiteral("/prenos/"), QStringLiteral("HOMA"));
+        TRezultat r;
+        izmeri(r, false, [&] {
+            TfmNastavi m;
+            spOpenFileClick(k2, m);
+        });
+        if (prva.sekund < 0 || r.sekund < prva.sekund) prva = r;
+    }
+
     // the baseline: the same catalogue reads on the sqlite3 API
     TBazaOsnove db((n.imenik + QStringLiteral("/HOMA.db")).toStdString());
     std::string osnovaBesedilo;
@@ -163,6 +194,8 @@ int main(int argc, char** argv) {
     izpisiMs("open a 100-column .str (kvs)", odpri);
     izpisiMs("100 column checks (sqlite3)", osnovaOdpri);
     razmerje("kvs / baseline", odpri, osnovaOdpri);
+    izpisiMs("the first open after a schema change (kvs)", hladno);
+    izpisiMs("the first open of a new session (kvs)", prva);
     std::printf("(%d columns opened; proposed text %lld characters)\n", stolpcev,
                 static_cast<long long>(besedilo.size()));
     return 0;

@@ -520,7 +520,14 @@ void fGetUser(sqlite3_context* c, int, sqlite3_value** a) {
 
 // kvs_tip(declared type, part): the dictionary's view of a column's Oracle type.
 void fTip(sqlite3_context* c, int, sqlite3_value** a) {
-    const TOracleTip t = razcleniOracleTip(tekst(a[0]));
+    // the dictionary asks this five times for every column, and a schema has a few type texts:
+    // each is parsed once
+    thread_local QHash<QByteArray, TOracleTip> razclenjeni;
+    const auto* b = reinterpret_cast<const char*>(sqlite3_value_text(a[0]));
+    const QByteArray kljuc(b ? b : "", sqlite3_value_bytes(a[0]));
+    auto i = razclenjeni.constFind(kljuc);
+    if (i == razclenjeni.constEnd()) i = razclenjeni.insert(kljuc, razcleniOracleTip(tekst(a[0])));
+    const TOracleTip& t = i.value();
     switch (sqlite3_value_int(a[1])) {
     case 1:
         return vrniTekst(c, t.tip);

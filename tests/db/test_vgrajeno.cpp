@@ -812,3 +812,46 @@ TEST(Vrednosti, CeloIzBesedilaHitroInPocasiEnako) {
     EXPECT_THROW(celoIzVrednosti(QVariant(QStringLiteral("-")), QStringLiteral("X"), r),
                  EBazaNapaka);
 }
+
+namespace {
+
+// The dictionary's columns follow every schema change, this session's or another's, and a
+// rollback that undid a copy made inside its transaction.
+TEST_F(NamestitevTest, SlovarSlediSpremembam) {
+    const QString stolpci = QStringLiteral(
+        "select count(*) from all_tab_columns where owner='HOMA' and table_name='ZZ_S'");
+    EXPECT_EQ(ena(stolpci), QStringLiteral("0"));
+    TPoizvedba q(seja.get());
+    q.sqlNastavi(QStringLiteral("create table homa.zz_s (a number(10), b varchar2(5))"));
+    q.izvedi();
+    EXPECT_EQ(ena(stolpci), QStringLiteral("2"));
+    // another session's table
+    auto druga = odpri(QStringLiteral("HOMA2"));
+    TPoizvedba d(druga.get());
+    d.sqlNastavi(QStringLiteral("create table homa2.zz_t (c date)"));
+    d.izvedi();
+    EXPECT_EQ(ena(QStringLiteral("select data_type from all_tab_columns where owner='HOMA2' and "
+                                 "table_name='ZZ_T'")),
+              QStringLiteral("DATE"));
+    // a copy made inside a transaction that is rolled back is made again
+    q.sqlNastavi(QStringLiteral("insert into homa.kr031org (sifra031, code_031, stat_031) values "
+                                "(99, 'X', '1')"));
+    q.izvedi();
+    q.sqlNastavi(QStringLiteral("drop table homa.zz_s"));
+    q.izvedi();
+    EXPECT_EQ(ena(stolpci), QStringLiteral("0"));
+    d.sqlNastavi(QStringLiteral("create table homa2.zz_u (e number)"));
+    d.izvedi();
+    q.sqlNastavi(QStringLiteral("insert into homa.kr031org (sifra031, code_031, stat_031) values "
+                                "(98, 'Y', '1')"));
+    q.izvedi();
+    EXPECT_EQ(ena(QStringLiteral("select count(*) from all_tab_columns where owner='HOMA2' and "
+                                 "table_name='ZZ_U'")),
+              QStringLiteral("1"));
+    seja->rollback();
+    EXPECT_EQ(ena(QStringLiteral("select count(*) from all_tab_columns where owner='HOMA2' and "
+                                 "table_name in ('ZZ_T','ZZ_U')")),
+              QStringLiteral("2"));
+}
+
+} // namespace
