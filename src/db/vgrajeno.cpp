@@ -2,6 +2,7 @@
 
 #include "napaka.h"
 #include "vgrajeno_funkcije.h"
+#include "vgrajeno_slovar.h"
 
 #include <QDir>
 #include <QFile>
@@ -193,7 +194,6 @@ public:
         }
         // only a statement that exists is known to the session (a failed preparation throws above)
         fZ->prijavi(this);
-        fSlovar = fIzvirnik.contains(QLatin1String("TAB_COLUMNS"), Qt::CaseInsensitive);
     }
     ~TVgrajenStavek() override {
         fZ->odjavi(this);
@@ -525,7 +525,6 @@ private:
     }
 
     void odpri(TSpremenljivke& s) {
-        if (fSlovar) fZ->osveziSlovar();
         poveziParametre(s);
         fOdprt = true;
         korak();
@@ -689,7 +688,6 @@ private:
     std::vector<int> fDatum; // 0 no, 1 declared DATE, 2 no declared type: by the value's form
     int fStolpcev = 0;
     bool fNaVrstici = false, fOdprt = false, fPredpomnjeno = false;
-    bool fSlovar = false; // reads the dictionary's columns
     bool fPotrjeno = false; // a FOR UPDATE dataset whose transaction ended
     std::vector<std::vector<QVariant>> fPred;
     size_t fVrsticaPred = 0;
@@ -813,6 +811,8 @@ void TVgrajenoZaledje::odpriShemo(const QString& uporabnikVhod, const QString* g
     fImenik = imenik;
     fInitParam.clear();
     registrirajFunkcije(fDb, this);
+    fShemeSlovarja = [this] { return fSheme; };
+    registrirajSlovar(fDb, &fShemeSlovarja);
     ustvariPoglede();
     auto pripraviEnega = [&](const char* s, sqlite3_stmt** st) {
         if (sqlite3_prepare_v2(fDb, s, -1, st, nullptr) != SQLITE_OK)
@@ -891,14 +891,9 @@ void TVgrajenoZaledje::ustvariPoglede() {
                          .arg(QLatin1String(ime), deli.join(QLatin1String(" UNION ALL "))));
     };
     izvediSurovo(QStringLiteral("CREATE TEMP VIEW DUAL AS SELECT 'X' AS DUMMY"));
-    // the columns from the catalogue, and their copy with an index that the views read
-    pogled("\"KVS$STOLPCI_VIR\"", stolpci);
-    izvediSurovo(QStringLiteral(
-        "CREATE TEMP TABLE \"KVS$STOLPCI\" AS SELECT * FROM \"KVS$STOLPCI_VIR\" WHERE 0;"
-        "CREATE INDEX temp.\"KVS$STOLPCI_I\" ON \"KVS$STOLPCI\" (OWNER, TABLE_NAME, COLUMN_NAME);"
-        "CREATE TEMP VIEW ALL_TAB_COLUMNS AS SELECT * FROM temp.\"KVS$STOLPCI\";"
-        "CREATE TEMP VIEW DBA_TAB_COLUMNS AS SELECT * FROM temp.\"KVS$STOLPCI\""));
-    fKatalog.clear();
+    // the columns: a virtual table that reads one table's columns when the query names it
+    izvediSurovo(QStringLiteral("CREATE TEMP VIEW ALL_TAB_COLUMNS AS SELECT * FROM kvs_stolpci;"
+                                "CREATE TEMP VIEW DBA_TAB_COLUMNS AS SELECT * FROM kvs_stolpci"));
     pogled("ALL_TABLES", tabele);
     pogled("DBA_TABLES", tabele);
     pogled("ALL_USERS", uporabniki);
@@ -911,60 +906,6 @@ void TVgrajenoZaledje::ustvariPoglede() {
             "CREATE TEMP VIEW USER_TABLES AS SELECT * FROM ALL_TABLES WHERE OWNER=%1;"
             "CREATE TEMP VIEW USER_TRIGGERS AS SELECT * FROM DBA_TRIGGERS WHERE OWNER=%1")
             .arg(niz(fUporabnik)));
-}
-
-void TVgrajenoZaledje::osveziSlovar() {
-    auto eno = [&](const QString& sql) {
-        sqlite3_stmt* st = nullptr;
-        qint64 v = -1;
-        if (sqlite3_prepare_v2(fDb, utf8(sql).constData(), -1, &st, nullptr) == SQLITE_OK &&
-            sqlite3_step(st) == SQLITE_ROW)
-            v = sqlite3_column_int64(st, 0);
-        sqlite3_finalize(st);
-        return v;
-    };
-    for (const QString& sh : fSheme) {
-        const qint64 v = eno(QStringLiteral("PRAGMA %1.schema_version").arg(navedi(sh)));
-        TKatalogSheme& k = fKatalog[sh];
-        if (k.verzija == v) continue;
-        // the tables as they are now; only those whose definition changed are copied again
-        QHash<QString, QString> zdaj;
-        {
-            sqlite3_stmt* st = nullptr;
-            const QByteArray sql = utf8(
-                QStringLiteral("SELECT name, sql FROM %1.sqlite_master WHERE type IN "
-                               "('table','view') AND name NOT LIKE 'KVS$%%' AND name NOT LIKE "
-                               "'sqlite%%'")
-                    .arg(navedi(sh)));
-            if (sqlite3_prepare_v2(fDb, sql.constData(), -1, &st, nullptr) == SQLITE_OK)
-                while (sqlite3_step(st) == SQLITE_ROW)
-                    zdaj.insert(QString::fromUtf8(
-                                    reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
-                                QString::fromUtf8(
-                                    reinterpret_cast<const char*>(sqlite3_column_text(st, 1))));
-            sqlite3_finalize(st);
-        }
-        if (!sqlite3_get_autocommit(fDb)) fSlovarVTransakciji = true;
-        if (k.verzija < 0) {
-            izvediSurovo(QStringLiteral("DELETE FROM temp.\"KVS$STOLPCI\" WHERE OWNER=%1;"
-                                        "INSERT INTO temp.\"KVS$STOLPCI\" SELECT * FROM "
-                                        "\"KVS$STOLPCI_VIR\" WHERE OWNER=%1")
-                             .arg(niz(sh)));
-        } else {
-            QStringList druge;
-            for (auto i = zdaj.cbegin(); i != zdaj.cend(); ++i)
-                if (k.tabele.value(i.key()) != i.value()) druge << i.key();
-            for (auto i = k.tabele.cbegin(); i != k.tabele.cend(); ++i)
-                if (!zdaj.contains(i.key())) druge << i.key();
-            for (const QString& t : druge)
-                izvediSurovo(QStringLiteral("DELETE FROM temp.\"KVS$STOLPCI\" WHERE OWNER=%1 AND "
-                                            "TABLE_NAME=%2;"
-                                            "INSERT INTO temp.\"KVS$STOLPCI\" SELECT * FROM "
-                                            "\"KVS$STOLPCI_VIR\" WHERE OWNER=%1 AND TABLE_NAME=%2")
-                                 .arg(niz(sh), niz(t.toUpper())));
-        }
-        k = {v, zdaj};
-    }
 }
 
 void TVgrajenoZaledje::odjava() {
@@ -1029,7 +970,6 @@ void TVgrajenoZaledje::potrdiZaDdl() {
 void TVgrajenoZaledje::commit() {
     if (!fDb) throw EBazaNapaka(QStringLiteral("ORA-03114: not connected to ORACLE"));
     fTocka = false;
-    fSlovarVTransakciji = false;
     for (TVgrajenStavek* s : std::set<TVgrajenStavek*>(fOdprti))
         s->transakcijaKoncana();
     if (sqlite3_get_autocommit(fDb)) return;
@@ -1044,9 +984,6 @@ void TVgrajenoZaledje::commit() {
 void TVgrajenoZaledje::rollback() {
     if (!fDb) throw EBazaNapaka(QStringLiteral("ORA-03114: not connected to ORACLE"));
     fTocka = false;
-    // a copy written in the transaction is undone with it: made afresh next time
-    if (fSlovarVTransakciji) fKatalog.clear();
-    fSlovarVTransakciji = false;
     for (TVgrajenStavek* s : std::set<TVgrajenStavek*>(fOdprti))
         s->transakcijaKoncana();
     if (sqlite3_get_autocommit(fDb)) return;
@@ -1088,7 +1025,6 @@ void TVgrajenoZaledje::nazajNaTocko() {
         throw EBazaNapaka(QStringLiteral("ORA-01086: savepoint 'KVS_VRSTICA' never established"));
     for (TVgrajenStavek* s : std::set<TVgrajenStavek*>(fOdprti))
         s->predpomni();
-    if (fSlovarVTransakciji) fKatalog.clear();
     korakInterno(fNazajNaTocko, "ROLLBACK TO KVS_VRSTICA");
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -59,20 +60,7 @@ private:
     void odpriShemo(const QString& uporabnik, const QString* geslo, const QString& imenik);
     void izvediInterno(const char* sql);
     void ustvariPoglede();
-public:
-    // The dictionary's columns kept in a session table with an index, rebuilt when a schema
-    // file's version has changed (any session's DDL) or a rollback may have undone the rebuild:
-    // a check of one column answers by the index instead of a scan of every table's catalogue.
-    void osveziSlovar();
-
-private:
-    // per schema: the version the copy was made at, and its tables' definitions then
-    struct TKatalogSheme {
-        qint64 verzija = -1;
-        QHash<QString, QString> tabele; // name → CREATE text
-    };
-    std::map<QString, TKatalogSheme> fKatalog;
-    bool fSlovarVTransakciji = false; // the copy was written inside the open transaction
+    std::function<QStringList()> fShemeSlovarja; // what the dictionary's table lists
     // Wrong passwords in a row, kept in the user's own file: a failure adds one and returns the
     // count; a success clears it (a read only, when there is nothing to clear).
     int zabeleziPrijavo(const QString& uporabnik, bool uspela);
