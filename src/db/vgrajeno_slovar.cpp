@@ -71,7 +71,8 @@ const TOracleTip& tipStolpca(const char* tip) {
     thread_local QHash<QByteArray, TOracleTip> razclenjeni;
     const QByteArray k(tip ? tip : "");
     auto i = razclenjeni.constFind(k);
-    if (i == razclenjeni.constEnd()) i = razclenjeni.insert(k, razcleniOracleTip(QString::fromUtf8(k)));
+    if (i == razclenjeni.constEnd())
+        i = razclenjeni.insert(k, razcleniOracleTip(QString::fromUtf8(k)));
     return i.value();
 }
 
@@ -82,14 +83,12 @@ void stolpciTabele(sqlite3* db, const QString& shema, const QString& tabela,
         tabela.startsWith(QLatin1String("sqlite"), Qt::CaseInsensitive))
         return;
     sqlite3_stmt* st = nullptr;
-    const std::string sql =
-        "PRAGMA " + navedi(shema) + ".table_info(" + navedi(tabela) + ")";
+    const std::string sql = "PRAGMA " + navedi(shema) + ".table_info(" + navedi(tabela) + ")";
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
         sqlite3_finalize(st);
         return;
     }
-    const std::string owner = shema.toUpper().toStdString(),
-                      ime = tabela.toUpper().toStdString();
+    const std::string owner = shema.toUpper().toStdString(), ime = tabela.toUpper().toStdString();
     while (sqlite3_step(st) == SQLITE_ROW) {
         const auto* imeStolpca = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
         if (!stolpec.isEmpty() && stolpec != QByteArray(imeStolpca).toUpper()) continue;
@@ -143,7 +142,10 @@ int xBestIndex(sqlite3_vtab*, sqlite3_index_info* info) {
     for (int i = 0; i < info->nConstraint; ++i) {
         const auto& c = info->aConstraint[i];
         if (!c.usable || c.op != SQLITE_INDEX_CONSTRAINT_EQ) continue;
-        const int b = c.iColumn == Owner ? 0 : c.iColumn == TableName ? 1 : c.iColumn == ColumnName ? 2 : -1;
+        const int b = c.iColumn == Owner        ? 0
+                      : c.iColumn == TableName  ? 1
+                      : c.iColumn == ColumnName ? 2
+                                                : -1;
         if (b < 0 || (maska & (1 << b))) continue;
         maska |= 1 << b;
         indeks[b] = i;
@@ -194,10 +196,12 @@ int xFilter(sqlite3_vtab_cursor* k, int maska, const char*, int, sqlite3_value**
     }
     // a given column's name compares as the dictionary writes it (upper case)
     if (maska & 4)
-        std::erase_if(c->vrstice, [&](const TVrstica& r) { return r.ime != stolpec.toStdString(); });
+        std::erase_if(c->vrstice,
+                      [&](const TVrstica& r) { return r.ime != stolpec.toStdString(); });
     // a given table's name compares as the dictionary writes it (upper case)
     if (maska & 2)
-        std::erase_if(c->vrstice, [&](const TVrstica& r) { return r.tabela != tabela.toStdString(); });
+        std::erase_if(c->vrstice,
+                      [&](const TVrstica& r) { return r.tabela != tabela.toStdString(); });
     return SQLITE_OK;
 }
 
@@ -218,23 +222,39 @@ void tekst(sqlite3_context* x, const std::string& s) {
 int xColumn(sqlite3_vtab_cursor* k, sqlite3_context* x, int n) {
     const TVrstica& r = static_cast<TKazalec*>(k)->vrstice[static_cast<TKazalec*>(k)->i];
     switch (n) {
-    case Owner: tekst(x, r.owner); break;
-    case TableName: tekst(x, r.tabela); break;
-    case ColumnName: tekst(x, r.ime); break;
-    case DataType: tekst(x, r.tip); break;
-    case DataLength: sqlite3_result_int64(x, r.dolzina); break;
+    case Owner:
+        tekst(x, r.owner);
+        break;
+    case TableName:
+        tekst(x, r.tabela);
+        break;
+    case ColumnName:
+        tekst(x, r.ime);
+        break;
+    case DataType:
+        tekst(x, r.tip);
+        break;
+    case DataLength:
+        sqlite3_result_int64(x, r.dolzina);
+        break;
     case DataPrecision:
         r.natancnost < 0 ? sqlite3_result_null(x) : sqlite3_result_int64(x, r.natancnost);
         break;
     case DataScale:
         r.decimalke < 0 ? sqlite3_result_null(x) : sqlite3_result_int64(x, r.decimalke);
         break;
-    case Nullable: tekst(x, r.nullable ? "Y" : "N"); break;
-    case ColumnId: sqlite3_result_int64(x, r.id); break;
+    case Nullable:
+        tekst(x, r.nullable ? "Y" : "N");
+        break;
+    case ColumnId:
+        sqlite3_result_int64(x, r.id);
+        break;
     case DataDefault:
         r.privzeto.empty() ? sqlite3_result_null(x) : tekst(x, r.privzeto);
         break;
-    case CharLength: sqlite3_result_int64(x, r.znakov); break;
+    case CharLength:
+        sqlite3_result_int64(x, r.znakov);
+        break;
     }
     return SQLITE_OK;
 }
@@ -244,14 +264,14 @@ int xRowid(sqlite3_vtab_cursor* k, sqlite3_int64* id) {
     return SQLITE_OK;
 }
 
-const sqlite3_module modul = {
-    0,       nullptr, xConnect, xBestIndex, xDisconnect, nullptr, xOpen,   xClose, xFilter,
-    xNext,   xEof,    xColumn,  xRowid,     nullptr,     nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr,  nullptr,    nullptr,     nullptr};
+const sqlite3_module modul = {0,       nullptr, xConnect, xBestIndex, xDisconnect, nullptr,
+                              xOpen,   xClose,  xFilter,  xNext,      xEof,        xColumn,
+                              xRowid,  nullptr, nullptr,  nullptr,    nullptr,     nullptr,
+                              nullptr, nullptr, nullptr,  nullptr,    nullptr,     nullptr};
 
 } // namespace
 
 void registrirajSlovar(sqlite3* db, const std::function<QStringList()>* sheme) {
-    sqlite3_create_module_v2(db, "kvs_stolpci", &modul, const_cast<std::function<QStringList()>*>(sheme),
-                             nullptr);
+    sqlite3_create_module_v2(db, "kvs_stolpci", &modul,
+                             const_cast<std::function<QStringList()>*>(sheme), nullptr);
 }

@@ -15,6 +15,31 @@
 #include <QVBoxLayout>
 
 #include <array>
+#include <vector>
+
+namespace {
+
+using TPolje = std::pair<const char*, QString*>;
+using TVrsta = std::pair<const char*, std::array<TPolje, 4>>;
+
+// Rows of four read-only counters under the captions "vseh", "novih", "popravljenih", "napak".
+QGridLayout* mrezaStevcev(TVezi& v, QWidget* w, const std::vector<TVrsta>& vrste) {
+    auto* mreza = new QGridLayout;
+    int stolpec = 1;
+    for (const char* n : {"vseh", "novih", "popravljenih", "napak"})
+        mreza->addWidget(new QLabel(QLatin1String(n), w), 0, stolpec++);
+    int vrsta = 1;
+    for (const auto& [napis, polja] : vrste) {
+        mreza->addWidget(new QLabel(QLatin1String(napis), w), vrsta, 0);
+        int s = 1;
+        for (const auto& [ime, polje] : polja)
+            mreza->addWidget(v.stevec(w, ime, *polje), vrsta, s++);
+        ++vrsta;
+    }
+    return mreza;
+}
+
+} // namespace
 
 QWidget* zgradiPripravoGrup(TVezi& v, TKVS& k) {
     auto* w = new QWidget;
@@ -42,12 +67,7 @@ QWidget* zgradiOsvezevanjeGrup(TVezi& v, TKVS& k) {
     auto* w = new QWidget;
     TabOsveziGrupe& t = k.tabOsveziGrupe;
     auto* o = new QVBoxLayout(w);
-    auto* mreza = new QGridLayout;
-    int stolpec = 1;
-    for (const char* n : {"vseh", "novih", "popravljenih", "napak"})
-        mreza->addWidget(new QLabel(QLatin1String(n), w), 0, stolpec++);
-    using TPolje = std::pair<const char*, QString*>;
-    const std::pair<const char*, std::array<TPolje, 4>> vrste[] = {
+    const std::vector<TVrsta> vrste = {
         {"GRUPE",
          {{{"edGrupeVseh", &t.edGrupeVseh},
            {"edGrupeNovih", &t.edGrupeNovih},
@@ -99,15 +119,7 @@ QWidget* zgradiOsvezevanjeGrup(TVezi& v, TKVS& k) {
            {"edNhhPopr", &t.edNhhPopr},
            {"edNhhNap", &t.edNhhNap}}}},
     };
-    int vrsta = 1;
-    for (const auto& [napis, polja] : vrste) {
-        mreza->addWidget(new QLabel(QLatin1String(napis), w), vrsta, 0);
-        int s = 1;
-        for (const auto& [ime, polje] : polja)
-            mreza->addWidget(v.stevec(w, ime, *polje), vrsta, s++);
-        ++vrsta;
-    }
-    o->addLayout(mreza);
+    o->addLayout(mrezaStevcev(v, w, vrste));
     auto* bt = v.gumb(w, QStringLiteral("Osveži"), QStringLiteral("btOsveziGrupe"),
                       [&k] { btOsveziGrupeClick(k); });
     v.obModelu([bt, &t] { bt->setEnabled(t.btOsveziGrupeEnabled); });
@@ -135,12 +147,7 @@ QWidget* zgradiOsvezevanje023(TVezi& v, TKVS& k) {
     auto* w = new QWidget;
     TabOsvezi023& t = k.tabOsvezi023;
     auto* o = new QVBoxLayout(w);
-    auto* mreza = new QGridLayout;
-    int stolpec = 1;
-    for (const char* n : {"vseh", "novih", "popravljenih", "napak"})
-        mreza->addWidget(new QLabel(QLatin1String(n), w), 0, stolpec++);
-    using TPolje = std::pair<const char*, QString*>;
-    const std::pair<const char*, std::array<TPolje, 4>> vrste[] = {
+    const std::vector<TVrsta> vrste = {
         {"KA023GRO",
          {{{"ed023Vseh", &t.ed023Vseh},
            {"ed023Novih", &t.ed023Novih},
@@ -157,15 +164,7 @@ QWidget* zgradiOsvezevanje023(TVezi& v, TKVS& k) {
            {"edPo023Popr", &t.edPo023Popr},
            {"edPo023Nap", &t.edPo023Nap}}}},
     };
-    int vrsta = 1;
-    for (const auto& [napis, polja] : vrste) {
-        mreza->addWidget(new QLabel(QLatin1String(napis), w), vrsta, 0);
-        int s = 1;
-        for (const auto& [ime, polje] : polja)
-            mreza->addWidget(v.stevec(w, ime, *polje), vrsta, s++);
-        ++vrsta;
-    }
-    o->addLayout(mreza);
+    o->addLayout(mrezaStevcev(v, w, vrste));
     auto* bt = v.gumb(w, QStringLiteral("Osveži"), QStringLiteral("btOsvezi023"),
                       [&k] { btOsvezi023Click(k); });
     v.obModelu([bt, &t] { bt->setEnabled(t.btOsvezi023Enabled); });

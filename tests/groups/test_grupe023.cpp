@@ -4,6 +4,7 @@
 #include "../families/pomoc_druzine.h"
 #include "grupe023.h"
 #include "grupe_skupno.h"
+#include "pomoc_grup.h"
 #include "prijava.h"
 #include "vgrajeno.h"
 
@@ -34,30 +35,9 @@ protected:
         btOsvezi023Click(*kvs);
     }
     std::multiset<QString> vrstice(const char* datoteka, const QStringList& polja) {
-        TXBase t;
-        t.setFilename(pot(QStringLiteral("prenos/") + QLatin1String(datoteka)));
-        t.Open();
-        std::multiset<QString> r;
-        for (t.GotoBOF(); !t.Eof(); t.GotoNext()) {
-            QStringList v;
-            for (const QString& p : polja)
-                v << t.GetFieldByName(p);
-            r.insert(v.join(u'|'));
-        }
-        return r;
+        return vrsticeDBF(pot(QStringLiteral("prenos/") + QLatin1String(datoteka)), polja);
     }
-    std::multiset<QString> izBaze(const QString& sql) {
-        TPoizvedba q(seja.get());
-        q.sqlNastavi(sql);
-        std::multiset<QString> r;
-        for (q.odpri(); !q.eof(); q.naslednja()) {
-            QStringList v;
-            for (int i = 0; i < q.steviloPolj(); ++i)
-                v << q.tekst(i);
-            r.insert(v.join(u'|'));
-        }
-        return r;
-    }
+    std::multiset<QString> izBaze(const QString& sql) { return vrsticeBaze(seja.get(), sql); }
     QStringList stevci() const {
         const TabOsvezi023& s = kvs->tabOsvezi023;
         return {s.ed023Vseh + u'/' + s.ed023Novih + u'/' + s.ed023Popr + u'/' + s.ed023Nap,
