@@ -30,30 +30,61 @@ const QStringList cela{QStringLiteral("SIFRA023"), QStringLiteral("SIFRA055"),
 const QStringList kode{QStringLiteral("CODE_023"), QStringLiteral("CODE_055"),
                        QStringLiteral("CODE_011")};
 
-// One record of a select: integers in decimal (empty for null), dates undotted, the rest as the
-// column's text; a code that does not fit its field stops the preparation.
-void dodaj(TXBase& t, const TPoizvedba& q, const QStringList& polja) {
-    t.AppendBlank();
+// A file's field as the select fills it: where it comes from and how it is written, found once
+// per file (the rows then take the field and the column by position).
+struct TPoljeZapisa {
+    enum Vrsta { Besedilo, Celo, Datum, Koda } vrsta;
+    QString ime;
+    int polje = 0;    // in the file
+    int stolpec = -1; // in the select
+    int sirina = 0;
+};
+
+std::vector<TPoljeZapisa> poljaZapisa(TXBase& t, const TPoizvedba& q, const QStringList& polja) {
+    std::vector<TPoljeZapisa> r;
     for (const QString& p : polja) {
         const QString P = p.toUpper();
+        TPoljeZapisa z{TPoljeZapisa::Besedilo, P, t.GetFieldNumberFromName(P),
+                       q.indeksPolja(P == QLatin1String("DATUMIPL") ? QStringLiteral("DATIPL") : P),
+                       0};
+        if (P == QLatin1String("DATUMIPL") || P == QLatin1String("DATUMCRE"))
+            z.vrsta = TPoljeZapisa::Datum;
+        else if (cela.contains(P))
+            z.vrsta = TPoljeZapisa::Celo;
+        else if (kode.contains(P))
+            z.vrsta = TPoljeZapisa::Koda;
+        z.sirina = t.GetFieldSize(z.polje);
+        r.push_back(z);
+    }
+    return r;
+}
+
+// One record of a select: integers in decimal (empty for null), dates undotted, the rest as the
+// column's text; a code that does not fit its field stops the preparation.
+void dodaj(TXBase& t, const TPoizvedba& q, const std::vector<TPoljeZapisa>& polja) {
+    t.AppendBlank();
+    for (const TPoljeZapisa& z : polja) {
+        if (z.stolpec < 0) continue;
         QString v;
-        if (P == QLatin1String("DATUMIPL"))
-            v = datumZaDBF(q.polje(QStringLiteral("DATIPL")).tekst());
-        else if (P == QLatin1String("DATUMCRE"))
-            v = datumZaDBF(q.polje(P).tekst());
-        else if (cela.contains(P)) {
-            const TPolje f = q.polje(P);
+        switch (z.vrsta) {
+        case TPoljeZapisa::Datum:
+            v = datumZaDBF(q.tekst(z.stolpec));
+            break;
+        case TPoljeZapisa::Celo: {
+            const TPolje f = q.polje(z.stolpec);
             v = f.vrednost().isNull() ? QString() : QString::number(f.celo());
-        } else
-            v = q.polje(P).tekst();
-        const int n = t.GetFieldNumberFromName(P);
-        if (kode.contains(P) && v.size() > t.GetFieldSize(n))
+            break;
+        }
+        default:
+            v = q.tekst(z.stolpec);
+        }
+        if (z.vrsta == TPoljeZapisa::Koda && v.size() > z.sirina)
             throw EKVSNapaka(QStringLiteral("Koda '%1' je daljša od polja %2 (%3) v %4: priprava "
                                             "grup 023 ni končana, prejšnji nabor ostane.")
-                                 .arg(v, P)
-                                 .arg(t.GetFieldSize(n))
+                                 .arg(v, z.ime)
+                                 .arg(z.sirina)
                                  .arg(QFileInfo(t.Filename()).fileName()));
-        t.PutFieldByName(P, v);
+        t.PutFieldByNumber(z.polje, v);
     }
     t.Post();
 }
@@ -100,8 +131,10 @@ int pripraviGrupe023(TKVS& kvs) {
         TPoizvedba q(&kvs.osOracle);
         q.sqlNastavi(zamenjave(kvs, stavki[i]));
         q.nastavi(QStringLiteral("kode"), seznam);
-        for (q.odpri(); !q.eof(); q.naslednja())
-            dodaj(*n.tabele[i], q, n.datoteke[i].polja);
+        q.odpri();
+        const std::vector<TPoljeZapisa> polja = poljaZapisa(*n.tabele[i], q, n.datoteke[i].polja);
+        for (; !q.eof(); q.naslednja())
+            dodaj(*n.tabele[i], q, polja);
         q.zapri();
     }
     koncajPripravo(kvs, kvs.currSaveDir, nov.postavi());

@@ -45,11 +45,12 @@ std::optional<TStrazaProzilcev> straza(TKVS& kvs, const TKorakGrup& k) {
     });
 }
 
-bool posodobi(const TKorakGrup& k, TXBase& t, TPoizvedba& obst) {
+// datum: the file's DATUMIPL field by its number
+bool posodobi(const TKorakGrup& k, TXBase& t, int datum, TPoizvedba& obst) {
     if (k.pravilo == TKorakGrup::Nikoli) return false;
     if (k.pravilo == TKorakGrup::Vedno) return true;
-    const QString datoteka = t.GetFieldByName(QStringLiteral("DATUMIPL"));
-    const QString cilj = obst.polje(QStringLiteral("DATIPL")).tekst();
+    const QString datoteka = t.GetFieldByNumber(datum);
+    const QString cilj = obst.tekst(obst.indeksPolja(QStringLiteral("DATIPL")));
     switch (k.pravilo) {
     case TKorakGrup::Nikoli:
     case TKorakGrup::Vedno:
@@ -69,9 +70,10 @@ bool posodobi(const TKorakGrup& k, TXBase& t, TPoizvedba& obst) {
 
 // The window's message round at most every 40 ms: the counters move, "Prekini"-like input is
 // seen, and the round does not cost more than the rows.
-void TOsvezevanjeGrup::krog() {
+void TOsvezevanjeGrup::krog(const TVrstaGrup& s) {
     if (fUra.isValid() && fUra.elapsed() < 40) return;
     fUra.start();
+    s.pokazi(); // the boxes get the counts when the window can show them
     kvs.ui.obdelajSporocila();
 }
 
@@ -109,14 +111,18 @@ void TOsvezevanjeGrup::korak(TKorakGrup& k) {
     auto ins = k.vstavi.isEmpty() ? nullptr : pripravi(k.vstavi);
     auto upd = k.popravi.isEmpty() ? nullptr : pripravi(k.popravi);
     std::vector<qint64> sifre(k.iskanja.size());
+    // the fields read on every row, found once
+    std::vector<int> poljaIskanj;
+    for (const TIskanjeGrup& o : k.iskanja)
+        poljaIskanj.push_back(t.GetFieldNumberFromName(QLatin1String(o.polje)));
+    const int datum = t.GetFieldNumberFromName(QStringLiteral("DATUMIPL"));
     for (t.GotoBOF(); !t.Eof() && nadaljuj; t.GotoNext()) {
         if (k.preskociPrazno && t.GetFieldByName(k.preskociPrazno).isEmpty()) continue;
         ++s.v;
-        s.pokazi();
         QStringList manjka;
         for (size_t i = 0; i < k.iskanja.size(); ++i) {
             const TIskanjeGrup& o = k.iskanja[i];
-            const QString koda = t.GetFieldByName(QLatin1String(o.polje));
+            const QString koda = t.GetFieldByNumber(poljaIskanj[i]);
             if (o.prazenJeNull && koda.isEmpty()) {
                 sifre[i] = 0;
                 continue;
@@ -131,12 +137,12 @@ void TOsvezevanjeGrup::korak(TKorakGrup& k) {
         if (!manjka.isEmpty()) {
             status = QStringLiteral("D");
             ++s.e;
-            s.pokazi();
+            s.pokazi(); // the error box at once: the hook may show a message
             if (k.obManjkajocih)
                 k.obManjkajocih(manjka, t);
             else
                 memo << manjka;
-            krog();
+            krog(s);
             continue;
         }
         k.veziObstojeco(*obst, t, sifre);
@@ -145,14 +151,13 @@ void TOsvezevanjeGrup::korak(TKorakGrup& k) {
             obst->zapri();
             if (ins) {
                 ++s.n;
-                s.pokazi();
                 vezi(k, *ins, t, sifre);
                 izvediInStej(kvs, *ins, k.oznaka, s.e, memo, nadaljuj, *s.nap);
             }
         } else {
             const QVariant kljuc =
                 k.kljucPopravka.isEmpty() ? QVariant() : obst->polje(k.kljucPopravka).vrednost();
-            const bool spremeni = posodobi(k, t, *obst);
+            const bool spremeni = posodobi(k, t, datum, *obst);
             obst->naslednja();
             const bool vec = !obst->eof();
             obst->zapri();
@@ -165,7 +170,6 @@ void TOsvezevanjeGrup::korak(TKorakGrup& k) {
                 s.pokazi();
             } else if (spremeni && upd) {
                 ++s.p;
-                s.pokazi();
                 vezi(k, *upd, t, sifre);
                 upd->deklariraj(k.kljucPopravka, TTipSpremenljivke::Celo);
                 upd->nastavi(k.kljucPopravka, kljuc);
@@ -173,8 +177,9 @@ void TOsvezevanjeGrup::korak(TKorakGrup& k) {
                              s.e, memo, nadaljuj, *s.nap);
             }
         }
-        krog();
+        krog(s);
     }
+    s.pokazi();
     t.Close();
     kvs.ui.obdelajSporocila(); // the step's last counts
     if (strazaProzilca) strazaProzilca->vklopi();

@@ -84,7 +84,7 @@ public:
     bool nadaljuj = true;
 
 private:
-    void krog();
+    void krog(const TVrstaGrup& s);
     void vezi(const TKorakGrup& k, TPoizvedba& q, TXBase& t, const std::vector<qint64>& sifre);
     TKVS& kvs;
     QStringList& memo;
