@@ -1,7 +1,5 @@
 #include "priprava.h"
 
-#include "vrednost.h"
-
 #include "dolgobesedilo.h"
 #include "kontekst.h"
 #include "manifest.h"
@@ -212,17 +210,7 @@ void pripraviSplosno(TKVS& kvs) {
                 }
             }
             if (p.vDBF <= 0) continue;
-            if (p.vrsta == xbfMemo) {
-                kvs.taDBF.UpdateMemoData(p.vDBF, v);
-            } else if (p.vrsta == xbfDate) {
-                // a D field (a master/detail table) holds the date as YYYYMMDD; the client's text
-                // would be cut to "25.03.20"; the time of day is not kept
-                const QDateTime d = kotDatum(v.trimmed());
-                kvs.taDBF.PutFieldByNumber(
-                    p.vDBF, d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")) : QString());
-            } else {
-                kvs.taDBF.PutFieldByNumber(p.vDBF, v);
-            }
+            pisiVrednost(kvs.taDBF, p.vDBF, p.vrsta, v);
         }
         kvs.taDBF.Post();
         if (zapisov % 100 == 0) {

@@ -107,19 +107,23 @@ QString beriVrednost(TXBase& t, const QString& polje) {
     return t.GetFieldByName(polje); // a missing field reads empty
 }
 
+void pisiVrednost(TXBase& t, int polje, TFieldType vrsta, const QString& vrednost) {
+    if (vrsta == xbfMemo) {
+        t.UpdateMemoData(polje, vrednost);
+    } else if (vrsta == xbfDate) {
+        // a D field holds the date as YYYYMMDD (the client's text would be cut to "25.03.20");
+        // the time of day is not kept
+        const QDateTime d = kotDatum(vrednost.trimmed());
+        t.PutFieldByNumber(polje, d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")) : QString());
+    } else {
+        t.PutFieldByNumber(polje, vrednost);
+    }
+}
+
 void pisiVrednost(TXBase& t, const QString& polje, const QString& vrednost) {
     const int n = t.GetFieldNumberFromName(polje);
-    if (n > 0 && t.GetFieldType(n) == xbfMemo) {
-        t.UpdateMemoData(n, vrednost);
-        return;
-    }
-    // a D field holds the date as YYYYMMDD (the client's text would be cut to "25.03.20")
-    if (n > 0 && t.GetFieldType(n) == xbfDate) {
-        const QDateTime d = kotDatum(vrednost.trimmed());
-        t.PutFieldByName(polje, d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")) : QString());
-        return;
-    }
-    t.PutFieldByName(polje, vrednost);
+    if (n <= 0) return t.PutFieldByName(polje, vrednost); // the class's own handling of a name
+    pisiVrednost(t, n, t.GetFieldType(n), vrednost);
 }
 
 QString kljucDolgegaBesedila(const QString& tabelaZapisana, const QString& stolpec,

@@ -53,6 +53,8 @@ void prirediTipMast(QString& tip, int& dolzina, int& decimalk);
 QString beriVrednost(TXBase& t, const QString& polje);
 QString beriVrednost(TXBase& t, int polje, TFieldType vrsta);
 void pisiVrednost(TXBase& t, const QString& polje, const QString& vrednost);
+// By the field's number and kind: a memo through the DBT, a D field as a date, the rest as text.
+void pisiVrednost(TXBase& t, int polje, TFieldType vrsta, const QString& vrednost);
 
 // The long-text key of a column: the table as the structure file writes it + column + the key
 // fields' values; without key fields, the DBF record number. Both directions derive it here.
