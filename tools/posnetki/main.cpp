@@ -12,12 +12,12 @@
 #include "par.h"
 #include "priprava.h"
 #include "qtzaledje.h"
-#include "urejevalnik_okno.h"
 #include "sks.h"
 #include "splosno.h"
 #include "sporocilo.h"
 #include "struktura.h"
 #include "ukaznavrstica.h"
+#include "urejevalnik_okno.h"
 #include "vzorec.h"
 
 #include <QApplication>
@@ -152,6 +152,92 @@ void osvezevanja(TfmKVS& okno, TKVS& k, const QString& mapa, const QString& pren
     shrani(okno, mapa, QStringLiteral("osvezevanje-splosnih-tabel"));
 }
 
+// The fixed families' preparation pages, each after its preparation on HOMA.
+void priprave(TfmKVS& okno, TKVS& k, const QString& mapa) {
+    mmPripraviObrazciClick(k);
+    btPripraviObrClick(k);
+    okno.izModela();
+    shrani(okno, mapa, QStringLiteral("priprava-obrazcev"));
+    mmPripraviParametriClick(k);
+    btPripravaParClick(k);
+    okno.izModela();
+    shrani(okno, mapa, QStringLiteral("priprava-parametrov"));
+    AnalizemedpodatkovPripClick(k);
+    btAHCPripravaClick(k);
+    okno.izModela();
+    shrani(okno, mapa, QStringLiteral("priprava-analiz"));
+    mmPrPaleteClick(k);
+    k.tabPrPalete.mePalInit = {QStringLiteral("P01"), QStringLiteral("###"),
+                               QStringLiteral("P02 STORITVE"), QStringLiteral("###"),
+                               QStringLiteral("P03 STORITVE")};
+    const bool avtomatika = k.pAutomatika;
+    k.pAutomatika = k.p_autoPrepare = true; // no closing message box
+    btPrPalClick(k);
+    k.pAutomatika = avtomatika;
+    k.p_autoPrepare = false;
+    okno.izModela();
+    shrani(okno, mapa, QStringLiteral("priprava-palet"));
+    mmGrupeaktivnostiClick(k);
+    k.tabPrGrupe.meGrupInit = {
+        QStringLiteral("###"), QStringLiteral("G001 STORITVE"), QStringLiteral("A1"),
+        QStringLiteral("A2"),  QStringLiteral("###"),           QStringLiteral("G002"),
+        QStringLiteral("###"), QStringLiteral("G004 STORITVE"), QStringLiteral("*")};
+    btShrGrupeInitClick(k);
+    k.pAutomatika = k.p_autoPrepare = true;
+    btPrGrupeClick(k);
+    k.pAutomatika = avtomatika;
+    k.p_autoPrepare = false;
+    okno.izModela();
+    shrani(okno, mapa, QStringLiteral("priprava-grup"));
+    mmpriprGrupe0231Click(k);
+    k.tabPripr023.meGrupInit023 = {QStringLiteral("Z001"), QStringLiteral("Z002"),
+                                   QStringLiteral("Z01")};
+    btShrInit023(k);
+    k.p_autoPrepare = true;
+    btPripravi023Click(k);
+    k.p_autoPrepare = false;
+    okno.izModela();
+    shrani(okno, mapa, QStringLiteral("priprava-grup023"));
+    mmPripraviSKSClick(k);
+    btPripravaSKSClick(k);
+    okno.izModela();
+    shrani(okno, mapa, QStringLiteral("priprava-skupnih-sifrantov"));
+}
+
+// The structure editors: KA011NHC with its two masters, KA010RES for master/detail.
+void urejevalniki(TKVS& k, const QString& mapa) {
+    k.currOwner = QStringLiteral("HOMA");
+    TUrejevalnikOkno splosni(k, false);
+    TfmNastavi& m = static_cast<TfmNastavi&>(splosni.model());
+    m.edTabela = QStringLiteral("KA011NHC");
+    edTabelaEnter(k, m);
+    edTabelaChange(k, m);
+    for (TVrsticaMreze& v : m.sgCol) {
+        if (v.kolona == QLatin1String("SIFRA170"))
+            v.mKolona = QStringLiteral("CODE_170"), v.mTabela = QStringLiteral("PR170DK0");
+        if (v.kolona == QLatin1String("SIFRA010"))
+            v.mKolona = QStringLiteral("CODE_010"), v.mTabela = QStringLiteral("KA010RES");
+    }
+    splosni.izModela();
+    splosni.show();
+    shrani(splosni, mapa, QStringLiteral("urejevalnik-strukture"));
+    // the text without the masters (their DBFs' checks would open message boxes here)
+    for (TVrsticaMreze& v : m.sgCol)
+        v.mKolona.clear(), v.mTabela.clear();
+    btPripraviClick(k, m);
+    splosni.izModela();
+    shrani(splosni, mapa, QStringLiteral("urejevalnik-strukture-besedilo"));
+    TUrejevalnikOkno mast(k, true);
+    TfmNastMast& d = static_cast<TfmNastMast&>(mast.model());
+    d.edUser = d.trenUser = QStringLiteral("HOMA");
+    d.edTabela = QStringLiteral("KA010RES");
+    edTabelaEnter(k, d);
+    edTabelaChange(k, d);
+    mast.izModela();
+    mast.show();
+    shrani(mast, mapa, QStringLiteral("urejevalnik-master-detail"));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -231,54 +317,7 @@ int main(int argc, char** argv) {
         t.Close();
     }
     k.currSaveDir = prenos;
-    mmPripraviObrazciClick(k);
-    btPripraviObrClick(k);
-    okno.izModela();
-    shrani(okno, mapa, QStringLiteral("priprava-obrazcev"));
-    mmPripraviParametriClick(k);
-    btPripravaParClick(k);
-    okno.izModela();
-    shrani(okno, mapa, QStringLiteral("priprava-parametrov"));
-    AnalizemedpodatkovPripClick(k);
-    btAHCPripravaClick(k);
-    okno.izModela();
-    shrani(okno, mapa, QStringLiteral("priprava-analiz"));
-    mmPrPaleteClick(k);
-    k.tabPrPalete.mePalInit = {QStringLiteral("P01"), QStringLiteral("###"),
-                               QStringLiteral("P02 STORITVE"), QStringLiteral("###"),
-                               QStringLiteral("P03 STORITVE")};
-    const bool avtomatika = k.pAutomatika;
-    k.pAutomatika = k.p_autoPrepare = true; // no closing message box
-    btPrPalClick(k);
-    k.pAutomatika = avtomatika;
-    k.p_autoPrepare = false;
-    okno.izModela();
-    shrani(okno, mapa, QStringLiteral("priprava-palet"));
-    mmGrupeaktivnostiClick(k);
-    k.tabPrGrupe.meGrupInit = {QStringLiteral("###"), QStringLiteral("G001 STORITVE"),
-                               QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("###"),
-                               QStringLiteral("G002"), QStringLiteral("###"),
-                               QStringLiteral("G004 STORITVE"), QStringLiteral("*")};
-    btShrGrupeInitClick(k);
-    k.pAutomatika = k.p_autoPrepare = true;
-    btPrGrupeClick(k);
-    k.pAutomatika = avtomatika;
-    k.p_autoPrepare = false;
-    okno.izModela();
-    shrani(okno, mapa, QStringLiteral("priprava-grup"));
-    mmpriprGrupe0231Click(k);
-    k.tabPripr023.meGrupInit023 = {QStringLiteral("Z001"), QStringLiteral("Z002"),
-                                   QStringLiteral("Z01")};
-    btShrInit023(k);
-    k.p_autoPrepare = true;
-    btPripravi023Click(k);
-    k.p_autoPrepare = false;
-    okno.izModela();
-    shrani(okno, mapa, QStringLiteral("priprava-grup023"));
-    mmPripraviSKSClick(k);
-    btPripravaSKSClick(k);
-    okno.izModela();
-    shrani(okno, mapa, QStringLiteral("priprava-skupnih-sifrantov"));
+    priprave(okno, k, mapa);
     osvezevanja(okno, k, mapa, prenos);
 
     TfmConnectOn model;
@@ -296,39 +335,7 @@ int main(int argc, char** argv) {
     TfmResult rezultat(QString::fromLatin1(rez.readAll()));
     rezultat.show();
     shrani(rezultat, mapa, QStringLiteral("rezultat"));
-    // the structure editors: KA011NHC with its two masters, KA010RES for master/detail
-    {
-        k.currOwner = QStringLiteral("HOMA");
-        TUrejevalnikOkno splosni(k, false);
-        TfmNastavi& m = static_cast<TfmNastavi&>(splosni.model());
-        m.edTabela = QStringLiteral("KA011NHC");
-        edTabelaEnter(k, m);
-        edTabelaChange(k, m);
-        for (TVrsticaMreze& v : m.sgCol) {
-            if (v.kolona == QLatin1String("SIFRA170"))
-                v.mKolona = QStringLiteral("CODE_170"), v.mTabela = QStringLiteral("PR170DK0");
-            if (v.kolona == QLatin1String("SIFRA010"))
-                v.mKolona = QStringLiteral("CODE_010"), v.mTabela = QStringLiteral("KA010RES");
-        }
-        splosni.izModela();
-        splosni.show();
-        shrani(splosni, mapa, QStringLiteral("urejevalnik-strukture"));
-        // the text without the masters (their DBFs' checks would open message boxes here)
-        for (TVrsticaMreze& v : m.sgCol)
-            v.mKolona.clear(), v.mTabela.clear();
-        btPripraviClick(k, m);
-        splosni.izModela();
-        shrani(splosni, mapa, QStringLiteral("urejevalnik-strukture-besedilo"));
-        TUrejevalnikOkno mast(k, true);
-        TfmNastMast& d = static_cast<TfmNastMast&>(mast.model());
-        d.edUser = d.trenUser = QStringLiteral("HOMA");
-        d.edTabela = QStringLiteral("KA010RES");
-        edTabelaEnter(k, d);
-        edTabelaChange(k, d);
-        mast.izModela();
-        mast.show();
-        shrani(mast, mapa, QStringLiteral("urejevalnik-master-detail"));
-    }
+    urejevalniki(k, mapa);
     okno.zapiranje = true;
     return 0;
 }
