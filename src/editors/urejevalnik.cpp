@@ -111,6 +111,21 @@ void ustvariDBF(TKVS& kvs, TUrejevalnik& m, const QString& ime, bool potrjeno) {
     kreirajDBF(kvs, QDir(mapa).filePath(ime), m.prAStr, m.prPoz);
 }
 
+// The save dialog (the transfer directory, the table's name); confirmed: its folder becomes the
+// transfer directory, the text is saved and the dialog is done. Whether it was confirmed.
+bool shraniIzbrano(TKVS& kvs, TUrejevalnik& m, const QString& naslov, const QString& koncnica) {
+    const QString pot = kvs.ui.shraniDatoteko(
+        naslov, naslov + QStringLiteral(" (*.") + koncnica + u')',
+        QDir(lokalnaPot(kvs.currSaveDir)).filePath(m.edTabela + u'.' + koncnica));
+    if (pot.isEmpty()) return false;
+    QString p = pot;
+    if (QFileInfo(p).suffix().isEmpty()) p += u'.' + koncnica;
+    kvs.currSaveDir = QFileInfo(p).absolutePath() + u'/';
+    shraniBesedilo(p, m.mePregled);
+    m.zaprt = true;
+    return true;
+}
+
 // The structure record of the run context, kept aside while an editor reads a file into it:
 // the general pages' loaded structure stays as it was.
 struct TShranjenaStruktura {
@@ -422,17 +437,7 @@ void btShraniClick(TKVS& kvs, TfmNastavi& m) {
             s += t + QStringLiteral("\r\n\r\n");
         kvs.ui.sporociloOkno(s);
     }
-    const QString pot =
-        kvs.ui.shraniDatoteko(QStringLiteral("Strukture"), QStringLiteral("Strukture (*.str)"),
-                              QDir(mapa).filePath(m.edTabela + QStringLiteral(".str")));
-    const bool potrjeno = !pot.isEmpty();
-    if (potrjeno) {
-        QString p = pot;
-        if (QFileInfo(p).suffix().isEmpty()) p += QStringLiteral(".str");
-        kvs.currSaveDir = QFileInfo(p).absolutePath() + u'/';
-        shraniBesedilo(p, m.mePregled);
-        m.zaprt = true;
-    }
+    const bool potrjeno = shraniIzbrano(kvs, m, QStringLiteral("Strukture"), QStringLiteral("str"));
     ustvariDBF(kvs, m, m.edTabela, potrjeno);
 }
 
@@ -552,19 +557,8 @@ void btPripraviClick(TKVS& kvs, TfmNastMast& m) {
 
 void btShraniClick(TKVS& kvs, TfmNastMast& m) {
     if (!m.btShraniEnabled || m.mePregled.isEmpty()) return;
-    const QString mapa = lokalnaPot(kvs.currSaveDir);
-    const QString pot =
-        kvs.ui.shraniDatoteko(QStringLiteral("Strukture Master/Detail"),
-                              QStringLiteral("Strukture Master/Detail (*.mst)"),
-                              QDir(mapa).filePath(m.edTabela + QStringLiteral(".mst")));
-    const bool potrjeno = !pot.isEmpty();
-    if (potrjeno) {
-        QString p = pot;
-        if (QFileInfo(p).suffix().isEmpty()) p += QStringLiteral(".mst");
-        kvs.currSaveDir = QFileInfo(p).absolutePath() + u'/';
-        shraniBesedilo(p, m.mePregled);
-        m.zaprt = true;
-    }
+    const bool potrjeno =
+        shraniIzbrano(kvs, m, QStringLiteral("Strukture Master/Detail"), QStringLiteral("mst"));
     // the table name up to and including its first point
     const qsizetype pika = m.edTabela.indexOf(u'.');
     ustvariDBF(kvs, m, pika < 0 ? m.edTabela : m.edTabela.left(pika + 1), potrjeno);
