@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QSaveFile>
 
 TPorociloTeka::TPorociloTeka() {
@@ -22,21 +21,18 @@ void TPorociloTeka::koncajUkaz() {
     fVUkazu = false;
 }
 
-void TPorociloTeka::povzetek(const QString& vrstica) {
-    // the journal's own layout: its readers parse it the same way
-    static const QRegularExpression r(
-        QStringLiteral("(REFRESH:\\s+\\S+)?\\s+(\\S+)\\s+INS:\\s*(\\d*)(?:\\s+UPD:\\s*(\\d*))?\\s+"
-                       "ERR:\\s*(\\d*)"));
-    const auto m = r.match(vrstica);
-    if (!m.hasMatch() || !fVUkazu) return;
+void TPorociloTeka::osvezena(const TOsvezena& o) {
+    if (!fVUkazu) return;
     TTabela t;
-    t.tabela = m.captured(2);
+    t.tabela = o.tabela;
     t.vrsta = QStringLiteral("REFRESH");
-    auto st = [&](int i) { return m.captured(i).isEmpty() ? 0 : m.captured(i).toLongLong(); };
-    t.vstavljenih = st(3);
-    t.popravljenih = m.hasCaptured(4) ? st(4) : -1;
-    t.napak = st(5);
-    t.samoPreverjanje = vrstica.contains(QLatin1String("SAMO PREVERJANJE"));
+    t.novih = o.novih;
+    t.razlicnih = o.razlicnih;
+    t.vstavljenih = o.vstavljenih;
+    t.popravljenih = o.popravljenih;
+    t.napak = o.napak;
+    t.samoPreverjanje = o.samoPreverjanje;
+    t.stanje = o.stanje;
     fUkazi.last().tabele.append(t);
 }
 
@@ -62,12 +58,16 @@ QJsonDocument TPorociloTeka::json(int status, bool samoPreverjanje) const {
             auto dodaj = [&](const char* ime, qint64 v) {
                 if (v >= 0) o.insert(QLatin1String(ime), v);
             };
+            dodaj("novih", t.novih);
+            dodaj("razlicnih", t.razlicnih);
             dodaj("vstavljenih", t.vstavljenih);
             dodaj("popravljenih", t.popravljenih);
             dodaj("napak", t.napak);
             dodaj("zapisov", t.zapisov);
-            if (t.vrsta == QLatin1String("REFRESH"))
+            if (t.vrsta == QLatin1String("REFRESH")) {
                 o.insert(QStringLiteral("samoPreverjanje"), t.samoPreverjanje);
+                if (!t.stanje.isEmpty()) o.insert(QStringLiteral("stanje"), t.stanje);
+            }
             tabele.append(o);
         }
         ukazi.append(

@@ -14,8 +14,15 @@ public:
     TPorociloTeka();
     void zacniUkaz(const QString& besedilo);
     void koncajUkaz();
-    // A summary line of the journal ("… REFRESH: USER  TABLE  INS:n  UPD:n  ERR:n").
-    void povzetek(const QString& vrstica);
+    // A table a refresh ran: what it wrote (or, checking only, would write), its errors and
+    // how it ended ("" ran to its end, "ZAVRNJENA", "PREKINJENA").
+    struct TOsvezena {
+        QString tabela;
+        qint64 novih = 0, razlicnih = 0, vstavljenih = 0, popravljenih = -1, napak = 0;
+        bool samoPreverjanje = false;
+        QString stanje;
+    };
+    void osvezena(const TOsvezena& t);
     // A table a preparation wrote, with its records.
     void pripravljeno(const QString& datoteka, qint64 zapisov);
     // What the run said to standard error.
@@ -27,8 +34,10 @@ public:
 private:
     struct TTabela {
         QString tabela, vrsta; // vrsta: REFRESH or PREPARE
-        qint64 vstavljenih = -1, popravljenih = -1, napak = -1, zapisov = -1;
+        qint64 novih = -1, razlicnih = -1, vstavljenih = -1, popravljenih = -1, napak = -1,
+               zapisov = -1;
         bool samoPreverjanje = false;
+        QString stanje;
     };
     struct TUkaz {
         QString besedilo;

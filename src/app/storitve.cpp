@@ -87,10 +87,6 @@ bool dodajVDnevnik(TKVS& kvs, const QStringList& vrstice, bool sporociNapako) {
 
 void DajVLog(TKVS& kvs) {
     dodajVDnevnik(kvs, kvs.meDyn);
-    // the run's summary lines where an unattended caller sees them
-    if (kvs.p_porocilo)
-        for (const QString& v : kvs.meDyn)
-            kvs.p_porocilo->povzetek(v);
     if (kvs.p_paketno && !kvs.p_tiho) {
         QTextStream e(stderr);
         for (const QString& v : kvs.meDyn)
@@ -224,13 +220,6 @@ void zapisiIzklop(TKVS& kvs, const QString& lastnik, const QString& tabela, bool
     }
 }
 
-namespace {
-
-// The switch itself, in any mode (preklopiTrigerje acts in replication only).
-void preklopi(TKVS& kvs, const QString& lastnik, const QString& tabela, const QString& stanje);
-
-} // namespace
-
 void obnoviProzilce(TKVS& kvs) {
     if (!kvs.osOracle.odprta()) return;
     QStringList tabele;
@@ -246,7 +235,7 @@ void obnoviProzilce(TKVS& kvs) {
     }
     for (const QString& t : tabele) {
         try {
-            preklopi(kvs, kvs.currUser, t, QStringLiteral("ENABLE")); // whatever this run's mode
+            preklopiProzilce(kvs, kvs.currUser, t, {}, QStringLiteral("ENABLE"));
         } catch (const EBazaNapaka& e) {
             dodajVDnevnik(kvs,
                           {QStringLiteral("Prožilcev tabele %1 ni mogoče vklopiti: %2")
@@ -263,50 +252,40 @@ void obnoviProzilce(TKVS& kvs) {
     }
 }
 
-void preklopiTrigerje(TKVS& kvs, const QString& lastnik, const QString& tabela,
-                      const QString& stanje) {
-    if (!kvs.p_replikacija && !kvs.currReplikacija) return;
-    preklopi(kvs, lastnik, tabela, stanje);
-}
-
-namespace {
-
-void preklopi(TKVS& kvs, const QString& lastnik, const QString& tabela, const QString& stanje) {
+void preklopiProzilce(TKVS& kvs, const QString& lastnik, const QString& tabela,
+                      const QStringList& prozilci, const QString& stanje) {
     const bool izklop = stanje.compare(QLatin1String("DISABLE"), Qt::CaseInsensitive) == 0;
     if (izklop) zapisiIzklop(kvs, lastnik, tabela, true);
-    TPoizvedba& q = kvs.quTmp;
-    q.zapri();
-    q.izbrisiSpremenljivke();
-    // owner and table are bound, not pasted into the text
-    q.sqlNastavi(QStringLiteral(
-        "select trigger_name from dba_triggers where table_owner=:lastnik and table_name=:tabela"));
-    q.nastavi(QStringLiteral("lastnik"), lastnik);
-    q.nastavi(QStringLiteral("tabela"), tabela);
-    try {
-        q.odpri();
-    } catch (const EBazaNapaka&) {
-        kvs.ui.sporociloOkno(
-            QStringLiteral("select trigger_name from dba_triggers where table_owner='") + lastnik +
-            QStringLiteral("' and table_name='") + tabela + u'\'');
-        return;
+    QStringList imena = prozilci;
+    if (imena.isEmpty()) {
+        TPoizvedba q(&kvs.osOracle);
+        // owner and table are bound, not pasted into the text
+        q.sqlNastavi(QStringLiteral("select trigger_name from dba_triggers where "
+                                    "table_owner=:lastnik and table_name=:tabela"));
+        q.nastavi(QStringLiteral("lastnik"), lastnik.toUpper());
+        q.nastavi(QStringLiteral("tabela"), tabela.toUpper());
+        for (q.odpri(); !q.eof(); q.naslednja())
+            imena << q.polje(QStringLiteral("trigger_name")).tekst();
+        q.zapri();
     }
-    QStringList imena;
-    for (; !q.eof(); q.naslednja())
-        imena << q.polje(QStringLiteral("trigger_name")).tekst();
-    q.zapri();
+    TPoizvedba q(&kvs.osOracle);
     for (const QString& ime : imena) {
-        kvs.quTemporary.zapri();
-        kvs.quTemporary.izbrisiSpremenljivke();
-        // the name as a quoted identifier: it cannot carry anything into the statement
-        kvs.quTemporary.sqlNastavi(QStringLiteral("alter trigger \"") +
-                                   QString(ime).replace(u'"', QLatin1String("\"\"")) +
-                                   QStringLiteral("\" ") + stanje);
-        kvs.quTemporary.izvedi();
+        // owner and name as quoted identifiers: neither can carry anything into the statement
+        const auto navedeno = [](const QString& v) {
+            return u'"' + QString(v).replace(u'"', QLatin1String("\"\"")) + u'"';
+        };
+        q.sqlNastavi(QStringLiteral("alter trigger ") + navedeno(lastnik.toUpper()) + u'.' +
+                     navedeno(ime.toUpper()) + u' ' + (izklop ? "DISABLE" : "ENABLE"));
+        q.izvedi();
     }
     if (!izklop) zapisiIzklop(kvs, lastnik, tabela, false);
 }
 
-} // namespace
+void preklopiTrigerje(TKVS& kvs, const QString& lastnik, const QString& tabela,
+                      const QString& stanje) {
+    if (!kvs.p_replikacija && !kvs.currReplikacija) return;
+    preklopiProzilce(kvs, lastnik, tabela, {}, stanje);
+}
 
 void mmActivateLargeRBClick(TKVS& kvs) {
     if (kvs.p_prenosTece) return; // it commits on the running transfer's session
@@ -330,27 +309,6 @@ void mmActivateLargeRBClick(TKVS& kvs) {
     }
     kvs.mmActivateLargeRBChecked = !kvs.mmActivateLargeRBChecked;
     if (!kvs.declRunParam) kvs.ui.sporociloOkno(QStringLiteral("LARGE RB is ") + stanje);
-}
-
-int izvediInStej(TKVS& kvs, TPoizvedba& stavek, const QString& oznaka, int& napak,
-                 QStringList& seznam, bool& nadaljuj, QString& stevec) {
-    try {
-        stavek.izvedi();
-        kvs.osOracle.commit();
-    } catch (const std::exception& e) {
-        const QString m = sporociloNapake(e);
-        ++napak;
-        stevec = QString::number(napak);
-        // an automated run has nobody to ask: it goes on (said on standard error unattended)
-        if (kvs.pAutomatika) {
-            if (kvs.p_paketno) kvs.ui.sporociloOkno(oznaka + u':' + m);
-        } else if (sporocilo(kvs, oznaka + u':' + m, tsOpozorilo, gumb::Da | gumb::Ne, 0) ==
-                   gumb::rNe) {
-            nadaljuj = false;
-        }
-        seznam << oznaka + u':' + m;
-    }
-    return napak;
 }
 
 void izvediSQL(TKVS& kvs, const QString& besedilo) {

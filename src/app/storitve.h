@@ -33,6 +33,12 @@ void pokaziRezultat(TKVS& kvs, const QString& datoteka);
 // --- statement texts and statements ---
 QString zamenjave(const TKVS& kvs, const QString& niz, const QString& tip = QStringLiteral("SQL"));
 QString zamenjajNiz(const QString& besedilo, const QString& predpona, const QString& zamenjava);
+// Switches the named triggers of the owner's table (none named: every trigger the dictionary
+// lists for it) to stanje ("ENABLE"/"DISABLE"), recorded in ZEVO_UTIL.KVS_PROZILCI while off.
+// A failure raises EBazaNapaka.
+void preklopiProzilce(TKVS& kvs, const QString& lastnik, const QString& tabela,
+                      const QStringList& prozilci, const QString& stanje);
+// The general refresh's switch: only in replication mode.
 void preklopiTrigerje(TKVS& kvs, const QString& lastnik, const QString& tabela,
                       const QString& stanje);
 // Switches on the triggers of the connected user's tables that a killed run left off (recorded
@@ -42,8 +48,6 @@ void obnoviProzilce(TKVS& kvs);
 // so that obnoviProzilce finds what a killed run left off.
 void zapisiIzklop(TKVS& kvs, const QString& lastnik, const QString& tabela, bool izklop);
 void mmActivateLargeRBClick(TKVS& kvs);
-int izvediInStej(TKVS& kvs, TPoizvedba& stavek, const QString& oznaka, int& napak,
-                 QStringList& seznam, bool& nadaljuj, QString& stevec);
 void izvediSQL(TKVS& kvs, const QString& besedilo);
 QString stevecAliNic(const QString& besedilo);
 // The next item of a comma list: the text before the first comma, trimmed; the list keeps at

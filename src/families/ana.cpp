@@ -535,7 +535,7 @@ void registrirajAnalize() {
     druzine::registrirajOsvezevanje(QStringLiteral("ANALIZEHC"), [](TKVS& kvs) {
         kvs.pAutomatika = true;
         // the check-only box keeps its state; --samo-preverjanje still asks for a check
-        if (kvs.p_samoPreverjanjeUkaz) kvs.tabOsveziAnaMedHC.cbAHCTest = true;
+        if (kvs.currSamoPreverjanje) kvs.tabOsveziAnaMedHC.cbAHCTest = true;
         mmAnalizemedpodatkovOsvClick(kvs);
         btAHCOsveziClick(kvs);
     });

@@ -8,7 +8,6 @@
 #include "storitve.h"
 #include "tabele.h"
 
-#include <QDate>
 #include <QDir>
 
 #include <exception>
@@ -53,22 +52,6 @@ std::vector<QString*> stevciOpisa(const TOpisDruzine& o) {
     return s;
 }
 
-// The summary lines: the first with today's date and "  REFRESH:", the others indented as far.
-QStringList povzetek(TKVS& kvs, const TOpisDruzine& o) {
-    QStringList r;
-    for (size_t i = 0; i < o.tabele.size(); ++i) {
-        const TOpisDruzine::TTabela& t = o.tabele[i];
-        QString v = i == 0 ? QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")) +
-                                 QStringLiteral("  REFRESH:") + u' '
-                           : QString(21, u' ');
-        v += kvs.currUser + t.oznaka + *t.novih;
-        if (o.zUpd) v += QStringLiteral("  UPD:") + *t.popravkov;
-        v += QStringLiteral("  ERR:") + *t.napak;
-        r << v;
-    }
-    return r;
-}
-
 } // namespace
 
 TFiksniTek::TFiksniTek(TKVS& kvs, const TOpisDruzine& opis) : fKvs(kvs), fOpis(opis) {}
@@ -87,13 +70,13 @@ void TFiksniTek::pripravi(TPoizvedba& q, const QStringList& vrstice,
 bool TFiksniTek::naslednja(int tabela, bool prva) {
     TXBase& t = *fOpis.tabele[static_cast<size_t>(tabela)].dbf;
     if (prva) {
-        fTek->napredek(fOpis.tabele[static_cast<size_t>(tabela)].ime, t.RecordCount());
+        fTek->zacniTabelo(tabela, t.RecordCount());
         t.GotoBOF();
     } else {
         t.GotoNext();
     }
     if (t.Eof()) {
-        fTek->koncajVrstice();
+        fTek->koncajTabelo(tabela);
         return false;
     }
     return fTek->vrstica(indeks(tabela, Prebranih));
@@ -124,8 +107,35 @@ void osveziFiksno(TKVS& kvs, const TOpisDruzine& o, const std::function<void(TFi
     TFiksniTek t(kvs, o);
     t.fSamoPreverjanje = o.samoPreverjanje && *o.samoPreverjanje;
     t.fTek.emplace(kvs, stevciOpisa(o), TFiksniTek::Napak);
+    t.fTek->samoPreverjanje(t.fSamoPreverjanje);
+    t.fTek->vrstaRegistra(o.vrsta);
+    for (size_t i = 0; i < o.tabele.size(); ++i) {
+        const int n = static_cast<int>(i);
+        TTabelaTeka tt;
+        tt.ime = o.tabele[i].oznaka.trimmed();
+        tt.ime = tt.ime.left(tt.ime.indexOf(u' '));
+        tt.oznaka = o.tabele[i].oznaka;
+        tt.prebranih = t.indeks(n, TFiksniTek::Prebranih);
+        tt.novih = t.indeks(n, TFiksniTek::Novih);
+        tt.razlicnih = t.indeks(n, TFiksniTek::Popravkov);
+        tt.napak = t.indeks(n, TFiksniTek::Napak);
+        tt.zUpd = o.zUpd;
+        tt.praznaNic = true;
+        t.fTek->dodajTabelo(tt);
+    }
     t.fTek->pocistiStevce();
     kvs.ui.obdelajSporocila();
+    // a table refused before its first row: every table journaled so, registry "D", no
+    // closing message
+    const auto zavrni = [&](const QString& razlog) {
+        for (size_t i = 0; i < o.tabele.size(); ++i)
+            t.fTek->zavrniTabelo(static_cast<int>(i), i == 0 ? razlog : QString());
+        if (t.fRez) t.fRez->zapri();
+        TTek::TZakljucek z;
+        z.brezSporocil = true;
+        z.vrstaRegistra = o.vrsta;
+        t.fTek->zakljuci(z);
+    };
     // 6. the result file where its path field says (its folder made there)
     QString pot = lokalnaPot(o.pot ? *o.pot : kvs.currSaveDir);
     if (!pot.isEmpty() && !pot.endsWith(u'/')) pot += u'/';
@@ -134,13 +144,11 @@ void osveziFiksno(TKVS& kvs, const TOpisDruzine& o, const std::function<void(TFi
     t.fTek->rezultatNapak(&*t.fRez, [&t] { return t.fVrsticaNapake; });
     // 7. the files where they are read: currSaveDir
     for (const QString& ime : o.obstajati)
-        if (TManifestPrenosa::poisciVImeniku(kvs.currSaveDir, ime).isEmpty()) {
-            kvs.ui.sporociloOkno(QStringLiteral("Datoteka ") + kvs.currSaveDir + ime +
-                                 QStringLiteral(" ne obstaja"));
-            return;
-        }
+        if (TManifestPrenosa::poisciVImeniku(kvs.currSaveDir, ime).isEmpty())
+            return zavrni(QStringLiteral("Datoteka ") + kvs.currSaveDir + ime +
+                          QStringLiteral(" ne obstaja"));
     for (const TOpisDruzine::TTabela& tab : o.tabele)
-        if (!odpriDBF(kvs, *tab.dbf, tab.ime, tab.iskalnoPolje)) return;
+        if (!odpriDBF(kvs, *tab.dbf, tab.ime, tab.iskalnoPolje)) return zavrni(QString());
     // the set as its preparation wrote it, before the first write
     QStringList datoteke;
     for (const TOpisDruzine::TTabela& tab : o.tabele) {
@@ -148,18 +156,7 @@ void osveziFiksno(TKVS& kvs, const TOpisDruzine& o, const std::function<void(TFi
         datoteke << p << p.chopped(4) + QStringLiteral(".DBT");
     }
     datoteke << kvs.currSaveDir + QStringLiteral("ZEVOMEMO.txt");
-    if (!preveriDatotekePrenosa(kvs, datoteke)) {
-        t.fTek->oznaciNapako();
-        t.fRez->zapri();
-        TTek::TZakljucek z;
-        z.dnevnik = povzetek(kvs, o);
-        z.vrstaRegistra = o.vrsta;
-        const bool avtomatika = kvs.pAutomatika;
-        kvs.pAutomatika = true; // no closing question or message after a refusal
-        t.fTek->zakljuci(z);
-        kvs.pAutomatika = avtomatika;
-        return;
-    }
+    if (!preveriDatotekePrenosa(kvs, datoteke)) return zavrni(QString());
     // 8.–9. the family's statements and loops
     zanke(t);
     // 10.–13.
@@ -182,11 +179,7 @@ void osveziFiksno(TKVS& kvs, const TOpisDruzine& o, const std::function<void(TFi
     z.vprasanje = (t.fSamoPreverjanje ? o.konecPreverjanja : o.konecOsvezevanja) + kvs.tabela +
                   QStringLiteral(".       PREGLED?") + sCrlf;
     z.obvestilo = o.konec;
-    z.dnevnik = povzetek(kvs, o);
-    // a check-only run is marked after the counters
-    if (t.fSamoPreverjanje) z.dnevnik.first() += QStringLiteral("  SAMO PREVERJANJE");
     z.vrstaRegistra = o.vrsta;
-    z.samoPreverjanje = t.fSamoPreverjanje;
     t.fTek->zakljuci(z);
     // 14.
     kvs.ui.pokaziStran(QStringLiteral("TabNull"));

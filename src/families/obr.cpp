@@ -333,6 +333,7 @@ void TObrazci::obrazec() {
 void TObrazci::poljaObrazca(const QString& sifraDbf, qint64 id, bool novi, bool preskoci) {
     TXBase& d = kvs.taDBF2;
     for (bool ima = polja.prvi(sifraDbf); ima; ima = polja.naslednji()) {
+        if (!t.tek().tece()) break; // the stop ends the form's children too
         if (preskoci) continue;
         ++t.stevec(Polja, TFiksniTek::Prebranih);
         const QString ordin = d.GetFieldByName(QStringLiteral("ORDIN901")).trimmed();
@@ -392,6 +393,7 @@ void TObrazci::poljaObrazca(const QString& sifraDbf, qint64 id, bool novi, bool 
 void TObrazci::postavkeObrazca(const QString& sifraDbf, qint64 id, bool novi, bool preskoci) {
     TXBase& d = kvs.taDBF3;
     for (bool ima = postavke.prvi(sifraDbf); ima; ima = postavke.naslednji()) {
+        if (!t.tek().tece()) break;
         if (preskoci) continue;
         ++t.stevec(Postavke, TFiksniTek::Prebranih);
         fRazlog.clear();
@@ -497,12 +499,12 @@ void btPrekiniObrClick(TKVS& kvs) {
 void registrirajObrazce() {
     druzine::registrirajOsvezevanje(QStringLiteral("OBR"), [](TKVS& kvs) {
         if (!kvs.runParamvalue4.isEmpty()) kvs.tabOsveziOBR.edPotOBR = kvs.currSaveDir;
-        kvs.tabOsveziOBR.cbOBRsamoPreverjanje = kvs.p_samoPreverjanjeUkaz;
+        kvs.tabOsveziOBR.cbOBRsamoPreverjanje = kvs.currSamoPreverjanje;
         mmOsveziObrClick(kvs);
         btOsveziOBRClick(kvs);
     });
     druzine::registrirajPripravo(QStringLiteral("OBR"), [](TKVS& kvs) {
-        kvs.tabOsveziOBR.cbOBRsamoPreverjanje = kvs.p_samoPreverjanjeUkaz;
+        kvs.tabOsveziOBR.cbOBRsamoPreverjanje = kvs.currSamoPreverjanje;
         mmPripraviObrazciClick(kvs);
         btPripraviObrClick(kvs);
     });

@@ -4,6 +4,7 @@
 #include "besedilo.h"
 #include "generiraj.h"
 #include "kontekst.h"
+#include "korak.h"
 #include "manifest.h"
 #include "napaka.h"
 #include "nastavitve.h"
@@ -223,42 +224,8 @@ void pripraviPalete(TKVS& kvs) {
 
 namespace {
 
-// One pass's counters, shown in the page's boxes.
-struct TStevci {
-    int vseh = 0, novih = 0, napak = 0;
-    QString *pVseh, *pNovih, *pNapak;
-    void pokazi() const {
-        *pVseh = vseh ? QString::number(vseh) : QString();
-        *pNovih = novih ? QString::number(novih) : QString();
-        *pNapak = napak ? QString::number(napak) : QString();
-    }
-};
-
-// A statement of the refresh: through the schema substitution, its binds declared.
-void pripravi(TKVS& kvs, TPoizvedba& q, const QString& besedilo,
-              const std::vector<std::pair<QString, TTipSpremenljivke>>& vezave) {
-    q.sqlNastavi(zamenjave(kvs, besedilo));
-    for (const auto& [ime, tip] : vezave)
-        q.deklariraj(ime, tip);
-}
-
-// The first column of a look-up's row, 0 when there is none.
-qint64 najdi(TPoizvedba& q, const QString& ime, const QVariant& v) {
-    q.nastavi(ime, v);
-    q.odpri();
-    const qint64 r = q.eof() ? 0 : q.polje(0).celo();
-    q.zapri();
-    return r;
-}
-
-bool obstaja(TPoizvedba& q, const std::vector<std::pair<QString, QVariant>>& v) {
-    for (const auto& [ime, vrednost] : v)
-        q.nastavi(ime, vrednost);
-    q.odpri();
-    const bool r = !q.eof();
-    q.zapri();
-    return r;
-}
+using T = TTipSpremenljivke;
+using TSifre = std::vector<qint64>;
 
 // A date the source connection wrote as text ("12.03.2024" or "12.03.2024 10:15:00"), or null.
 QVariant datum(const QString& besedilo) {
@@ -281,213 +248,140 @@ QVariant decimalno(const QString& besedilo) {
     return v;
 }
 
-} // namespace
-
-namespace {
-
-using T = TTipSpremenljivke;
-
-// palettes
-void prehodPalet(TKVS& kvs, QStringList& memo, bool& nadaljuj, TStevci& pal) {
-    TabOsvPal& s = kvs.tabOsvPal;
-    TXBase& t = kvs.taDBF;
-    TPoizvedba odd(&kvs.osOracle), obst(&kvs.osOracle), ins(&kvs.osOracle);
-    pripravi(kvs, odd,
-             QStringLiteral("select sifra031 from homa.kr031org where code_031=:code_031"),
-             {{QStringLiteral("code_031"), T::Niz}});
-    pripravi(kvs, obst, QStringLiteral("select * from homa.ka116pal where code_116=:code_116"),
-             {{QStringLiteral("code_116"), T::Niz}});
-    pripravi(kvs, ins,
-             QStringLiteral("insert into homa.ka116pal\n (SIFRA116, DATUMIPL, USER_IPL, CODE_116, "
-                            "DESC_116, SERV_116, STAT_116, SIFRA031)\n  values\n "
-                            "(homa.getSequence('KA116PAL'),sysdate,'ZEV',:CODE_116,:DESC_116,:"
-                            "SERV_116,:STAT_116,: SIFRA031)"),
-             {{QStringLiteral("SIFRA031"), T::Celo}});
-    for (t.GotoBOF(); !t.Eof() && nadaljuj; t.GotoNext()) {
-        ++pal.vseh;
-        const QString oddelek = t.GetFieldByName(QStringLiteral("CODE_031"));
-        const qint64 sifra031 = najdi(odd, QStringLiteral("code_031"), oddelek);
-        if (sifra031 != 0) {
-            const QString koda = t.GetFieldByName(QStringLiteral("CODE_116"));
-            if (!obstaja(obst, {{QStringLiteral("code_116"), koda}})) {
-                ++pal.novih;
-                for (const char* p : {"CODE_116", "DESC_116", "SERV_116", "STAT_116"})
-                    ins.nastavi(QLatin1String(p), t.GetFieldByName(QLatin1String(p)));
-                ins.nastavi(QStringLiteral("SIFRA031"), sifra031);
-                izvediInStej(kvs, ins, QStringLiteral("PALETE"), pal.napak, memo, nadaljuj,
-                             s.edPalNap);
-            }
-        } else {
-            ++pal.napak;
-            memo << QStringLiteral("Ni oddelka ") + oddelek;
-        }
-        pal.pokazi();
-        kvs.ui.obdelajSporocila();
-    }
-    t.Close();
+// a number a look-up found (0: none, bound null) or a value, declared with its type
+void vezi(TPoizvedba& q, const QString& ime, T tip, const QVariant& v) {
+    q.deklariraj(ime, tip);
+    q.nastavi(ime, v);
+}
+QVariant sifra(qint64 v) {
+    return v ? QVariant(v) : QVariant();
 }
 
-// services before links: a new service's links then find it
-void prehodStoritev(TKVS& kvs, QStringList& memo, bool& nadaljuj, TStevci& sto) {
+// The three passes as table steps, in the order palettes, services, links (a new service's
+// links then find it); nothing is ever updated.
+std::vector<TKorakTabele> korakiPalet(TKVS& kvs) {
     TabOsvPal& s = kvs.tabOsvPal;
-    TXBase& t = kvs.taDBF2;
-    TPoizvedba dav(&kvs.osOracle), art(&kvs.osOracle), obst(&kvs.osOracle), ins(&kvs.osOracle);
-    pripravi(kvs, dav,
-             QStringLiteral("select sifra170 from homa.pr170dk0 where code_170=:code_170"),
-             {{QStringLiteral("code_170"), T::Niz}});
-    pripravi(kvs, art,
-             QStringLiteral("select sifra010 from homa.ka010res where code_010=:code_010"),
-             {{QStringLiteral("code_010"), T::Niz}});
-    pripravi(kvs, obst, QStringLiteral("select * from homa.ka011nhc where code_011=:code_011"),
-             {{QStringLiteral("code_011"), T::Niz}});
-    pripravi(kvs, ins,
-             QStringLiteral(
-                 "insert into homa.ka011nhc\n (SIFRA011, TYPE_011, OPIS_011, SSIF_K05, KOL__011, "
-                 "SSIF_P23, SIFRA081,\n  SSIF_P11, SSIF_Z07, CODE_011, SIFRA170, SSIF_Z17, "
-                 "COEF_011, SIFRA013,\n  KONTO011, DATUMIPL, USER_IPL, DATOD011, DATDO011, "
-                 "SSIF_Z68, SSIF_Z67,\n  DODOP011, DEJOB011, SIFRA010, STAT_011, DECL_011, "
-                 "SSIF_P20, INFO_011)\n  values\n (homa.getSequence('KA011NHC'),:TYPE_011,:"
-                 "OPIS_011,:SSIF_K05,:KOL__011,:SSIF_P23,:SIFRA081,\n  :SSIF_P11, :SSIF_Z07,:"
-                 "CODE_011,:SIFRA170,:SSIF_Z17,:COEF_011,:SIFRA013,\n  :KONTO011,sysdate,'ZEV',"
-                 ":DATOD011,:DATDO011,:SSIF_Z68,:SSIF_Z67,\n  :DODOP011,:DEJOB011,:SIFRA010,:"
-                 "STAT_011,:DECL_011,:SSIF_P20,:INFO_011 )"),
-             {{QStringLiteral("KOL__011"), T::Celo},
-              {QStringLiteral("SIFRA170"), T::Celo},
-              {QStringLiteral("SIFRA010"), T::Celo},
-              {QStringLiteral("DATOD011"), T::Datum},
-              {QStringLiteral("DATDO011"), T::Datum},
-              {QStringLiteral("COEF_011"), T::Realno}});
-    for (t.GotoBOF(); !t.Eof() && nadaljuj; t.GotoNext()) {
-        const QString davek = t.GetFieldByName(QStringLiteral("CODE_170"));
-        const QString artikel = t.GetFieldByName(QStringLiteral("CODE_010"));
-        const qint64 sifra170 = najdi(dav, QStringLiteral("code_170"), davek);
-        const qint64 sifra010 =
-            artikel.isEmpty() ? 0 : najdi(art, QStringLiteral("code_010"), artikel);
-        ++sto.vseh;
-        if (sifra170 != 0 && (sifra010 != 0 || artikel.isEmpty())) {
-            const QString koda = t.GetFieldByName(QStringLiteral("CODE_011"));
-            if (!obstaja(obst, {{QStringLiteral("code_011"), koda}})) {
-                ++sto.novih;
-                for (const QString& p : datoteke()[2].polja) {
-                    if (p == QLatin1String("CODE_170") || p == QLatin1String("CODE_010")) continue;
-                    const QString v = t.GetFieldByName(p);
-                    if (p == QLatin1String("DATOD011") || p == QLatin1String("DATDO011"))
-                        ins.nastavi(p, datum(v));
-                    else if (p == QLatin1String("COEF_011"))
-                        ins.nastavi(p, decimalno(v));
-                    else
-                        ins.nastavi(p, v);
-                }
-                ins.nastavi(QStringLiteral("SIFRA170"), sifra170);
-                ins.nastavi(QStringLiteral("SIFRA010"),
-                            artikel.isEmpty() ? QVariant() : QVariant(sifra010));
-                izvediInStej(kvs, ins, QStringLiteral("STORITVE"), sto.napak, memo, nadaljuj,
-                             s.ed011Nap);
-            }
-        } else {
-            ++sto.napak;
-            if (!artikel.isEmpty() && sifra010 == 0)
-                memo << QStringLiteral("Ni artikla ") + artikel;
-            if (sifra170 == 0) memo << QStringLiteral("Ni davka ") + davek;
-        }
-        sto.pokazi();
-        kvs.ui.obdelajSporocila();
-    }
-    t.Close();
-}
+    std::vector<TKorakTabele> k(3);
+    k[0].datoteka = 0;
+    k[0].oznaka = QStringLiteral("PALETE");
+    k[0].tabela = QStringLiteral("KA116PAL");
+    k[0].vrsta = {&s.edPalVseh, &s.edPalN, &s.edPalPopr, &s.edPalNap};
+    k[0].iskanja = {{"CODE_031",
+                     QStringLiteral("select sifra031 from homa.kr031org where code_031=:code_031"),
+                     "code_031", "Ni oddelka "}};
+    k[0].obstojeca = QStringLiteral("select * from homa.ka116pal where code_116=:code_116");
+    k[0].veziObstojeco = [](TPoizvedba& q, TXBase& t, const TSifre&) {
+        q.nastavi(QStringLiteral("code_116"), t.GetFieldByName(QStringLiteral("CODE_116")));
+    };
+    k[0].vstavi = QStringLiteral(
+        "insert into homa.ka116pal\n (SIFRA116, DATUMIPL, USER_IPL, CODE_116, DESC_116, SERV_116, "
+        "STAT_116, SIFRA031)\n  values\n (homa.getSequence('KA116PAL'),sysdate,'ZEV',:CODE_116,:"
+        "DESC_116,:SERV_116,:STAT_116,: SIFRA031)");
+    k[0].pravilo = TKorakTabele::Nikoli;
+    k[0].vezi = [](TPoizvedba& q, TXBase& t, const TSifre& n, TKVS&) {
+        for (const char* p : {"CODE_116", "DESC_116", "SERV_116", "STAT_116"})
+            q.nastavi(QLatin1String(p), t.GetFieldByName(QLatin1String(p)));
+        vezi(q, QStringLiteral("SIFRA031"), T::Celo, n[0]);
+    };
 
-// links
-void prehodPovezav(TKVS& kvs, QStringList& memo, bool& nadaljuj, TStevci& pov) {
-    TabOsvPal& s = kvs.tabOsvPal;
-    TXBase& t = kvs.taDBF1;
-    TPoizvedba p116(&kvs.osOracle), p011(&kvs.osOracle), obst(&kvs.osOracle), ins(&kvs.osOracle);
-    pripravi(kvs, p116,
-             QStringLiteral("select sifra116 from homa.ka116pal where code_116=:code_116"),
-             {{QStringLiteral("code_116"), T::Niz}});
-    pripravi(kvs, p011,
-             QStringLiteral("select sifra011 from homa.ka011nhc where code_011=:code_011"),
-             {{QStringLiteral("code_011"), T::Niz}});
-    pripravi(kvs, obst,
-             QStringLiteral(
-                 "select * from homa.po116nhc where sifra116=:sifra116 and sifra011=:sifra011"),
-             {{QStringLiteral("sifra116"), T::Celo}, {QStringLiteral("sifra011"), T::Celo}});
-    pripravi(kvs, ins,
-             QStringLiteral("insert into homa.po116nhc\n (SIFRA116, SIFRA011, IDPO_116)\n  "
-                            "values\n (:SIFRA116,:SIFRA011,homa.getSequence('PO116NHC'))"),
-             {{QStringLiteral("SIFRA116"), T::Celo}, {QStringLiteral("SIFRA011"), T::Celo}});
-    for (t.GotoBOF(); !t.Eof() && nadaljuj; t.GotoNext()) {
-        const QString storitev = t.GetFieldByName(QStringLiteral("CODE_011"));
-        const QString paleta = t.GetFieldByName(QStringLiteral("CODE_116"));
-        const qint64 sifra011 = najdi(p011, QStringLiteral("code_011"), storitev);
-        const qint64 sifra116 = najdi(p116, QStringLiteral("code_116"), paleta);
-        ++pov.vseh;
-        if (sifra011 != 0 && sifra116 != 0) {
-            if (!obstaja(obst, {{QStringLiteral("sifra116"), sifra116},
-                                {QStringLiteral("sifra011"), sifra011}})) {
-                ++pov.novih;
-                ins.nastavi(QStringLiteral("SIFRA116"), sifra116);
-                ins.nastavi(QStringLiteral("SIFRA011"), sifra011);
-                izvediInStej(kvs, ins, QStringLiteral("PO116NHC"), pov.napak, memo, nadaljuj,
-                             s.ed116Nap);
-            }
-        } else {
-            ++pov.napak;
-            if (sifra011 == 0) memo << QStringLiteral("Ni storitve ") + storitev;
-            if (sifra116 == 0) memo << QStringLiteral("Ni palete ") + paleta;
+    k[1].datoteka = 1;
+    k[1].oznaka = QStringLiteral("STORITVE");
+    k[1].tabela = QStringLiteral("KA011NHC");
+    k[1].vrsta = {&s.ed011Vseh, &s.ed011N, &s.ed011Popr, &s.ed011Nap};
+    // the article first: its missing line comes before the tax's
+    k[1].iskanja = {
+        {"CODE_010", QStringLiteral("select sifra010 from homa.ka010res where code_010=:code_010"),
+         "code_010", "Ni artikla ", true},
+        {"CODE_170", QStringLiteral("select sifra170 from homa.pr170dk0 where code_170=:code_170"),
+         "code_170", "Ni davka "}};
+    k[1].obstojeca = QStringLiteral("select * from homa.ka011nhc where code_011=:code_011");
+    k[1].veziObstojeco = [](TPoizvedba& q, TXBase& t, const TSifre&) {
+        q.nastavi(QStringLiteral("code_011"), t.GetFieldByName(QStringLiteral("CODE_011")));
+    };
+    k[1].vstavi = QStringLiteral(
+        "insert into homa.ka011nhc\n (SIFRA011, TYPE_011, OPIS_011, SSIF_K05, KOL__011, SSIF_P23, "
+        "SIFRA081,\n  SSIF_P11, SSIF_Z07, CODE_011, SIFRA170, SSIF_Z17, COEF_011, SIFRA013,\n  "
+        "KONTO011, DATUMIPL, USER_IPL, DATOD011, DATDO011, SSIF_Z68, SSIF_Z67,\n  DODOP011, "
+        "DEJOB011, SIFRA010, STAT_011, DECL_011, SSIF_P20, INFO_011)\n  values\n "
+        "(homa.getSequence('KA011NHC'),:TYPE_011,:OPIS_011,:SSIF_K05,:KOL__011,:SSIF_P23,:"
+        "SIFRA081,\n  :SSIF_P11, :SSIF_Z07,:CODE_011,:SIFRA170,:SSIF_Z17,:COEF_011,:SIFRA013,\n  "
+        ":KONTO011,sysdate,'ZEV',:DATOD011,:DATDO011,:SSIF_Z68,:SSIF_Z67,\n  :DODOP011,:DEJOB011,"
+        ":SIFRA010,:STAT_011,:DECL_011,:SSIF_P20,:INFO_011 )");
+    k[1].pravilo = TKorakTabele::Nikoli;
+    k[1].vezi = [](TPoizvedba& q, TXBase& t, const TSifre& n, TKVS&) {
+        for (const QString& p : datoteke()[2].polja) {
+            if (p == QLatin1String("CODE_170") || p == QLatin1String("CODE_010")) continue;
+            const QString v = t.GetFieldByName(p);
+            if (p == QLatin1String("DATOD011") || p == QLatin1String("DATDO011"))
+                vezi(q, p, T::Datum, datum(v));
+            else if (p == QLatin1String("COEF_011"))
+                vezi(q, p, T::Realno, decimalno(v));
+            else if (p == QLatin1String("KOL__011"))
+                vezi(q, p, T::Celo, v);
+            else
+                q.nastavi(p, v);
         }
-        pov.pokazi();
-        kvs.ui.obdelajSporocila();
-    }
-    t.Close();
+        vezi(q, QStringLiteral("SIFRA010"), T::Celo, sifra(n[0]));
+        vezi(q, QStringLiteral("SIFRA170"), T::Celo, sifra(n[1]));
+    };
+
+    k[2].datoteka = 2;
+    k[2].oznaka = QStringLiteral("PO116NHC");
+    k[2].tabela = QStringLiteral("PO116NHC");
+    k[2].vrsta = {&s.ed116Vseh, &s.ed116N, &s.ed116Popr, &s.ed116Nap};
+    k[2].iskanja = {
+        {"CODE_011", QStringLiteral("select sifra011 from homa.ka011nhc where code_011=:code_011"),
+         "code_011", "Ni storitve "},
+        {"CODE_116", QStringLiteral("select sifra116 from homa.ka116pal where code_116=:code_116"),
+         "code_116", "Ni palete "}};
+    k[2].obstojeca =
+        QStringLiteral("select * from homa.po116nhc where sifra116=:sifra116 and sifra011=:sifra011");
+    k[2].veziObstojeco = [](TPoizvedba& q, TXBase&, const TSifre& n) {
+        vezi(q, QStringLiteral("sifra116"), T::Celo, n[1]);
+        vezi(q, QStringLiteral("sifra011"), T::Celo, n[0]);
+    };
+    k[2].vstavi = QStringLiteral("insert into homa.po116nhc\n (SIFRA116, SIFRA011, IDPO_116)\n  "
+                                 "values\n (:SIFRA116,:SIFRA011,homa.getSequence('PO116NHC'))");
+    k[2].pravilo = TKorakTabele::Nikoli;
+    k[2].vezi = [](TPoizvedba& q, TXBase&, const TSifre& n, TKVS&) {
+        vezi(q, QStringLiteral("SIFRA116"), T::Celo, n[1]);
+        vezi(q, QStringLiteral("SIFRA011"), T::Celo, n[0]);
+    };
+    return k;
 }
 
 } // namespace
 
 void osveziPalete(TKVS& kvs, QStringList& memo) {
     TabOsvPal& s = kvs.tabOsvPal;
+    TPrenosVTeku tece(kvs);
+    uraStart(kvs);
     TZapriPalete zapri{kvs};
     if (!odpriPaleteDBF(kvs, false)) return;
-    bool nadaljuj = true;
     memo.clear();
-    TStevci pal{0, 0, 0, &s.edPalVseh, &s.edPalN, &s.edPalNap},
-        pov{0, 0, 0, &s.ed116Vseh, &s.ed116N, &s.ed116Nap},
-        sto{0, 0, 0, &s.ed011Vseh, &s.ed011N, &s.ed011Nap};
+    std::vector<TKorakTabele> koraki = korakiPalet(kvs);
+    TTekKorakov o(kvs, memo, {&kvs.taDBF, &kvs.taDBF2, &kvs.taDBF1}, koraki,
+                  QStringLiteral("PALETE"));
+    o.izvedi();
     for (QString* p : {&s.edPalPopr, &s.ed116Popr, &s.ed011Popr})
         p->clear();
-    prehodPalet(kvs, memo, nadaljuj, pal);
-    if (nadaljuj) prehodStoritev(kvs, memo, nadaljuj, sto);
-    if (nadaljuj) prehodPovezav(kvs, memo, nadaljuj, pov);
     // the report
-    const bool sporocila = !memo.isEmpty();
     const QString sp(16, u' ');
-    auto vrstaStevcev = [&](const char* oznaka, const TStevci& st) {
-        return sp + QLatin1String(oznaka) + QStringLiteral("\t\t") + stevecAliNic(*st.pVseh) +
-               u'\t' + stevecAliNic(*st.pNovih) + u'\t' + stevecAliNic(QString()) + u'\t' +
-               stevecAliNic(*st.pNapak) + QStringLiteral("\r\n");
+    auto vrstaStevcev = [&](const char* oznaka, const QString& vseh, const QString& novih,
+                            const QString& napak) {
+        return sp + QLatin1String(oznaka) + QStringLiteral("\t\t") + stevecAliNic(vseh) + u'\t' +
+               stevecAliNic(novih) + u'\t' + stevecAliNic(QString()) + u'\t' +
+               stevecAliNic(napak) + QStringLiteral("\r\n");
     };
     const QString povzetek =
         QStringLiteral("\r\n") + sp + QStringLiteral("tabela  \t\tvseh\tnovih\tpopr\tnapak\r\n") +
-        sp + QString(68, u'-') + QStringLiteral("\r\n") + vrstaStevcev("palete  ", pal) +
-        vrstaStevcev("povez.  ", pov) + vrstaStevcev("storitve", sto);
-    memo << povzetek;
-    {
-        QSaveFile f(QStringLiteral("napGrupe.txt"));
-        QStringEncoder e("windows-1250");
-        const QByteArray b = e.encode(memo.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
-        if (!f.open(QIODevice::WriteOnly) || f.write(b) != b.size() || !f.commit())
-            kvs.ui.sporociloOkno(QStringLiteral("Napaka pri pisanju v LOG datoteko"));
-    }
-    memo.clear();
-    memo << QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")) +
-                QStringLiteral(" REFRESH PALETE : ") + povzetek;
-    kvs.meDyn = memo;
-    DajVLog(kvs);
-    if (!kvs.pAutomatika) {
-        if (sporocila)
-            pokaziRezultat(kvs, QStringLiteral("napGrupe.txt"));
-        else
-            kvs.ui.sporociloOkno(QStringLiteral("KONEC osveževanja PALET !"));
-    }
+        sp + QString(68, u'-') + QStringLiteral("\r\n") +
+        vrstaStevcev("palete  ", s.edPalVseh, s.edPalN, s.edPalNap) +
+        vrstaStevcev("povez.  ", s.ed116Vseh, s.ed116N, s.ed116Nap) +
+        vrstaStevcev("storitve", s.ed011Vseh, s.ed011N, s.ed011Nap);
+    // a report of its own in the result folder: the groups' would overwrite it
+    zakljuciPorocilo(kvs, o.tek(), memo, povzetek, QStringLiteral("napPalete.txt"),
+                     QStringLiteral("PALETE"), {}, QStringLiteral("KONEC osveževanja PALET !"));
 }
 
 void mmPrPaleteClick(TKVS& kvs) {

@@ -16,6 +16,9 @@
 #include "tabele.h"
 #include "tek.h"
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 const QString sPar = QStringLiteral("HOMA.KA007PAR"), sVre = QStringLiteral("HOMA.PR107PAR"),
@@ -329,19 +332,6 @@ void osveziParametre(TKVS& kvs) {
     osveziFiksno(kvs, o, [](TFiksniTek& t) { TParametri(t).izvedi(); });
 }
 
-void preklopiTrigerjeParametrov(TKVS& kvs, const char* nacin) {
-    TPoizvedba q(&kvs.osOracle);
-    for (const char* p : {"BTKA007PAR", "BTPR107PAR", "BTPR207EXT"}) {
-        try {
-            q.sqlNastavi(
-                QStringLiteral("ALTER TRIGGER %1 %2").arg(QLatin1String(p), QLatin1String(nacin)));
-            q.izvedi();
-        } catch (const EBazaNapaka&) {
-            // a trigger that cannot be switched (rights, a missing trigger) is left as it is
-        }
-    }
-}
-
 void mmPripraviParametriClick(TKVS& kvs) {
     kvs.aktivnaStran = QStringLiteral("tabPripravaParametri");
     kvs.ui.pokaziStran(kvs.aktivnaStran);
@@ -364,10 +354,18 @@ void btOsveziParamClick(TKVS& kvs) {
     nastaviInitParam(kvs);
     // the triggers come back on however the run ends (after the frame rolled back what an error
     // left open)
-    TStrazaProzilcev prozilci(
-        [&kvs](const QString& nacin) { preklopiTrigerjeParametrov(kvs, qPrintable(nacin)); });
+    const QString lastnik =
+        (kvs.currUserAsHoma.isEmpty() ? kvs.currUser : kvs.currUserAsHoma).toUpper();
+    const bool samoPreverjanje = kvs.tabOsveziParametri.cbOsveziParametri;
+    std::vector<std::unique_ptr<TStrazaProzilcev>> prozilci;
+    for (const char* t : {"KA007PAR", "PR107PAR", "PR207EXT"})
+        prozilci.push_back(std::make_unique<TStrazaProzilcev>(
+            kvs, lastnik, QLatin1String(t),
+            QStringList{QStringLiteral("BT") + QLatin1String(t)},
+            samoPreverjanje));
     osveziParametre(kvs);
-    prozilci.vklopi();
+    for (auto& p : prozilci)
+        p->vklopi();
 }
 
 void btParPrekiniClick(TKVS& kvs) {
@@ -377,13 +375,13 @@ void btParPrekiniClick(TKVS& kvs) {
 void registrirajParametre() {
     druzine::registrirajOsvezevanje(QStringLiteral("PARAM"), [](TKVS& kvs) {
         // as the system does: the print-form box is the one cleared
-        kvs.tabOsveziOBR.cbOBRsamoPreverjanje = kvs.p_samoPreverjanjeUkaz;
-        kvs.tabOsveziParametri.cbOsveziParametri = kvs.p_samoPreverjanjeUkaz;
+        kvs.tabOsveziOBR.cbOBRsamoPreverjanje = kvs.currSamoPreverjanje;
+        kvs.tabOsveziParametri.cbOsveziParametri = kvs.currSamoPreverjanje;
         mmOsveziParametriClick(kvs);
         btOsveziParamClick(kvs);
     });
     druzine::registrirajPripravo(QStringLiteral("PARAM"), [](TKVS& kvs) {
-        kvs.tabOsveziOBR.cbOBRsamoPreverjanje = kvs.p_samoPreverjanjeUkaz;
+        kvs.tabOsveziOBR.cbOBRsamoPreverjanje = kvs.currSamoPreverjanje;
         mmPripraviParametriClick(kvs);
         btPripravaParClick(kvs);
     });

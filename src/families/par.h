@@ -10,7 +10,6 @@ void pripraviParametre(TKVS& kvs);
 void osveziParametre(TKVS& kvs);
 // "ALTER TRIGGER BTKA007PAR <nacin>" and the same for BTPR107PAR and BTPR207EXT, each on its own,
 // errors ignored, in the connected user's schema.
-void preklopiTrigerjeParametrov(TKVS& kvs, const char* nacin);
 
 void mmPripraviParametriClick(TKVS& kvs);
 void btPripravaParClick(TKVS& kvs);

@@ -453,12 +453,12 @@ void registrirajSKS() {
         // the run's transfer set (parameter 5) is where the result file goes too
         if (!kvs.runParamvalue4.isEmpty()) kvs.tabOsveziSKS.edPotSKS = kvs.currSaveDir;
         // --samo-preverjanje makes every refresh of the run check only
-        kvs.tabOsveziSKS.cbSKSsamoPreverjanje = kvs.p_samoPreverjanjeUkaz;
+        kvs.tabOsveziSKS.cbSKSsamoPreverjanje = kvs.currSamoPreverjanje;
         mmOsveziSKSClick(kvs);
         btOsveziSKSClick(kvs);
     });
     druzine::registrirajPripravo(QStringLiteral("SKS"), [](TKVS& kvs) {
-        kvs.tabOsveziSKS.cbSKSsamoPreverjanje = kvs.p_samoPreverjanjeUkaz;
+        kvs.tabOsveziSKS.cbSKSsamoPreverjanje = kvs.currSamoPreverjanje;
         mmPripraviSKSClick(kvs);
         btPripravaSKSClick(kvs);
     });

@@ -6,6 +6,7 @@
 #include "nacrt.h"
 #include "napaka.h"
 #include "nastavitve.h"
+#include "porocilo.h"
 #include "preverjanje.h"
 #include "stevilcenje.h"
 #include "storitve.h"
@@ -104,16 +105,17 @@ private:
         s.btOsvPrekiniEnabled = false;
     }
     bool pripravi();
-    void zapisiNeuspeh();
+    void zapisiNeuspeh(bool zavrnjena);
     QString dnevnik() const;
     void vrstica();
     bool obstaja();
     QStringList razlike();
-    void vstavi();
+    bool vstavi();
     void popravi();
     void zakljuci();
     QString kljucDolgega(const tipKolone& k);
     QString manjkaDolgo();
+    bool fStevilcenjeVzeto = false;
     std::vector<int> fDolgi; // columns whose values may come through the long-text store
     QVariant vrednost(int i, bool dopolni);
     QString vrsticaKljuca(QLatin1StringView predpona) const;
@@ -146,6 +148,19 @@ bool TOsvezevanjeSplosno::pripravi() {
                                        &s.edOsvDodanih, &s.edOsvPopravljenih, &s.edOsvNapak},
                  Napak);
     fTek->pocistiStevce();
+    {
+        TTabelaTeka t;
+        t.ime = n().tabela.toUpper();
+        t.oznaka = QStringLiteral("  ") + t.ime + QStringLiteral("  INS:");
+        t.prebranih = Zapisov;
+        t.novih = Novih;
+        t.razlicnih = Razlicnih;
+        t.vstavljenih = Dodanih;
+        t.popravljenih = Popravljenih;
+        t.napak = Napak;
+        fTek->dodajTabelo(t);
+    }
+    fTek->samoPreverjanje(s.cbSamoPregled);
     fTek->rezultatNapak(&*fRez, [this] { return vrsticaKljuca(QLatin1StringView("NAPAKA: ")); });
     // 4. auto numbering
     if (!n().napakaStevilcenja.isEmpty()) {
@@ -182,6 +197,16 @@ bool TOsvezevanjeSplosno::pripravi() {
         return false;
     }
     preveriPoljaDBF(n(), dbf);
+    // without the mark no row may be written: a hand-made set that lacks it would "refresh"
+    // every row as new or changed and write none
+    fStPopravi = dbf.GetFieldNumberFromName(QStringLiteral("POPRAVI"));
+    if (fStPopravi <= 0) {
+        fKvs.ui.sporociloOkno(QStringLiteral("Tabela %1 nima polja POPRAVI (C 1, \"*\" dovoli "
+                                             "zapis vrstice): nobene vrstice ni mogoče zapisati.")
+                                  .arg(dbf.Filename()));
+        omogociGumbe();
+        return false;
+    }
     fVrstica.emplace(dbf, n());
     for (size_t i = 0; i < n().stolpci.size(); ++i)
         if (n().stolpci[i].vrsta.dolgo) fDolgi.push_back(static_cast<int>(i));
@@ -194,7 +219,6 @@ bool TOsvezevanjeSplosno::pripravi() {
         dodajVDnevnik(fKvs, {opozorilo}, false);
         if (!fKvs.pAutomatika || fKvs.p_paketno) fKvs.ui.sporociloOkno(opozorilo);
     }
-    fStPopravi = dbf.GetFieldNumberFromName(QStringLiteral("POPRAVI"));
     for (auto& m : fMastri)
         m->preberiVnaprej(dbf.RecordCount());
     fObstojece.emplace(n());
@@ -210,43 +234,59 @@ void TOsvezevanjeSplosno::izvedi() {
     TPrenosVTeku tece(fKvs);
     // a run that a stopping error ends still leaves its journal line and registry row ("D")
     try {
-        if (!pripravi()) return zapisiNeuspeh();
-        fTek->napredek(n().tabela, dbf.RecordCount());
+        if (!pripravi()) return zapisiNeuspeh(true);
+        fTek->zacniTabelo(0, dbf.RecordCount());
         for (dbf.GotoBOF(); !dbf.Eof() && fTek->vrstica(Zapisov); dbf.GotoNext())
             vrstica();
-        fTek->koncajVrstice();
+        if (dbf.Eof()) fTek->koncajTabelo(0);
     } catch (...) {
-        zapisiNeuspeh();
+        zapisiNeuspeh(false);
         throw;
     }
     zakljuci();
 }
 
-// The journal line of the counters so far and a registry row "D", for a run that ended early;
-// its own failures must not hide the one that ended the run.
-void TOsvezevanjeSplosno::zapisiNeuspeh() {
+// A run that ended before its first row (zavrnjena) or part-way by an error: its journal line
+// with the mark and the counters so far, and a registry row "D"; its own failures must not hide
+// the one that ended the run.
+void TOsvezevanjeSplosno::zapisiNeuspeh(bool zavrnjena) {
     fKvs.p_napakaTeka = true;
     try {
-        if (fTek) fTek->potrdi();
-    } catch (const std::exception&) {
-    }
-    try {
-        fKvs.meDyn = QStringList{dnevnik()};
-        DajVLog(fKvs);
-        shranivZEVOKVS(fKvs, fN ? n().tabela : fKvs.tabela, QStringLiteral("D"));
+        if (fTek && fTek->tabel() > 0) {
+            fTek->potrdi();
+            if (zavrnjena)
+                fTek->zavrniTabelo(0, QString());
+            else
+                fTek->tabela(0).stanje = TTabelaTeka::Prekinjena;
+            fTek->oznaciNapako();
+            TTek::TZakljucek z;
+            z.brezSporocil = true;
+            z.vrstaRegistra = n().tabela;
+            fTek->zakljuci(z);
+        } else {
+            // refused before the run's counters existed (the plan, a master table)
+            fKvs.meDyn = QStringList{dnevnik() + QStringLiteral("  ZAVRNJENA")};
+            DajVLog(fKvs);
+            if (fKvs.p_porocilo) {
+                TPorociloTeka::TOsvezena o;
+                o.tabela = (fN ? n().tabela : fKvs.tabela).toUpper();
+                o.stanje = QStringLiteral("ZAVRNJENA");
+                o.samoPreverjanje = s.cbSamoPregled;
+                fKvs.p_porocilo->osvezena(o);
+            }
+            shranivZEVOKVS(fKvs, fN ? n().tabela : fKvs.tabela, QStringLiteral("D"));
+        }
     } catch (const std::exception&) {
     }
     omogociGumbe();
 }
 
-// The journal line: today, the user, the table and the counters.
+// The journal line of a run refused before its counters existed: today, the user, the table.
 QString TOsvezevanjeSplosno::dnevnik() const {
-    const auto stevec = [&](int i) { return QString::number(fTek ? fTek->stevec(i) : 0); };
     return QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")) +
            QStringLiteral("  REFRESH:") + u' ' + fKvs.currUser + QStringLiteral("  ") +
-           (fN ? n().tabela : fKvs.tabela).toUpper() + QStringLiteral("  INS:") + stevec(Dodanih) +
-           QStringLiteral("  UPD:") + stevec(Popravljenih) + QStringLiteral("  ERR:") +
-           stevec(Napak);
+           (fN ? n().tabela : fKvs.tabela).toUpper() +
+           QStringLiteral("  INS:0  UPD:0  ERR:0");
 }
 
 // One DBF row: translated, looked up, inserted or compared and updated.
@@ -285,26 +325,42 @@ void TOsvezevanjeSplosno::vrstica() {
             fDvoumno, [this] { return opisKljuca(); }, brezVprasanja);
         return;
     }
-    // 8. a new row
+    TVrsticaProtokola v;
+    v.opis = [this] { return opisKljuca(); };
     if (!najdena) {
-        fTek->vrstaVrstice(TVrstaVrstice::Nova);
-        ++fTek->stevec(Novih);
-        if (!fKljuc.empty()) fRez->vrstica(vrsticaKljuca(QLatin1StringView("NOVO: ")));
-        if (!s.cbSamoPregled && uveljavi) vstavi();
-        return;
+        // 8. a new row
+        v.vrsta = TVrstaVrstice::Nova;
+        if (!fKljuc.empty()) v.rezultat << vrsticaKljuca(QLatin1StringView("NOVO: "));
+        if (uveljavi) {
+            v.stavek = &quInsert;
+            v.vezi = [this](TPoizvedba&) { return vstavi(); };
+            v.clobi = zapisiMemo(n().insert.memo);
+        }
+    } else {
+        // 9. an existing row: the compared columns
+        v.rezultat = razlike();
+        if (v.rezultat.isEmpty()) {
+            v.vrsta = TVrstaVrstice::Enaka;
+        } else {
+            v.vrsta = TVrstaVrstice::Spremenjena;
+            v.rezultat.prepend(vrsticaKljuca(QLatin1StringView("POPR: ")));
+            if (uveljavi && n().imaUpdate()) {
+                v.stavek = &quUpdate;
+                v.vezi = [this](TPoizvedba&) {
+                    popravi();
+                    return true;
+                };
+                v.clobi = zapisiMemo(n().update.memo);
+            }
+        }
     }
-    // 9. an existing row: the compared columns
-    const QStringList r = razlike();
-    if (r.isEmpty()) {
-        fTek->vrstaVrstice(TVrstaVrstice::Enaka);
-        return;
-    }
-    fTek->vrstaVrstice(TVrstaVrstice::Spremenjena);
-    ++fTek->stevec(Razlicnih);
-    fRez->vrstica(vrsticaKljuca(QLatin1StringView("POPR: ")));
-    for (const QString& v : r)
-        fRez->vrstica(v);
-    if (!s.cbSamoPregled && uveljavi && n().imaUpdate()) popravi();
+    const bool nova = v.vrsta == TVrstaVrstice::Nova;
+    v.zapisano = [this] { fObstojece->zapisano(fKljuc); };
+    fTek->obdelaj(v);
+    // the number is used up whatever the insert did: after a collision (a row entered beyond the
+    // numbering, another session's insert) the next row must not run into the same number
+    if (nova && v.stavek && !fTek->samoPreverjanje() && fStevilcenjeVzeto)
+        fStevilcenje->porabljena();
 }
 
 // A column's long-text marker whose text the store does not hold, described; empty when none.
@@ -402,25 +458,24 @@ QStringList TOsvezevanjeSplosno::razlike() {
     return r;
 }
 
-void TOsvezevanjeSplosno::vstavi() {
+// The insert's binds: the number first (a numbering that fails stops the run).
+bool TOsvezevanjeSplosno::vstavi() {
+    fStevilcenjeVzeto = false;
     if (!fStevilcenje->pred()) {
         fKvs.pKonec = true;
-        return;
+        return false;
     }
+    fStevilcenjeVzeto = true;
     for (size_t i = 0; i < n().stolpci.size(); ++i) {
         const TStolpecNacrta& c = n().stolpci[i];
         if (c.vInsertu || c.master >= 0)
             quInsert.nastavi(c.k.imePolja, vrednost(static_cast<int>(i), false));
     }
     fStevilcenje->nastavi(quInsert);
-    fTek->zapisi(
-        quInsert, Dodanih, [this] { return opisKljuca(); }, zapisiMemo(n().insert.memo));
-    // the number is used up whatever the insert did: after a collision (a row entered beyond the
-    // numbering, another session's insert) the next row must not run into the same number
-    fStevilcenje->porabljena();
-    fObstojece->zapisano(fKljuc);
+    return true;
 }
 
+// The update's binds.
 void TOsvezevanjeSplosno::popravi() {
     for (int i : n().nastavljeni)
         if (!n().stolpci[static_cast<size_t>(i)].vrsta.memo)
@@ -433,9 +488,6 @@ void TOsvezevanjeSplosno::popravi() {
         quUpdate.nastavi(kl.ime,
                          kl.brezPresledkov ? QVariant(fKljucVBazi[j]) : vrednost(kl.stolpec, true));
     }
-    fTek->zapisi(
-        quUpdate, Popravljenih, [this] { return opisKljuca(); }, zapisiMemo(n().update.memo));
-    fObstojece->zapisano(fKljuc);
 }
 
 // Steps 7 to 10.
@@ -451,14 +503,8 @@ void TOsvezevanjeSplosno::zakljuci() {
                                    : QStringLiteral("Konec osveževanja tabele ")) +
                   n().tabela + QStringLiteral(".       PREGLED?");
     z.obvestilo = QStringLiteral("Konec osveževanja ") + n().tabela;
-    // a check-only run is marked after the counters (the line's layout up to them unchanged)
-    z.dnevnik = QStringList{dnevnik() +
-                            (s.cbSamoPregled ? QStringLiteral("  SAMO PREVERJANJE") : QString())};
     omogociGumbe();
     z.vrstaRegistra = n().tabela;
-    z.samoPreverjanje = s.cbSamoPregled;
-    if (s.cbSamoPregled && (fTek->stevec(Novih) > 0 || fTek->stevec(Razlicnih) > 0))
-        fKvs.p_razlikePreverjanja = true;
     fTek->zakljuci(z);
 }
 

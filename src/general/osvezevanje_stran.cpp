@@ -9,6 +9,8 @@
 #include "tabele.h"
 #include "tek.h"
 
+#include <optional>
+
 bool IsFieldCheckedForUpdate(const TKVS& kvs, const QString& ime) {
     const QString v = ime.toUpper();
     for (const auto& p : kvs.tabOsSplosno.clbPolja)
@@ -77,7 +79,10 @@ void btOsSplosnoClick(TKVS& kvs) {
     kvs.pKonec = false;
     TPrenosVTeku tece(kvs);
     // the triggers come back on however the run ends: an error, a stop or a missing file
-    TStrazaProzilcev prozilci(kvs, kvs.currUser, kvs.currTabela);
+    std::optional<TStrazaProzilcev> prozilci;
+    if (kvs.p_replikacija || kvs.currReplikacija)
+        prozilci.emplace(kvs, kvs.currUser, kvs.currTabela, QStringList(),
+                         kvs.tabOsSplosno.cbSamoPregled);
     try {
         osveziSplosno(kvs);
     } catch (...) {
@@ -85,7 +90,7 @@ void btOsSplosnoClick(TKVS& kvs) {
         kvs.tabOsSplosno.btOsvPrekiniEnabled = false;
         throw;
     }
-    prozilci.vklopi();
+    if (prozilci) prozilci->vklopi();
 }
 
 void osveziSplosnoAvtomatsko(TKVS& kvs, const QString& T) {

@@ -165,16 +165,16 @@ void celo(TPoizvedba& q, const char* ime, qint64 v) {
     q.nastavi(QLatin1String(ime), v ? QVariant(v) : QVariant());
 }
 
-std::vector<TKorakGrup> koraki023(TKVS& kvs, QStringList& memo) {
+std::vector<TKorakTabele> koraki023(TKVS& kvs, QStringList& memo) {
     TabOsvezi023& s = kvs.tabOsvezi023;
     const QString grupa =
         QStringLiteral("select sifra023 from homa.ka023grp where code_023=:code_023");
-    std::vector<TKorakGrup> k(3);
+    std::vector<TKorakTabele> k(3);
     k[0].datoteka = 0;
     k[0].tabela = QStringLiteral("KA023GRP");
     k[0].oznaka = QStringLiteral("GRUPE");
     k[0].oznakaPopravka = QStringLiteral("GRUPE023");
-    k[0].vrsta = TVrstaGrup{&s.ed023Vseh, &s.ed023Novih, &s.ed023Popr, &s.ed023Nap};
+    k[0].vrsta = TPoljaStevcev{&s.ed023Vseh, &s.ed023Novih, &s.ed023Popr, &s.ed023Nap};
     k[0].obstojeca = QStringLiteral(
         "select grp.*,to_char(grp.datumipl,'DD.MM.YYYY HH24:MI:SS') datipl from homa.ka023grp grp "
         "where code_023=:code_023");
@@ -198,7 +198,7 @@ std::vector<TKorakGrup> koraki023(TKVS& kvs, QStringList& memo) {
 
     k[1].datoteka = 1;
     k[1].oznaka = k[1].tabela = QStringLiteral("PO011HC0");
-    k[1].vrsta = TVrstaGrup{&s.edPo011Vseh, &s.edPo011Novih, &s.edPo011Popr, &s.edPo011Nap};
+    k[1].vrsta = TPoljaStevcev{&s.edPo011Vseh, &s.edPo011Novih, &s.edPo011Popr, &s.edPo011Nap};
     k[1].iskanja = {{"CODE_055",
                      QStringLiteral("select sifra055 from homa.ka055hc0 where code_055=:code_055"),
                      "code_055", "NAPAKA : NE OBSTAJA HC "},
@@ -231,7 +231,7 @@ std::vector<TKorakGrup> koraki023(TKVS& kvs, QStringList& memo) {
 
     k[2].datoteka = 2;
     k[2].oznaka = k[2].tabela = QStringLiteral("PO023GRP");
-    k[2].vrsta = TVrstaGrup{&s.edPo023Vseh, &s.edPo023Novih, &s.edPo023Popr, &s.edPo023Nap};
+    k[2].vrsta = TPoljaStevcev{&s.edPo023Vseh, &s.edPo023Novih, &s.edPo023Popr, &s.edPo023Nap};
     k[2].iskanja = {{"CODE_011",
                      QStringLiteral("select sifra011 from homa.ka011nhc where code_011=:code_011"),
                      "code_011", "NAPAKA : NE OBSTAJA STORITEV "},
@@ -278,18 +278,18 @@ void osveziGrupe023(TKVS& kvs, QStringList& memo) {
         TKVS& kvs;
         ~TGumb() { kvs.tabOsvezi023.btOsvezi023Enabled = true; }
     } gumb{kvs};
-    TOsvezevanjeGrup o(kvs, memo, n);
-    for (TKorakGrup& k : koraki023(kvs, memo))
-        o.korak(k);
+    std::vector<TKorakTabele> koraki = koraki023(kvs, memo);
+    TTekKorakov o(kvs, memo, n.tabele, koraki, QStringLiteral("GRUPE023"));
+    o.izvedi();
     const TabOsvezi023& s = kvs.tabOsvezi023;
     const QString r = porociloGrup({
         {"KA023GRP      ", &s.ed023Vseh, &s.ed023Novih, &s.ed023Popr, &s.ed023Nap},
         {"PO023GRP ", &s.edPo023Vseh, &s.edPo023Novih, &s.edPo023Popr, &s.edPo023Nap},
         {"PO011HC0 ", &s.edPo011Vseh, &s.edPo011Novih, &s.edPo011Popr, &s.edPo011Nap},
     });
-    kvs.osOracle.commit();
-    zakljuciPorocilo(kvs, memo, r, QStringLiteral("napGrupe023.txt"), QStringLiteral("GRUPE023"),
-                     {});
+    o.tek().potrdi();
+    zakljuciPorocilo(kvs, o.tek(), memo, r, QStringLiteral("napGrupe023.txt"),
+                     QStringLiteral("GRUPE023"), {}, QStringLiteral("KONEC osveževanja GRUP !"));
 }
 
 void mmpriprGrupe0231Click(TKVS& kvs) {

@@ -79,50 +79,6 @@ QString datumZaDBF(const QString& besedilo) {
     return QString(t).remove(u'.');
 }
 
-QDateTime casIzBesedila(const QString& besedilo) {
-    // DD[.]MM[.]YYYY[ HH:MI:SS], read by hand: it runs twice for every compared row
-    const QString t = besedilo.trimmed();
-    const bool pike = t.size() >= 10 && t[2] == u'.' && t[5] == u'.';
-    const int dolzinaDatuma = pike ? 10 : 8;
-    if (t.size() != dolzinaDatuma && t.size() != dolzinaDatuma + 9) return {};
-    auto stevilo = [&](int od, int n, bool& ok) {
-        int v = 0;
-        for (int i = od; i < od + n; ++i) {
-            if (!t[i].isDigit()) ok = false;
-            v = v * 10 + t[i].digitValue();
-        }
-        return v;
-    };
-    bool ok = true;
-    const int dan = stevilo(0, 2, ok), mesec = stevilo(pike ? 3 : 2, 2, ok),
-              leto = stevilo(pike ? 6 : 4, 4, ok);
-    int ura = 0, minuta = 0, sekunda = 0;
-    if (t.size() > dolzinaDatuma) {
-        const int z = dolzinaDatuma;
-        if (t[z] != u' ' || t[z + 3] != u':' || t[z + 6] != u':') return {};
-        ura = stevilo(z + 1, 2, ok);
-        minuta = stevilo(z + 4, 2, ok);
-        sekunda = stevilo(z + 7, 2, ok);
-    }
-    const QDate d(leto, mesec, dan);
-    const QTime c(ura, minuta, sekunda);
-    if (!ok || !d.isValid() || !c.isValid()) return {};
-    return QDateTime(d, c);
-}
-
-bool novejsi(const QString& datotekaCas, const QString& ciljCas) {
-    const QDateTime d = casIzBesedila(datotekaCas);
-    if (!d.isValid()) return false;
-    const QDateTime c = casIzBesedila(ciljCas);
-    return !c.isValid() || c < d;
-}
-
-bool razlicen(const QString& datotekaCas, const QString& ciljCas) {
-    const QDateTime d = casIzBesedila(datotekaCas), c = casIzBesedila(ciljCas);
-    if (d.isValid() != c.isValid()) return true;
-    return d.isValid() ? d != c : datotekaCas.trimmed() != ciljCas.trimmed();
-}
-
 void nastaviCelo(TPoizvedba& q, const QString& ime, const QString& besedilo) {
     const QString t = besedilo.trimmed();
     q.deklariraj(ime, TTipSpremenljivke::Celo);

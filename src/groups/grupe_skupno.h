@@ -3,6 +3,7 @@
 // and activity selection, the ten files, the timestamp texts and the number binds.
 
 #include "grupe.h"
+#include "korak.h"
 
 #include <QDateTime>
 #include <QString>
@@ -31,14 +32,6 @@ const tipGrupaStr& blokGrupe(const std::vector<tipGrupaStr>& bloki, const QStrin
 // "DD.MM.YYYY HH24:MI:SS" → "DDMMYYYY" at midnight (or a text of 10 characters or fewer), else
 // "DDMMYYYY HH:MI:SS".
 QString datumZaDBF(const QString& besedilo);
-// A timestamp text of either form (dotted or not, with or without the time); invalid when empty
-// or unreadable.
-QDateTime casIzBesedila(const QString& besedilo);
-// The rules "newer" and "different" on real timestamps: an empty target time is older than any
-// file time, an empty file time never newer.
-bool novejsi(const QString& datotekaCas, const QString& ciljCas);
-bool razlicen(const QString& datotekaCas, const QString& ciljCas);
-
 // Binds the text's whole number (null when empty); raises naming the variable for other text.
 void nastaviCelo(TPoizvedba& q, const QString& ime, const QString& besedilo);
 // Binds the text's number read with either decimal separator (null when empty).

@@ -40,7 +40,7 @@ const TVrstaVeze vrsteVez[] = {
 
 } // namespace
 
-QStringList odstraniVeze(TKVS& kvs) {
+QStringList odstraniVeze(TKVS& kvs, TTek& tek) {
     QStringList izbrisane;
     TPoizvedba g(&kvs.osOracle);
     g.sqlNastavi(
@@ -63,7 +63,9 @@ QStringList odstraniVeze(TKVS& kvs) {
     std::vector<tipGrupaStr> bloki;
     QString kode;
     preberiGrupeInit(beriGrupeInit(kvs), bloki, kode);
-    for (size_t b = 1; b < bloki.size(); ++b) {
+    // a check-only run lists what it would delete; the stop ends the deletion between groups
+    const bool samoPreverjanje = tek.samoPreverjanje();
+    for (size_t b = 1; b < bloki.size() && !tek.prekinjen(); ++b) {
         const tipGrupaStr& blok = bloki[b];
         if (blok.grupa.isEmpty()) continue;
         g.nastavi(QStringLiteral("KODA"), blok.grupa);
@@ -94,14 +96,25 @@ QStringList odstraniVeze(TKVS& kvs) {
                 if (i == 0 && !izbranaAktivnost(blok, koda)) continue;
                 if (pari[i].pari.contains(blok.grupa + u'\x1f' + koda)) continue;
                 d.nastavi(QStringLiteral("vrstica"), vrstica);
-                d.izvedi();
-                kvs.osOracle.commit();
-                izbrisane << QStringLiteral("Odstranjena povezava %1: %2 %3")
-                                 .arg(QLatin1String(v.tabela), blok.grupa, koda);
+                const QString opis = QStringLiteral("povezava %1: %2 %3")
+                                         .arg(QLatin1String(v.tabela), blok.grupa, koda);
+                if (samoPreverjanje) {
+                    tek.razlika();
+                    izbrisane << QStringLiteral("Odstranjena bi bila ") + opis;
+                } else if (tek.izvediStavek(d, [&opis] { return opis; })) {
+                    izbrisane << QStringLiteral("Odstranjena ") + opis;
+                }
             }
         }
     }
     return izbrisane;
+}
+
+QStringList odstraniVeze(TKVS& kvs) {
+    TTek tek(kvs, {nullptr}, 0); // its one counter: the failed deletions
+    const QStringList r = odstraniVeze(kvs, tek);
+    tek.potrdi();
+    return r;
 }
 
 void mmGrupeaktivnostiClick(TKVS& kvs) {

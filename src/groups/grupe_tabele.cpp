@@ -57,13 +57,13 @@ std::function<void(TPoizvedba&, TXBase&, const TSifre&)> poSifrah(const char* a,
 }
 
 // KA061GRP
-TKorakGrup korakSkupin(TabOsveziGrupe& s) {
-    TKorakGrup k;
+TKorakTabele korakSkupin(TabOsveziGrupe& s) {
+    TKorakTabele k;
     k.datoteka = 0;
     k.tabela = QStringLiteral("KA061GRP");
     k.oznaka = QStringLiteral("GRUPE");
     k.prozilec = QStringLiteral("BTKA061GRP");
-    k.vrsta = TVrstaGrup{&s.edGrupeVseh, &s.edGrupeNovih, &s.edGrupePopr, &s.edGrupeNap};
+    k.vrsta = TPoljaStevcev{&s.edGrupeVseh, &s.edGrupeNovih, &s.edGrupePopr, &s.edGrupeNap};
     k.preskociPrazno = "CODE_061";
     k.obstojeca = QStringLiteral(
         "select grp.*,to_char(grp.datumipl,'DD.MM.YYYY HH24:MI:SS') datipl from homa.ka061grp "
@@ -90,13 +90,13 @@ TKorakGrup korakSkupin(TabOsveziGrupe& s) {
 }
 
 // KA060AK0: an empty department code is no department; a given one must be active
-TKorakGrup korakAktivnosti(TabOsveziGrupe& s) {
-    TKorakGrup k;
+TKorakTabele korakAktivnosti(TabOsveziGrupe& s) {
+    TKorakTabele k;
     k.datoteka = 1;
     k.oznaka = QStringLiteral("AKTIVNOSTI");
     k.tabela = QStringLiteral("KA060AK0");
     k.prozilec = QStringLiteral("BTKA060AK0");
-    k.vrsta = TVrstaGrup{&s.edAktVseh, &s.edAktNovih, &s.edAktPopr, &s.edAktNap};
+    k.vrsta = TPoljaStevcev{&s.edAktVseh, &s.edAktNovih, &s.edAktPopr, &s.edAktNap};
     k.iskanja = {{"CODE_031",
                   QStringLiteral("select sifra031 from homa.kr031org where code_031=:code_031 "
                                  "and stat_031='1'"),
@@ -141,11 +141,11 @@ TKorakGrup korakAktivnosti(TabOsveziGrupe& s) {
 }
 
 // PO061GRP: insert only
-TKorakGrup korakVeziAktivnosti(TabOsveziGrupe& s) {
-    TKorakGrup k;
+TKorakTabele korakVeziAktivnosti(TabOsveziGrupe& s) {
+    TKorakTabele k;
     k.datoteka = 2;
     k.oznaka = k.tabela = QStringLiteral("PO061GRP");
-    k.vrsta = TVrstaGrup{&s.ed061Vseh, &s.ed061Novih, &s.ed061Popr, &s.ed061Nap};
+    k.vrsta = TPoljaStevcev{&s.ed061Vseh, &s.ed061Novih, &s.ed061Popr, &s.ed061Nap};
     k.iskanja = {{"CODE_060", aktivnost, "code_060", "Ni aktivnosti "},
                  {"CODE_061", skupina, "code_061", "Ni grupe "}};
     k.obstojeca = QStringLiteral(
@@ -158,7 +158,7 @@ TKorakGrup korakVeziAktivnosti(TabOsveziGrupe& s) {
         "insert into homa.po061grp\n (SIFRA061, SIFRA060, DATUMIPL, USER_IPL,IDPO_061)\n  "
         "values\n (:SIFRA061,:SIFRA060,to_date(:DATUMIPL,'DD.MM.YYYY "
         "HH24:MI:SS'),:USER_IPL,homa.getSequence('PO061GRP'))");
-    k.pravilo = TKorakGrup::Nikoli;
+    k.pravilo = TKorakTabele::Nikoli;
     k.vezi = [](TPoizvedba& q, TXBase& t, const TSifre& s, TKVS&) {
         sifra(q, "SIFRA060", s[0]);
         sifra(q, "SIFRA061", s[1]);
@@ -168,12 +168,12 @@ TKorakGrup korakVeziAktivnosti(TabOsveziGrupe& s) {
 }
 
 // PO061SPG: any department, active or not
-TKorakGrup korakOddelkov(TabOsveziGrupe& s) {
-    TKorakGrup k;
+TKorakTabele korakOddelkov(TabOsveziGrupe& s) {
+    TKorakTabele k;
     k.datoteka = 3;
     k.oznaka = k.tabela = QStringLiteral("PO061SPG");
     k.prozilec = QStringLiteral("BTPO061SPG");
-    k.vrsta = TVrstaGrup{&s.ed061SVseh, &s.ed061SNovih, &s.ed061SPopr, &s.ed061SNap};
+    k.vrsta = TPoljaStevcev{&s.ed061SVseh, &s.ed061SNovih, &s.ed061SPopr, &s.ed061SNap};
     k.iskanja = {{"CODE_031",
                   QStringLiteral("select sifra031 from homa.kr031org where code_031=:code_031"),
                   "code_031", "Ni oddelka "},
@@ -204,12 +204,12 @@ TKorakGrup korakOddelkov(TabOsveziGrupe& s) {
 }
 
 // KA055HC0: found by code, updated on every refresh
-TKorakGrup korakHC(TabOsveziGrupe& s) {
-    TKorakGrup k;
+TKorakTabele korakHC(TabOsveziGrupe& s) {
+    TKorakTabele k;
     k.datoteka = 6;
     k.oznaka = k.tabela = QStringLiteral("KA055HC0");
     k.prozilec = QStringLiteral("BTKA055HC0");
-    k.vrsta = TVrstaGrup{&s.ed055KVseh, &s.ed055KNovih, &s.ed055KPopr, &s.ed055KNap};
+    k.vrsta = TPoljaStevcev{&s.ed055KVseh, &s.ed055KNovih, &s.ed055KPopr, &s.ed055KNap};
     k.obstojeca = QStringLiteral(
         "select hc.*,to_char(hc.datumipl,'DD.MM.YYYY HH24:MI:SS') datipl from homa.ka055hc0 hc "
         "where code_055=:code_055 order by stat_055 desc");
@@ -229,7 +229,7 @@ TKorakGrup korakHC(TabOsveziGrupe& s) {
         "COTX_055=:COTX_055,\n  COTXD055=:COTXD055, COTXL055=:COTXL055 \n  WHERE "
         "SIFRA055=:SIFRA055");
     k.kljucPopravka = QStringLiteral("SIFRA055");
-    k.pravilo = TKorakGrup::Vedno;
+    k.pravilo = TKorakTabele::Vedno;
     k.vezi = [](TPoizvedba& q, TXBase& t, const TSifre&, TKVS& kvs) {
         besedila(q, t,
                  {"KONC_055", "STRU_055", "DATUMIPL", "USER_IPL", "SIFRA000", "TYPE_055",
@@ -244,12 +244,12 @@ TKorakGrup korakHC(TabOsveziGrupe& s) {
 }
 
 // PO065HC0
-TKorakGrup korakVeziHC(TabOsveziGrupe& s) {
-    TKorakGrup k;
+TKorakTabele korakVeziHC(TabOsveziGrupe& s) {
+    TKorakTabele k;
     k.datoteka = 4;
     k.oznaka = k.tabela = QStringLiteral("PO065HC0");
     k.prozilec = QStringLiteral("BTPO065HC0");
-    k.vrsta = TVrstaGrup{&s.ed065Vseh, &s.ed065Novih, &s.ed065Popr, &s.ed065Nap};
+    k.vrsta = TPoljaStevcev{&s.ed065Vseh, &s.ed065Novih, &s.ed065Popr, &s.ed065Nap};
     k.iskanja = {{"CODE_055", hc, "code_055", "Ni HC-ja "},
                  {"CODE_061", skupina, "code_061", "Ni grupe "}};
     k.obstojeca = QStringLiteral(
@@ -276,12 +276,12 @@ TKorakGrup korakVeziHC(TabOsveziGrupe& s) {
 }
 
 // PO055SHC: CODE_055 the sub-item, CODEN055 its parent
-TKorakGrup korakPodrejenih(TabOsveziGrupe& s) {
-    TKorakGrup k;
+TKorakTabele korakPodrejenih(TabOsveziGrupe& s) {
+    TKorakTabele k;
     k.datoteka = 5;
     k.oznaka = k.tabela = QStringLiteral("PO055SHC");
     k.prozilec = QStringLiteral("BT055SHC");
-    k.vrsta = TVrstaGrup{&s.ed055SVseh, &s.ed055SNovih, &s.ed055SPopr, &s.ed055SNap};
+    k.vrsta = TPoljaStevcev{&s.ed055SVseh, &s.ed055SNovih, &s.ed055SPopr, &s.ed055SNap};
     k.iskanja = {{"CODE_055", hc, "code_055", "Ni HC-ja "},
                  {"CODEN055", hc, "code_055", "Ni HC-ja "}};
     k.obstojeca = QStringLiteral(
@@ -305,12 +305,12 @@ TKorakGrup korakPodrejenih(TabOsveziGrupe& s) {
 }
 
 // KA062NHC
-TKorakGrup korakStoritev(TabOsveziGrupe& s) {
-    TKorakGrup k;
+TKorakTabele korakStoritev(TabOsveziGrupe& s) {
+    TKorakTabele k;
     k.datoteka = 7;
     k.oznaka = k.tabela = QStringLiteral("KA062NHC");
     k.prozilec = QStringLiteral("BTKA062NHC");
-    k.vrsta = TVrstaGrup{&s.ed062Vseh, &s.ed062Novih, &s.ed062Popr, &s.ed062Nap};
+    k.vrsta = TPoljaStevcev{&s.ed062Vseh, &s.ed062Novih, &s.ed062Popr, &s.ed062Nap};
     k.iskanja = {{"CODE_060", aktivnost, "code_060", "Ni aktivnosti "},
                  {"CODE_011", storitev, "code_011", "Ni storitve "}};
     k.obstojeca = QStringLiteral(
@@ -341,12 +341,12 @@ TKorakGrup korakStoritev(TabOsveziGrupe& s) {
 }
 
 // KA055LAB: one row per item; several in the target change none
-TKorakGrup korakLaboratorija(TabOsveziGrupe& s) {
-    TKorakGrup k;
+TKorakTabele korakLaboratorija(TabOsveziGrupe& s) {
+    TKorakTabele k;
     k.datoteka = 8;
     k.oznaka = k.tabela = QStringLiteral("KA055LAB");
     k.prozilec = QStringLiteral("BTKA055LAB");
-    k.vrsta = TVrstaGrup{&s.edLabVseh, &s.edLabNovih, &s.edLabPopr, &s.edLabNap};
+    k.vrsta = TPoljaStevcev{&s.edLabVseh, &s.edLabNovih, &s.edLabPopr, &s.edLabNap};
     k.iskanja = {{"CODE_055", hc, "code_055", "Ni HCja "}};
     k.obstojeca = QStringLiteral(
         "select ka.*,to_char(ka.datumipl,'DD.MM.YYYY HH24:MI:SS') datipl  from homa.ka055lab ka "
@@ -376,7 +376,7 @@ TKorakGrup korakLaboratorija(TabOsveziGrupe& s) {
         "RMAZE055,SIFRA069=:SIFRA069,DATUMIPL=to_date(:DATUMIPL,'DD.MM.YYYY "
         "HH24:MI:SS'),USER_IPL=:USER_IPL\n where SIFRA055=:SIFRA055 ");
     k.kljucPopravka = QStringLiteral("SIFRA055");
-    k.pravilo = TKorakGrup::Razlicen;
+    k.pravilo = TKorakTabele::Razlicen;
     k.enaVrstica = true;
     k.vezi = [](TPoizvedba& q, TXBase& t, const TSifre& s, TKVS&) {
         stevila(q, t,
@@ -394,12 +394,12 @@ TKorakGrup korakLaboratorija(TabOsveziGrupe& s) {
 }
 
 // KA062NHH
-TKorakGrup korakNorm(TabOsveziGrupe& s) {
-    TKorakGrup k;
+TKorakTabele korakNorm(TabOsveziGrupe& s) {
+    TKorakTabele k;
     k.datoteka = 9;
     k.oznaka = k.tabela = QStringLiteral("KA062NHH");
     k.prozilec = QStringLiteral("BTKA062NHH");
-    k.vrsta = TVrstaGrup{&s.edNhhVseh, &s.edNhhNovih, &s.edNhhPopr, &s.edNhhNap};
+    k.vrsta = TPoljaStevcev{&s.edNhhVseh, &s.edNhhNovih, &s.edNhhPopr, &s.edNhhNap};
     k.iskanja = {{"CODE_055", hc, "code_055", "Ni HCja "},
                  {"CODE_011", storitev, "code_011", "Ni storitve "}};
     k.obstojeca = QStringLiteral(
@@ -415,7 +415,7 @@ TKorakGrup korakNorm(TabOsveziGrupe& s) {
         "DATUMIPL=to_date(:DATUMIPL,'DD.MM.YYYY HH24:MI:SS'), USER_IPL=:USER_IPL \n  where "
         "SIFRA062=:SIFRA062 ");
     k.kljucPopravka = QStringLiteral("SIFRA062");
-    k.pravilo = TKorakGrup::RazlicenAliUporabnik;
+    k.pravilo = TKorakTabele::RazlicenAliUporabnik;
     k.vezi = [](TPoizvedba& q, TXBase& t, const TSifre& s, TKVS&) {
         sifra(q, "SIFRA055", s[0]);
         sifra(q, "SIFRA011", s[1]);
@@ -427,7 +427,7 @@ TKorakGrup korakNorm(TabOsveziGrupe& s) {
 
 } // namespace
 
-std::vector<TKorakGrup> korakiGrup(TKVS& kvs) {
+std::vector<TKorakTabele> korakiGrup(TKVS& kvs) {
     TabOsveziGrupe& s = kvs.tabOsveziGrupe;
     return {korakSkupin(s),       korakAktivnosti(s), korakVeziAktivnosti(s), korakOddelkov(s),
             korakHC(s),           korakVeziHC(s),     korakPodrejenih(s),     korakStoritev(s),

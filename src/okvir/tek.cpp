@@ -3,8 +3,10 @@
 #include "kontekst.h"
 #include "napaka.h"
 #include "poizvedba.h"
+#include "porocilo.h"
 #include "storitve.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QTextStream>
 
@@ -26,26 +28,45 @@ bool prenosTece(const TKVS& kvs) {
     return kvs.p_prenosTece;
 }
 
-TStrazaProzilcev::TStrazaProzilcev(TKVS& kvs, QString lastnik, QString tabela)
-    : TStrazaProzilcev([&kvs, l = std::move(lastnik), t = std::move(tabela)](const QString& n) {
-          preklopiTrigerje(kvs, l, t, n);
-      }) {}
-
-TStrazaProzilcev::TStrazaProzilcev(TPreklop preklopi) : fPreklopi(std::move(preklopi)) {
-    fPreklopi(QStringLiteral("DISABLE"));
+TStrazaProzilcev::TStrazaProzilcev(TKVS& kvs, QString lastnik, QString tabela,
+                                   QStringList prozilci, bool samoPreverjanje)
+    : fKvs(kvs), fLastnik(std::move(lastnik)), fTabela(std::move(tabela)),
+      fProzilci(std::move(prozilci)) {
+    if (samoPreverjanje) return;
+    try {
+        preklopiProzilce(fKvs, fLastnik, fTabela, fProzilci, QStringLiteral("DISABLE"));
+    } catch (const EBazaNapaka& e) {
+        // the run goes on with the triggers as they are; said where the DBA looks
+        const QString m = QStringLiteral("Prožilcev tabele %1.%2 ni mogoče izklopiti: %3")
+                              .arg(fLastnik.toUpper(), fTabela.toUpper(), e.sporocilo());
+        dodajVDnevnik(fKvs, {m}, false);
+        fKvs.ui.sporociloOkno(m);
+    }
+    // a switch that failed part-way: what was switched off must come on again
+    fIzklopljeni = true;
 }
 
 TStrazaProzilcev::~TStrazaProzilcev() {
     if (!fIzklopljeni) return;
     try {
-        fPreklopi(QStringLiteral("ENABLE"));
+        vklopi();
     } catch (...) {
     }
 }
 
 void TStrazaProzilcev::vklopi() {
+    if (!fIzklopljeni) return;
     fIzklopljeni = false;
-    fPreklopi(QStringLiteral("ENABLE"));
+    try {
+        preklopiProzilce(fKvs, fLastnik, fTabela, fProzilci, QStringLiteral("ENABLE"));
+    } catch (const EBazaNapaka& e) {
+        // the record stays: the next login switches them on
+        const QString m = QStringLiteral("Prožilcev tabele %1.%2 ni mogoče vklopiti: %3")
+                              .arg(fLastnik.toUpper(), fTabela.toUpper(), e.sporocilo());
+        fKvs.p_napakaTeka = true;
+        dodajVDnevnik(fKvs, {m}, false);
+        fKvs.ui.sporociloOkno(m);
+    }
 }
 
 TTek::TTek(TKVS& kvs, std::vector<QString*> stevci, int napake, int vsakih)
@@ -59,6 +80,24 @@ TTek::TTek(TKVS& kvs, std::vector<QString*> stevci, int napake, int vsakih)
 }
 
 TTek::~TTek() {
+    // a run that an error ended before its close-out: what it wrote so far stays as the write
+    // step left it (the open group rolled back), its tables journaled as stopped, registry "D"
+    if (!fZakljuceno && !fTabele.empty()) {
+        try {
+            fKvs.osOracle.rollback();
+        } catch (...) {
+        }
+        try {
+            for (TTabelaTeka& t : fTabele)
+                if (t.stanje == TTabelaTeka::Tece) t.stanje = TTabelaTeka::Prekinjena;
+            fNapaka = true;
+            TZakljucek z;
+            z.brezSporocil = true;
+            z.vrstaRegistra = fVrstaRegistra;
+            zakljuci(z);
+        } catch (...) {
+        }
+    }
     zapisiKroge();
     izpisiNapredek(true);
 }
@@ -131,6 +170,11 @@ bool TTek::tece() const {
     return !fKvs.pKonec && fNadaljuj;
 }
 
+bool TTek::prekinjen() const {
+    if (prekinitev::zahtevana()) fKvs.pKonec = true;
+    return fKvs.pKonec;
+}
+
 bool TTek::vrstica(int zapisov) {
     if (!tece()) {
         koncajVrstice();
@@ -151,12 +195,15 @@ bool TTek::vrstica(int zapisov) {
 }
 
 void TTek::potrdi() {
+    if (fSamoPreverjanje) return;
     fKvs.osOracle.commit();
     fVGrupi = 0;
 }
 
 bool TTek::zapisi(TPoizvedba& q, int uspeh, const std::function<QString()>& opis,
                   const std::function<void(TPoizvedba&)>& clobi, const TPravilaNapake& pravila) {
+    // a check-only run writes nothing, whichever family asks
+    if (fSamoPreverjanje) return true;
     const bool skupine = fCommitVsakih > 1 && pravila.potrdiTakoj;
     try {
         if (skupine) fKvs.osOracle.tocka();
@@ -188,31 +235,31 @@ void TTek::napakaZapisa(const QString& sporocilo, const std::function<QString()>
                         const TPravilaNapake& pravila, const QString& stavek) {
     ++stevec(fNapake);
     fNapaka = true;
-    if (fRez && fKljucNapake) {
-        QString razlog = sporocilo;
-        razlog.replace(u'\r', u' ').replace(u'\n', u' ');
-        // the failing statement, the first time it fails in this run
-        const QString besedilo = stavek.simplified().left(500);
-        const bool novStavek = !besedilo.isEmpty() && !fStavkiNapak.contains(besedilo);
-        if (novStavek) fStavkiNapak << besedilo;
-        // a family whose errors go to the dialog only gives no key line
-        QString kljuc = fKljucNapake();
-        if (!kljuc.isEmpty()) {
-            fRez->vrstica(kljuc);
-            fRez->vrstica(QString(13, u' ') + razlog);
-            if (novStavek) fRez->vrstica(QString(13, u' ') + QStringLiteral("stavek: ") + besedilo);
-        } else {
-            kljuc = opis().trimmed();
-        }
-        // unattended, the reason goes where the DBA looks too; a flood stays in the result file
-        constexpr int najvecIzpisanih = 100;
-        if (fKvs.p_paketno && fIzpisanihNapak <= najvecIzpisanih)
-            fKvs.ui.sporociloOkno(
-                ++fIzpisanihNapak <= najvecIzpisanih
-                    ? kljuc + QStringLiteral(": ") + razlog +
-                          (novStavek ? QStringLiteral("\n  stavek: ") + besedilo : QString())
-                    : QStringLiteral("… nadaljnje napake vrstic so v ") + fRez->pot());
+    if (fObNapaki) fObNapaki(opis(), sporocilo);
+    QString razlog = sporocilo;
+    razlog.replace(u'\r', u' ').replace(u'\n', u' ');
+    // the failing statement, the first time it fails in this run
+    const QString besedilo = stavek.simplified().left(500);
+    const bool novStavek = !besedilo.isEmpty() && !fStavkiNapak.contains(besedilo);
+    if (novStavek) fStavkiNapak << besedilo;
+    // a family whose errors go to the dialog only gives no key line
+    QString kljuc = fRez && fKljucNapake ? fKljucNapake() : QString();
+    if (!kljuc.isEmpty()) {
+        fRez->vrstica(kljuc);
+        fRez->vrstica(QString(13, u' ') + razlog);
+        if (novStavek) fRez->vrstica(QString(13, u' ') + QStringLiteral("stavek: ") + besedilo);
+    } else {
+        kljuc = opis().trimmed();
     }
+    // unattended, the reason goes where the DBA looks too; a flood stays in the result file
+    constexpr int najvecIzpisanih = 100;
+    if (fKvs.p_paketno && fIzpisanihNapak <= najvecIzpisanih)
+        fKvs.ui.sporociloOkno(
+            ++fIzpisanihNapak <= najvecIzpisanih
+                ? kljuc + QStringLiteral(": ") + razlog +
+                      (novStavek ? QStringLiteral("\n  stavek: ") + besedilo : QString())
+                : QStringLiteral("… nadaljnje napake vrstic so v ") +
+                      (fRez ? fRez->pot() : QStringLiteral("poročilu")));
     if (fKvs.pAutomatika || !pravila.vprasaj) return;
     // the rows before this one are committed before the operator is asked
     if (fVGrupi > 0) potrdi();
@@ -223,10 +270,109 @@ void TTek::napakaZapisa(const QString& sporocilo, const std::function<QString()>
     if (odg == gumb::rNe) fNadaljuj = false;
 }
 
+int TTek::dodajTabelo(TTabelaTeka t) {
+    fTabele.push_back(std::move(t));
+    return static_cast<int>(fTabele.size()) - 1;
+}
+
+void TTek::zacniTabelo(int i, qint64 vseh) {
+    fTrenutna = i;
+    TTabelaTeka& t = tabela(i);
+    t.stanje = TTabelaTeka::Tece;
+    if (t.napak >= 0) fNapake = t.napak;
+    napredek(t.ime, vseh);
+}
+
+void TTek::koncajTabelo(int i) {
+    koncajVrstice();
+    // a walk that the stop ended is the stop's
+    if (tece()) tabela(i).stanje = TTabelaTeka::Koncana;
+}
+
+void TTek::zavrniTabelo(int i, const QString& razlog) {
+    tabela(i).stanje = TTabelaTeka::Zavrnjena;
+    fNapaka = true;
+    if (!razlog.isEmpty()) fKvs.ui.sporociloOkno(razlog);
+}
+
+bool TTek::obdelaj(const TVrsticaProtokola& v) {
+    vrstaVrstice(v.vrsta);
+    TTabelaTeka& t = tabela(v.tabela);
+    if (v.vrsta == TVrstaVrstice::Enaka || v.vrsta == TVrstaVrstice::Preskocena) return false;
+    const bool nova = v.vrsta == TVrstaVrstice::Nova;
+    const int met = nova ? t.novih : t.razlicnih;
+    if (met >= 0) ++stevec(met);
+    if (fRez)
+        for (const QString& r : v.rezultat)
+            fRez->vrstica(r);
+    if (!v.stavek) return false;
+    if (fSamoPreverjanje) return true;
+    if (t.napak >= 0) fNapake = t.napak;
+    if (v.vezi && !v.vezi(*v.stavek)) return false;
+    const int uspeh = nova ? t.vstavljenih : t.popravljenih;
+    const TPravilaNapake privzeta;
+    const bool ok = zapisi(*v.stavek, uspeh, v.opis ? v.opis : [] { return QString(); }, v.clobi,
+                           v.pravila ? *v.pravila : privzeta);
+    if (ok && v.zapisano) v.zapisano();
+    return ok;
+}
+
+bool TTek::izvediStavek(TPoizvedba& q, const std::function<QString()>& opis,
+                        const TPravilaNapake& pravila) {
+    TPravilaNapake p = pravila;
+    p.vrsticaObvezna = false;
+    return zapisi(q, -1, opis, {}, p);
+}
+
+QString TTek::oznakaTabele(const TTabelaTeka& t) const {
+    QString r;
+    if (fSamoPreverjanje) r += QStringLiteral("  SAMO PREVERJANJE");
+    if (t.stanje == TTabelaTeka::Zavrnjena) r += QStringLiteral("  ZAVRNJENA");
+    if (t.stanje == TTabelaTeka::Prekinjena) r += QStringLiteral("  PREKINJENA");
+    return r;
+}
+
+// The journal's layout up to the counters as its readers parse it; a check-only run counts what
+// the real run would write; the mark after the counters.
+QString TTek::vrsticaDnevnika(const TTabelaTeka& t, bool prva) const {
+    const auto besedilo = [&](int n) {
+        return t.praznaNic && n == 0 ? QString() : QString::number(n);
+    };
+    const int ins = fSamoPreverjanje || t.vstavljenih < 0 ? stevilo(t.novih) : stevilo(t.vstavljenih);
+    const int upd =
+        fSamoPreverjanje || t.popravljenih < 0 ? stevilo(t.razlicnih) : stevilo(t.popravljenih);
+    QString v = prva ? QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")) +
+                           QStringLiteral("  REFRESH:") + u' '
+                     : QString(21, u' ');
+    v += fKvs.currUser + t.oznaka + besedilo(ins);
+    if (t.zUpd) v += QStringLiteral("  UPD:") + besedilo(upd);
+    v += QStringLiteral("  ERR:") + besedilo(stevilo(t.napak));
+    return v + oznakaTabele(t);
+}
+
+QStringList TTek::vrsticeDnevnika() const {
+    QStringList r;
+    for (size_t i = 0; i < fTabele.size(); ++i)
+        r << vrsticaDnevnika(fTabele[i], i == 0);
+    return r;
+}
+
 void TTek::zakljuci(const TZakljucek& z) {
+    fZakljuceno = true;
     koncajVrstice();
     izpisiNapredek(true);
-    if (!fKvs.pAutomatika) {
+    // what the stop left: the table in hand and those not begun
+    const bool ustavljeno = !tece();
+    bool neuspeh = fNapaka, razlike = fRazlike;
+    for (TTabelaTeka& t : fTabele) {
+        if (t.stanje == TTabelaTeka::Tece)
+            t.stanje = ustavljeno ? TTabelaTeka::Prekinjena : TTabelaTeka::Koncana;
+        neuspeh = neuspeh || t.stanje != TTabelaTeka::Koncana || stevilo(t.napak) > 0;
+        razlike = razlike || stevilo(t.novih) > 0 || stevilo(t.razlicnih) > 0;
+    }
+    if (fTabele.empty() && ustavljeno) neuspeh = true;
+    fNapaka = neuspeh;
+    if (!fKvs.pAutomatika && !z.brezSporocil) {
         if (z.kajZapisano) {
             if (::sporocilo(fKvs, z.vprasanje, tsPotrditev, gumb::Da | gumb::Ne, 0) == gumb::rDa)
                 pokaziRezultat(fKvs, z.potRezultata);
@@ -234,12 +380,46 @@ void TTek::zakljuci(const TZakljucek& z) {
             infoMessage(fKvs, z.obvestilo);
         }
     }
-    if (!z.dnevnik.isEmpty()) {
-        fKvs.meDyn = z.dnevnik;
+    QStringList dnevnik = z.dnevnik;
+    if (dnevnik.isEmpty()) {
+        dnevnik = vrsticeDnevnika();
+    } else {
+        // a family's own report line carries the run's mark
+        TTabelaTeka skupaj;
+        for (const TTabelaTeka& t : fTabele)
+            if (t.stanje != TTabelaTeka::Koncana) skupaj.stanje = t.stanje;
+        dnevnik.first() += oznakaTabele(skupaj);
+    }
+    if (!dnevnik.isEmpty()) {
+        fKvs.meDyn = dnevnik;
         DajVLog(fKvs);
     }
-    if (!z.vrstaRegistra.isEmpty())
-        shranivZEVOKVS(fKvs, z.vrstaRegistra,
-                       !fNapaka && z.samoPreverjanje ? QStringLiteral("P") : rezultat());
+    if (fKvs.p_porocilo)
+        for (const TTabelaTeka& t : fTabele) {
+            TPorociloTeka::TOsvezena o;
+            o.tabela = t.ime;
+            o.novih = stevilo(t.novih);
+            o.razlicnih = stevilo(t.razlicnih);
+            o.vstavljenih = fSamoPreverjanje ? 0
+                            : t.vstavljenih >= 0 ? stevilo(t.vstavljenih)
+                                                 : stevilo(t.novih);
+            o.popravljenih = !t.zUpd ? -1
+                             : fSamoPreverjanje ? 0
+                             : t.popravljenih >= 0 ? stevilo(t.popravljenih)
+                                                   : stevilo(t.razlicnih);
+            o.napak = stevilo(t.napak);
+            o.samoPreverjanje = fSamoPreverjanje;
+            o.stanje = t.stanje == TTabelaTeka::Zavrnjena    ? QStringLiteral("ZAVRNJENA")
+                       : t.stanje == TTabelaTeka::Prekinjena ? QStringLiteral("PREKINJENA")
+                                                             : QString();
+            fKvs.p_porocilo->osvezena(o);
+        }
+    const QString vrstaRegistra = z.vrstaRegistra.isEmpty() ? fVrstaRegistra : z.vrstaRegistra;
+    if (!vrstaRegistra.isEmpty())
+        shranivZEVOKVS(fKvs, vrstaRegistra,
+                       fNapaka ? QStringLiteral("D")
+                       : fSamoPreverjanje ? QStringLiteral("P")
+                                          : QStringLiteral("N"));
     if (fNapaka) fKvs.p_napakaTeka = true;
+    if (fSamoPreverjanje && !fNapaka && razlike) fKvs.p_razlikePreverjanja = true;
 }

@@ -33,21 +33,26 @@ private:
 };
 bool prenosTece(const TKVS& kvs);
 
-// The table's triggers off for the run and on again however it ends: vklopi() on the normal
-// path (its error is the run's), the destructor on any other (an error there must not hide the
-// one that ended the run).
+// The one trigger switcher of every refresh: the triggers off for the run and on again however it
+// ends, each switched table recorded first in ZEVO_UTIL.KVS_PROZILCI so that the next login
+// switches on what a killed run left off. A check-only run switches nothing. prozilci: the
+// family's own triggers (on the table); none: every trigger the dictionary lists for the table.
+// A switch that fails is said (message and journal); one that cannot be switched on again marks
+// the run failed and keeps its record, so the next login tries again.
 class TStrazaProzilcev {
 public:
-    TStrazaProzilcev(TKVS& kvs, QString lastnik, QString tabela);
-    // triggers switched by the family's own statements (mode "DISABLE" / "ENABLE")
-    using TPreklop = std::function<void(const QString& nacin)>;
-    explicit TStrazaProzilcev(TPreklop preklopi);
+    TStrazaProzilcev(TKVS& kvs, QString lastnik, QString tabela, QStringList prozilci = {},
+                     bool samoPreverjanje = false);
     ~TStrazaProzilcev();
+    TStrazaProzilcev(const TStrazaProzilcev&) = delete;
+    TStrazaProzilcev& operator=(const TStrazaProzilcev&) = delete;
     void vklopi();
 
 private:
-    TPreklop fPreklopi;
-    bool fIzklopljeni = true;
+    TKVS& fKvs;
+    QString fLastnik, fTabela;
+    QStringList fProzilci;
+    bool fIzklopljeni = false;
 };
 
 // How a failed write is met: the families differ in these.
@@ -62,12 +67,71 @@ struct TPravilaNapake {
 // Where a row's round trips went: the row kinds a refresh reports (TKrogiTeka's order).
 enum class TVrstaVrstice { Preskocena, Enaka, Spremenjena, Nova };
 
+// A table of a run, as its journal line, its report entry and the exit status tell it: its
+// name and which of the run's counters hold its rows (-1: none).
+struct TTabelaTeka {
+    QString ime;    // "HOMA.KA000HED"
+    QString oznaka; // what its journal line carries after the user, up to the first count
+    int prebranih = -1, novih = -1, razlicnih = -1, napak = -1;
+    // the rows written; -1: the journal counts the rows met (the fixed families' boxes)
+    int vstavljenih = -1, popravljenih = -1;
+    bool zUpd = true;       // the journal line carries "  UPD:"
+    bool praznaNic = false; // a count of 0 is written as the family's empty box
+    enum TStanje { Tece, Koncana, Zavrnjena, Prekinjena } stanje = Tece;
+};
+
+// One row of the row protocol, as the family classified it: the frame counts it, writes its
+// result lines, writes it (unless the run only checks), keeps the family's map current and
+// records its kind for the round-trip figures.
+struct TVrsticaProtokola {
+    TVrstaVrstice vrsta = TVrstaVrstice::Enaka;
+    int tabela = 0;
+    QStringList rezultat;                        // "NOVO: …" or "POPR: …" and what differs
+    TPoizvedba* stavek = nullptr;                // the write; none: counted and reported only
+    // binds and numbering, only for a real write; false: not written (the family said why)
+    std::function<bool(TPoizvedba&)> vezi;
+    std::function<void(TPoizvedba&)> clobi;      // CLOB texts through the write's locators
+    std::function<void()> zapisano;              // the family's map after a successful write
+    std::function<QString()> opis;               // the row, for the error question
+    const TPravilaNapake* pravila = nullptr;
+};
+
 class TTek {
 public:
     // stevci: the page model's counter boxes (empty means 0); napake: the index of the errors'
     // counter among them. vsakih: rows between message rounds.
     TTek(TKVS& kvs, std::vector<QString*> stevci, int napake, int vsakih = 100);
     ~TTek();
+
+    // The run's tables (the journal lines, report entries and status come from them) and
+    // whether it only checks: then nothing is written, numbered, deleted or switched.
+    int dodajTabelo(TTabelaTeka t);
+    TTabelaTeka& tabela(int i) { return fTabele[static_cast<size_t>(i)]; }
+    size_t tabel() const { return fTabele.size(); }
+    void samoPreverjanje(bool da) { fSamoPreverjanje = da; }
+    bool samoPreverjanje() const { return fSamoPreverjanje; }
+    // The registry's kind of the run, for a close-out that an error forces.
+    void vrstaRegistra(const QString& v) { fVrstaRegistra = v; }
+    // The walk of table i begins (its errors go to its counter) and ends at its last row.
+    void zacniTabelo(int i, qint64 vseh);
+    void koncajTabelo(int i);
+    // Table i was refused before its first row: the reason is said and it is journaled so.
+    void zavrniTabelo(int i, const QString& razlog);
+    // The row protocol; true when the row was written (or would be, in a check-only run).
+    bool obdelaj(const TVrsticaProtokola& v);
+    // A statement that is no row's write (the link deletion, a transaction's end): run unless
+    // the run only checks. False when it failed (the error is the run's, as zapisi's).
+    bool izvediStavek(TPoizvedba& q, const std::function<QString()>& opis,
+                      const TPravilaNapake& pravila = {});
+    // A difference no table counts (the groups' link deletion): a check-only run reports it.
+    void razlika() { fRazlike = true; }
+    // The run's failed-write lines go here too (the families whose report is a memo).
+    void obNapaki(std::function<void(const QString& opis, const QString& razlog)> f) {
+        fObNapaki = std::move(f);
+    }
+    // The journal lines of the tables (marks after the counters), for families that keep
+    // the standard layout.
+    QStringList vrsticeDnevnika() const;
 
     int& stevec(int i) { return fStevci[static_cast<size_t>(i)].n; }
     int stevec(int i) const { return fStevci[static_cast<size_t>(i)].n; }
@@ -112,17 +176,23 @@ public:
     void potrdi();
 
     // The close-out: the closing question (when kajZapisano) or the info message, unless the
-    // run is automated; the journal lines; the registry row (when vrstaRegistra is given).
+    // run is automated; the journal lines (the tables' own unless the family gives its
+    // report's, which then carries the run's mark); the registry row (when vrstaRegistra is
+    // given: "D" after any error, refusal or stop; "P" for a check-only run; else "N"); each
+    // table's report entry; the run's status (an error, or a check-only run's differences).
     struct TZakljucek {
         QString vprasanje, obvestilo, potRezultata;
         bool kajZapisano = false;
         QStringList dnevnik;
         QString vrstaRegistra;
-        // a check-only run: its registry row is "P", never the "N" that the replication's
-        // incremental preparation takes for the table's last refresh
-        bool samoPreverjanje = false;
+        bool brezSporocil = false; // no closing question or message (a refused run)
     };
     void zakljuci(const TZakljucek& z);
+    // The mark of the run's journal lines: "  SAMO PREVERJANJE", "  PREKINJENA", …
+    QString oznakaTabele(const TTabelaTeka& t) const;
+    bool ustavljen() const { return !tece(); }
+    // "Prekini" or a signal (not the operator's "&Ne", which ends only the rows' walk)
+    bool prekinjen() const;
 
 private:
     struct TStevec {
@@ -148,6 +218,15 @@ private:
     } fNapredek;
     void izpisiNapredek(bool konec);
     TVrstaVrstice fVrsta = TVrstaVrstice::Preskocena;
+    std::vector<TTabelaTeka> fTabele;
+    int fTrenutna = -1;
+    bool fSamoPreverjanje = false;
+    bool fZakljuceno = false;
+    bool fRazlike = false;
+    QString fVrstaRegistra;
+    std::function<void(const QString&, const QString&)> fObNapaki;
+    QString vrsticaDnevnika(const TTabelaTeka& t, bool prva) const;
+    int stevilo(int i) const { return i >= 0 ? stevec(i) : 0; }
     enum { Zacetek, Vrstice, Konec } fFaza = Zacetek;
     quint64 fKrogiPrej = 0, fPripravPrej = 0;
     void zapisiKroge(); // the round trips since the last call go to the row in hand

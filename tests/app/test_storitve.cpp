@@ -2,6 +2,7 @@
 // buttons, the long-text store, transfer tables on the run context.
 #include "dolgobesedilo.h"
 #include "pomoc_app.h"
+#include "tek.h"
 #include "rezultat.h"
 #include "storitve.h"
 #include "tabele.h"
@@ -165,28 +166,42 @@ TEST_F(Storitve, ProzilciLargeRBInIzvediInStej) {
     EXPECT_EQ(ui.okna, (QStringList{QStringLiteral("LARGE RB is ONLINE"),
                                     QStringLiteral("LARGE RB is OFFLINE")}));
 
-    // izvediInStej: counts, asks, lists; "&Ne" clears the continue flag
+    // the frame's write step: counts, asks, lists the failure; "&Ne" stops the run; a success
+    // is committed; a check-only run writes nothing
     TPoizvedba q(&kvs->osOracle);
     q.sqlNastavi(QStringLiteral(
         "insert into homa.kr031org (sifra031,code_031,stat_031) values (1,'X','1')"));
-    int napak = 0;
-    bool nadaljuj = true;
-    QString stevec;
-    ui.odgovori = {gumb::rDa, gumb::rNe};
-    izvediInStej(*kvs, q, QStringLiteral("ODDELKI"), napak, kvs->meDyn, nadaljuj, stevec);
-    EXPECT_TRUE(nadaljuj);
-    EXPECT_EQ(izvediInStej(*kvs, q, QStringLiteral("ODDELKI"), napak, kvs->meDyn, nadaljuj, stevec),
-              2);
-    EXPECT_FALSE(nadaljuj);
-    EXPECT_EQ(stevec, QStringLiteral("2"));
-    ASSERT_EQ(kvs->meDyn.size(), 2);
-    EXPECT_TRUE(kvs->meDyn[0].startsWith(QStringLiteral("ODDELKI:ORA-00001")));
-    q.sqlNastavi(QStringLiteral(
-        "insert into homa.kr031org (sifra031,code_031,stat_031) values (99,'X','1')"));
-    izvediInStej(*kvs, q, QStringLiteral("ODDELKI"), napak, kvs->meDyn, nadaljuj, stevec);
-    EXPECT_EQ(napak, 2);
+    QString napak;
+    QStringList seznam;
+    {
+        TTek tek(*kvs, {&napak}, 0);
+        tek.obNapaki([&](const QString& o, const QString& r) { seznam << o + u':' + r; });
+        const auto opis = [] { return QStringLiteral("ODDELKI"); };
+        ui.odgovori = {gumb::rDa, gumb::rNe};
+        EXPECT_FALSE(tek.zapisi(q, -1, opis));
+        EXPECT_TRUE(tek.tece());
+        EXPECT_FALSE(tek.zapisi(q, -1, opis));
+        EXPECT_FALSE(tek.tece());
+        tek.osveziStevce();
+        EXPECT_EQ(napak, QStringLiteral("2"));
+        ASSERT_EQ(seznam.size(), 2);
+        EXPECT_TRUE(seznam[0].startsWith(QStringLiteral("ODDELKI:ORA-00001"))) << seznam[0];
+        q.sqlNastavi(QStringLiteral(
+            "insert into homa.kr031org (sifra031,code_031,stat_031) values (99,'X','1')"));
+        EXPECT_TRUE(tek.zapisi(q, -1, opis));
+    }
     EXPECT_EQ(ena(QStringLiteral("select count(*) from homa.kr031org where sifra031=99")),
               QStringLiteral("1")); // committed
+    {
+        TTek tek(*kvs, {&napak}, 0);
+        tek.samoPreverjanje(true);
+        q.sqlNastavi(QStringLiteral(
+            "insert into homa.kr031org (sifra031,code_031,stat_031) values (98,'X','1')"));
+        EXPECT_TRUE(tek.zapisi(q, -1, [] { return QString(); }));
+        EXPECT_TRUE(tek.izvediStavek(q, [] { return QString(); }));
+    }
+    EXPECT_EQ(ena(QStringLiteral("select count(*) from homa.kr031org where sifra031=98")),
+              QStringLiteral("0"));
     izvediSQL(*kvs, QStringLiteral("alter trigger homa.NI_GA disable"));
     EXPECT_TRUE(ui.okna.last().startsWith(QStringLiteral("ORA-04080")));
 }

@@ -55,7 +55,7 @@ TEST_F(Pal, KonecKoncu) {
     // palette (P04's to ST00014 without both)
     EXPECT_EQ(stevci(), (QStringList{"4", "1", "1", "7", "1", "4", "7", "2", "5"}));
     const QString sp(16, u' ');
-    EXPECT_EQ(QString::fromLatin1(beriDatoteko(pot(QStringLiteral("napGrupe.txt")))),
+    EXPECT_EQ(QString::fromLatin1(beriDatoteko(pot(QStringLiteral("prenos/rezultati/napPalete.txt")))),
               QStringLiteral("Ni oddelka OD5\r\nNi davka DDV5\r\nNi artikla ART8\r\nNi davka "
                              "DDV5\r\nNi davka DDV5\r\nNi storitve ST00007\r\nNi storitve "
                              "ST00009\r\nNi palete P04\r\nNi storitve ST00014\r\nNi palete "
@@ -114,7 +114,7 @@ TEST_F(Pal, VrednostiInPorocilo) {
     izvedi(QStringLiteral("update homa.ka011nhc set coef_011=1.25, datod011=to_date('07.03.2025 "
                           "08:09:10','DD.MM.YYYY HH24:MI:SS') where code_011='ST00008'"));
     seja->commit();
-    QDir(fDelo.path()).mkpath(QStringLiteral("napGrupe.txt")); // a folder: the file cannot be
+    QDir(fDelo.path()).mkpath(QStringLiteral("prenos/rezultati/napPalete.txt")); // a folder: the file cannot be
     pripravi({QStringLiteral("P02 STORITVE")});
     ui.okna.clear();
     osvezi();

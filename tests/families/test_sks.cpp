@@ -388,7 +388,7 @@ TEST_F(Sks, PrekinitevPustiZapisano) {
               QStringLiteral("1"));
 }
 
-// The exit paths: a missing values table ("ne obstaja", nothing written, no registry row) and a
+// The exit paths: a missing values table ("ne obstaja", nothing written, refused: registry "D") and a
 // look-up that raises both leave "Osveži" enabled and the tables closed.
 TEST_F(Sks, IzhodnePoti) {
     pripravi();
@@ -404,8 +404,8 @@ TEST_F(Sks, IzhodnePoti) {
     btOsveziSKSClick(*kvs);
     EXPECT_TRUE(ui.okna.join(u'\n').contains(QStringLiteral("KG000SS0.dbf ne obstaja")));
     EXPECT_TRUE(kvs->tabOsveziSKS.btOsveziSKSEnabled);
-    EXPECT_EQ(ena(QStringLiteral("select count(*) from zevo_util.zevo_kvs where vrstakvs='SKS'")),
-              QStringLiteral("0"));
+    EXPECT_EQ(ena(QStringLiteral("select napakekvs from zevo_util.zevo_kvs where vrstakvs='SKS'")),
+              QStringLiteral("D"));
     EXPECT_EQ(rezultat(), QStringLiteral("Skupni \x8aifranti\r\n"));
     QFile::rename(pot(QStringLiteral("prenos/x.DBF")), pot(QStringLiteral("prenos/KG000SS0.DBF")));
     zaprti();

@@ -216,8 +216,9 @@ TEST_F(Splosno, PripravaInOsvezevanjeNaDrugiNamestitvi) {
     EXPECT_EQ(ena(QStringLiteral("select count(*) from zevo_util.zevo_kvs where "
                                  "vrstakvs='HOMA2.KA011NHC' and napakekvs='P'")),
               QStringLiteral("1"));
+    // with the counts the real run would write: what "Novih" and "Različnih" showed
     EXPECT_TRUE(
-        dnevnik.contains(QStringLiteral("HOMA2.KA011NHC  INS:0  UPD:0  ERR:0  SAMO PREVERJANJE")))
+        dnevnik.contains(QStringLiteral("HOMA2.KA011NHC  INS:10  UPD:3  ERR:0  SAMO PREVERJANJE")))
         << dnevnik.toStdString();
 
     // a second refresh finds nothing new and nothing changed

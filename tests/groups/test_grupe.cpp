@@ -64,7 +64,7 @@ protected:
     }
     QString porocilo() {
         QStringDecoder d("windows-1250");
-        return d.decode(beriDatoteko(pot(QStringLiteral("napGrupe.txt"))));
+        return d.decode(beriDatoteko(pot(QStringLiteral("prenos/rezultati/napGrupe.txt"))));
     }
 };
 
@@ -277,7 +277,7 @@ TEST_F(Grupe, NapakeInPrekinitev) {
     EXPECT_TRUE(r.contains(QStringLiteral("AKTIVNOSTI:"))) << r.toStdString();
     EXPECT_TRUE(r.contains(QStringLiteral("                KA062NHH \t0\t0\t0\t\r\n")));
     EXPECT_TRUE(r.contains(QStringLiteral("Odstranjena povezava PO061SPG: G001 OD9")));
-    EXPECT_TRUE(ui.okna.contains(QStringLiteral("PREGLED:napGrupe.txt")));
+    EXPECT_TRUE(ui.okna.contains(QStringLiteral("PREGLED:") + pot(QStringLiteral("prenos/rezultati/napGrupe.txt"))));
     EXPECT_EQ(
         ena(QStringLiteral("select napakekvs from zevo_util.zevo_kvs where vrstakvs='GRUPE'")),
         QStringLiteral("D"));

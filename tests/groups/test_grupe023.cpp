@@ -46,7 +46,7 @@ protected:
     }
     QString porocilo() {
         QStringDecoder d("windows-1250");
-        return d.decode(beriDatoteko(pot(QStringLiteral("napGrupe023.txt"))));
+        return d.decode(beriDatoteko(pot(QStringLiteral("prenos/rezultati/napGrupe023.txt"))));
     }
     // the assignments of the listed groups, by codes, from an installation
     QString postavke(const char* shema) {
@@ -113,7 +113,10 @@ TEST_F(Grupe023, KonecKoncu) {
                   QStringLiteral("PO011HC0 \t16\t5\t0\t2\r\n\r\n"));
     EXPECT_TRUE(QString::fromLatin1(beriDatoteko(pot(QStringLiteral("dnevnik/ZEVO_SYS.LOG"))))
                     .contains(QStringLiteral(" REFRESH GRUPE023 : \r\n")));
-    EXPECT_EQ(ena(QStringLiteral("select count(*) from zevo_util.zevo_kvs")), QStringLiteral("0"));
+    // registered as every family is: its rows with errors make it "D"
+    EXPECT_EQ(ena(QStringLiteral("select napakekvs from zevo_util.zevo_kvs where "
+                                 "vrstakvs='GRUPE023'")),
+              QStringLiteral("D"));
     // the assignments under HOMA2's own ids, by codes: all but the two of the missing item
     const auto cilj = izBaze(postavke("homa2")), vir = izBaze(postavke("homa"));
     EXPECT_EQ(cilj.size() + 2, vir.size());
@@ -164,7 +167,7 @@ TEST_F(Grupe023, NapakeInteraktivno) {
     const QString r = porocilo();
     EXPECT_TRUE(r.startsWith(QStringLiteral("PO011HC0:"))) << r.toStdString();
     EXPECT_TRUE(r.contains(QStringLiteral("PO023GRP \t0\t0\t0\t\r\n")));
-    EXPECT_TRUE(ui.okna.contains(QStringLiteral("PREGLED:napGrupe023.txt")));
+    EXPECT_TRUE(ui.okna.contains(QStringLiteral("PREGLED:") + pot(QStringLiteral("prenos/rezultati/napGrupe023.txt"))));
 }
 
 } // namespace
