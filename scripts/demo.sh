@@ -63,10 +63,10 @@ echo "izhodni status: $status, čas: $(( (konec - start) / 1000000 )) ms"
 # such rows are errors of the run, reported below
 [ "$status" -le 1 ] && echo "(1: vrstice z napakami so pričakovane, cilju manjkajo nekatere kode)"
 
-echo "== napGrupe.txt (zadnje osveževanje, ki ga piše: grupe)"
-iconv -f WINDOWS-1250 -t UTF-8 "$D/napGrupe.txt" | tr -d '\r'
-echo "== napGrupe023.txt (grupe 023)"
-iconv -f WINDOWS-1250 -t UTF-8 "$D/napGrupe023.txt" | tr -d '\r'
+for f in napPalete.txt napGrupe.txt napGrupe023.txt; do
+  echo "== $f (poročilo v prenos/rezultati/)"
+  iconv -f WINDOWS-1250 -t UTF-8 "$D/prenos/rezultati/$f" | tr -d '\r'
+done
 echo "== Dnevnik ($D/dnevnik/ZEVO_SYS.LOG)"
 iconv -f WINDOWS-1250 -t UTF-8 "$D/dnevnik/ZEVO_SYS.LOG"
 for f in "$D"/prenos/rezultati/*.rez; do

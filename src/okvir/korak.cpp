@@ -253,7 +253,11 @@ void TTekKorakov::korak(TKorakTabele& k, int i) {
                            t.GetFieldByName(QStringLiteral("CODE_055"))});
             continue;
         }
-        v.vrsta = spremeni && upd ? TVrstaVrstice::Spremenjena : TVrstaVrstice::Enaka;
+        if (!spremeni || !upd) {
+            tek.vrstaVrstice(TVrstaVrstice::Enaka); // nothing bound: most rows of a refresh
+            continue;
+        }
+        v.vrsta = TVrstaVrstice::Spremenjena;
         v.stavek = upd.get();
         v.opis = [&k] { return k.oznakaPopravka.isEmpty() ? k.oznaka : k.oznakaPopravka; };
         v.vezi = [&, kljuc](TPoizvedba& q) {
