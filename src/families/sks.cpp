@@ -242,6 +242,10 @@ void glave(TFiksniTek& t, TabOsveziSKS& s) {
                 q.nastavi(poljaGlave[i].toLower(), novo[i]);
             return true;
         };
+        if (najden && staro == novo) {
+            t.tek().vrstaVrstice(TVrstaVrstice::Enaka);
+            continue;
+        }
         TVrsticaProtokola v;
         v.vezi = nastavi;
         v.zapisano = [&] {
@@ -253,8 +257,6 @@ void glave(TFiksniTek& t, TabOsveziSKS& s) {
             v.stavek = &quIns;
             t.obdelaj(v, 0, QStringLiteral("NAPAKA: dodajanje glave") + sifra, predpona,
                       tsInformacija, s.cbBrez);
-        } else if (staro == novo) {
-            t.tek().vrstaVrstice(TVrstaVrstice::Enaka);
         } else {
             v.vrsta = TVrstaVrstice::Spremenjena;
             v.rezultat << QStringLiteral("POPR: ") + sifra;
@@ -355,7 +357,8 @@ void vrednosti(TFiksniTek& t, TabOsveziSKS& s) {
             };
             kljucVBazi = kljuc;
         } else if (staro == novo) {
-            v.vrsta = TVrstaVrstice::Enaka;
+            t.tek().vrstaVrstice(TVrstaVrstice::Enaka); // nothing to bind or keep
+            continue;
         } else {
             v.vrsta = TVrstaVrstice::Spremenjena;
             v.rezultat << QStringLiteral("POPR: ") + opis;
