@@ -242,10 +242,6 @@ void glave(TFiksniTek& t, TabOsveziSKS& s) {
                 q.nastavi(poljaGlave[i].toLower(), novo[i]);
             return true;
         };
-        if (najden && staro == novo) {
-            t.tek().vrstaVrstice(TVrstaVrstice::Enaka);
-            continue;
-        }
         TVrsticaProtokola v;
         v.vezi = nastavi;
         v.zapisano = [&] {
@@ -257,6 +253,8 @@ void glave(TFiksniTek& t, TabOsveziSKS& s) {
             v.stavek = &quIns;
             t.obdelaj(v, 0, QStringLiteral("NAPAKA: dodajanje glave") + sifra, predpona,
                       tsInformacija, s.cbBrez);
+        } else if (staro == novo) {
+            t.tek().vrstaVrstice(TVrstaVrstice::Enaka);
         } else {
             v.vrsta = TVrstaVrstice::Spremenjena;
             v.rezultat << QStringLiteral("POPR: ") + sifra;
@@ -357,8 +355,7 @@ void vrednosti(TFiksniTek& t, TabOsveziSKS& s) {
             };
             kljucVBazi = kljuc;
         } else if (staro == novo) {
-            t.tek().vrstaVrstice(TVrstaVrstice::Enaka); // nothing to bind or keep
-            continue;
+            v.vrsta = TVrstaVrstice::Enaka;
         } else {
             v.vrsta = TVrstaVrstice::Spremenjena;
             v.rezultat << QStringLiteral("POPR: ") + opis;
