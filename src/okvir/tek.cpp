@@ -36,14 +36,19 @@ TStrazaProzilcev::TStrazaProzilcev(TKVS& kvs, QString lastnik, QString tabela,
     try {
         preklopiProzilce(fKvs, fLastnik, fTabela, fProzilci, QStringLiteral("DISABLE"));
     } catch (const EBazaNapaka& e) {
-        // the run goes on with the triggers as they are; said where the DBA looks
-        const QString m = QStringLiteral("Prožilcev tabele %1.%2 ni mogoče izklopiti: %3")
-                              .arg(fLastnik.toUpper(), fTabela.toUpper(), e.sporocilo());
-        dodajVDnevnik(fKvs, {m}, false);
-        fKvs.ui.sporociloOkno(m);
+        // the run goes on with the triggers as they are
+        sporoci(QStringLiteral("izklopiti"), e);
     }
     // a switch that failed part-way: what was switched off must come on again
     fIzklopljeni = true;
+}
+
+// A failed switch, said where the DBA looks: the journal and the message.
+void TStrazaProzilcev::sporoci(const QString& kaj, const EBazaNapaka& e) {
+    const QString m = QStringLiteral("Prožilcev tabele %1.%2 ni mogoče %3: %4")
+                          .arg(fLastnik.toUpper(), fTabela.toUpper(), kaj, e.sporocilo());
+    dodajVDnevnik(fKvs, {m}, false);
+    fKvs.ui.sporociloOkno(m);
 }
 
 TStrazaProzilcev::~TStrazaProzilcev() {
@@ -61,11 +66,8 @@ void TStrazaProzilcev::vklopi() {
         preklopiProzilce(fKvs, fLastnik, fTabela, fProzilci, QStringLiteral("ENABLE"));
     } catch (const EBazaNapaka& e) {
         // the record stays: the next login switches them on
-        const QString m = QStringLiteral("Prožilcev tabele %1.%2 ni mogoče vklopiti: %3")
-                              .arg(fLastnik.toUpper(), fTabela.toUpper(), e.sporocilo());
         fKvs.p_napakaTeka = true;
-        dodajVDnevnik(fKvs, {m}, false);
-        fKvs.ui.sporociloOkno(m);
+        sporoci(QStringLiteral("vklopiti"), e);
     }
 }
 
@@ -276,7 +278,6 @@ int TTek::dodajTabelo(TTabelaTeka t) {
 }
 
 void TTek::zacniTabelo(int i, qint64 vseh) {
-    fTrenutna = i;
     TTabelaTeka& t = tabela(i);
     t.stanje = TTabelaTeka::Tece;
     if (t.napak >= 0) fNapake = t.napak;

@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+class EBazaNapaka;
 class TKVS;
 class TPoizvedba;
 
@@ -53,6 +54,7 @@ private:
     QString fLastnik, fTabela;
     QStringList fProzilci;
     bool fIzklopljeni = false;
+    void sporoci(const QString& kaj, const EBazaNapaka& e);
 };
 
 // How a failed write is met: the families differ in these.
@@ -190,7 +192,6 @@ public:
     void zakljuci(const TZakljucek& z);
     // The mark of the run's journal lines: "  SAMO PREVERJANJE", "  PREKINJENA", …
     QString oznakaTabele(const TTabelaTeka& t) const;
-    bool ustavljen() const { return !tece(); }
     // "Prekini" or a signal (not the operator's "&Ne", which ends only the rows' walk)
     bool prekinjen() const;
 
@@ -219,7 +220,6 @@ private:
     void izpisiNapredek(bool konec);
     TVrstaVrstice fVrsta = TVrstaVrstice::Preskocena;
     std::vector<TTabelaTeka> fTabele;
-    int fTrenutna = -1;
     bool fSamoPreverjanje = false;
     bool fZakljuceno = false;
     bool fRazlike = false;
