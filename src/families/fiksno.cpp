@@ -97,6 +97,21 @@ bool TFiksniTek::zapisi(TPoizvedba& q, int tabela, const QString& vrsticaNapake,
         q, -1, [&opis] { return opis; }, clobi, p);
 }
 
+bool TFiksniTek::obdelaj(TVrsticaProtokola v, int tabela, const QString& vrsticaNapake,
+                         const QString& predpona, int tipSporocila, bool brezSporocil) {
+    fVrsticaNapake = vrsticaNapake;
+    fTek->stevecNapak(indeks(tabela, Napak));
+    fPravila = {};
+    fPravila.predpona = predpona;
+    fPravila.tipSporocila = tipSporocila;
+    fPravila.vprasaj = !brezSporocil;
+    v.tabela = tabela;
+    v.pravila = &fPravila;
+    if (!v.opis) v.opis = [] { return QString(); };
+    if (v.vrsta == TVrstaVrstice::Nova || v.vrsta == TVrstaVrstice::Spremenjena) fSpremenjeno = true;
+    return fTek->obdelaj(v);
+}
+
 void osveziFiksno(TKVS& kvs, const TOpisDruzine& o, const std::function<void(TFiksniTek&)>& zanke) {
     // 1.–5.
     uraStart(kvs);

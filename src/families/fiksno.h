@@ -71,7 +71,13 @@ public:
                 int tipSporocila, bool brezSporocil, const QString& opis = QString(),
                 bool potrdi = true, const std::function<void(TPoizvedba&)>& clobi = {});
 
+    // The row protocol for a row of the family's table `tabela` (counted, its result lines, its
+    // write unless the run only checks, the family's map kept current); failures as zapisi's.
+    bool obdelaj(TVrsticaProtokola v, int tabela, const QString& vrsticaNapake,
+                 const QString& predpona, int tipSporocila, bool brezSporocil);
+
 private:
+    TPravilaNapake fPravila;
     friend void osveziFiksno(TKVS&, const TOpisDruzine&, const std::function<void(TFiksniTek&)>&);
     TKVS& fKvs;
     const TOpisDruzine& fOpis;

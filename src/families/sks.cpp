@@ -235,40 +235,35 @@ void glave(TFiksniTek& t, TabOsveziSKS& s) {
                     staro << quLook.polje(p).tekst();
             quLook.zapri();
         }
-        const auto zapisano = [&] {
-            if (obstojece.aktivno) obstojece.m[sifra].polja = novo;
-        };
         const auto nastavi = [&](TPoizvedba& q) {
             q.nastavi(QStringLiteral("sifra000"), sifra);
             q.nastavi(QStringLiteral("dol__000"), celo(novo[0]));
             for (int i = 1; i < poljaGlave.size(); ++i)
                 q.nastavi(poljaGlave[i].toLower(), novo[i]);
+            return true;
         };
-        if (!najden) {
-            t.tek().vrstaVrstice(TVrstaVrstice::Nova);
-            ++t.stevec(0, TFiksniTek::Novih);
-            t.rezultat().vrstica(QStringLiteral("NOVO: ") + sifra);
-            t.spremenjeno();
-            if (t.samoPreverjanje()) continue;
-            nastavi(quIns);
-            if (t.zapisi(quIns, 0, QStringLiteral("NAPAKA: dodajanje glave") + sifra, predpona,
-                         tsInformacija, s.cbBrez))
-                zapisano();
-            continue;
-        }
-        if (staro == novo) {
+        if (najden && staro == novo) {
             t.tek().vrstaVrstice(TVrstaVrstice::Enaka);
             continue;
         }
-        t.tek().vrstaVrstice(TVrstaVrstice::Spremenjena);
-        ++t.stevec(0, TFiksniTek::Popravkov);
-        t.rezultat().vrstica(QStringLiteral("POPR: ") + sifra);
-        t.spremenjeno();
-        if (t.samoPreverjanje()) continue;
-        nastavi(quUpd);
-        if (t.zapisi(quUpd, 0, QStringLiteral("NAPAKA: popravljanje glave ") + sifra, predpona,
-                     tsOpozorilo, s.cbBrez))
-            zapisano();
+        TVrsticaProtokola v;
+        v.vezi = nastavi;
+        v.zapisano = [&] {
+            if (obstojece.aktivno) obstojece.m[sifra].polja = novo;
+        };
+        if (!najden) {
+            v.vrsta = TVrstaVrstice::Nova;
+            v.rezultat << QStringLiteral("NOVO: ") + sifra;
+            v.stavek = &quIns;
+            t.obdelaj(v, 0, QStringLiteral("NAPAKA: dodajanje glave") + sifra, predpona,
+                      tsInformacija, s.cbBrez);
+        } else {
+            v.vrsta = TVrstaVrstice::Spremenjena;
+            v.rezultat << QStringLiteral("POPR: ") + sifra;
+            v.stavek = &quUpd;
+            t.obdelaj(v, 0, QStringLiteral("NAPAKA: popravljanje glave ") + sifra, predpona,
+                      tsOpozorilo, s.cbBrez);
+        }
     }
 }
 
@@ -346,50 +341,52 @@ void vrednosti(TFiksniTek& t, TabOsveziSKS& s) {
             }
             quLook.zapri();
         }
-        // a written row is active with the file's texts
-        const auto zapisano = [&](const QString& kljucZapisan) {
-            if (obstojece.aktivno) obstojece.m[kl] = {novo, kljucZapisan, QStringLiteral("1")};
-        };
+        TVrsticaProtokola v;
         if (!najden) {
-            t.tek().vrstaVrstice(TVrstaVrstice::Nova);
-            ++t.stevec(1, TFiksniTek::Novih);
-            t.rezultat().vrstica(QStringLiteral("NOVO: ") + opis);
-            t.spremenjeno();
-            if (t.samoPreverjanje()) continue;
-            quSeq.izvedi();
-            quIns.nastavi(QStringLiteral("id___000"),
-                          quSeq.spremenljivka(QStringLiteral("NASLEDNJI")));
-            quIns.nastavi(QStringLiteral("sifra000"), sifra);
-            quIns.nastavi(QStringLiteral("kljuc000"), kljuc);
-            quIns.nastavi(QStringLiteral("opis_000"), novo[0]);
-            quIns.nastavi(QStringLiteral("opis1000"), novo[1]);
-            if (t.zapisi(quIns, 1, QStringLiteral("NAPAKA: dodajanje ") + opis, predpona,
-                         tsOpozorilo, s.cbBrez))
-                zapisano(kljuc);
+            v.vrsta = TVrstaVrstice::Nova;
+            v.rezultat << QStringLiteral("NOVO: ") + opis;
+            v.stavek = &quIns;
+            v.vezi = [&](TPoizvedba& q) {
+                quSeq.izvedi(); // a number only for a real insert
+                q.nastavi(QStringLiteral("id___000"), quSeq.spremenljivka(QStringLiteral("NASLEDNJI")));
+                q.nastavi(QStringLiteral("sifra000"), sifra);
+                q.nastavi(QStringLiteral("kljuc000"), kljuc);
+                q.nastavi(QStringLiteral("opis_000"), novo[0]);
+                q.nastavi(QStringLiteral("opis1000"), novo[1]);
+                return true;
+            };
+            kljucVBazi = kljuc;
+        } else if (staro == novo) {
+            t.tek().vrstaVrstice(TVrstaVrstice::Enaka); // nothing to bind or keep
             continue;
+        } else {
+            v.vrsta = TVrstaVrstice::Spremenjena;
+            v.rezultat << QStringLiteral("POPR: ") + opis;
+            for (int i = 0; i < poljaVrednosti.size(); ++i)
+                if (staro[i] != novo[i])
+                    v.rezultat << QStringLiteral("       ") + poljaVrednosti[i] +
+                                      QStringLiteral(" staro:") + staro[i] +
+                                      QStringLiteral("  novo:") + novo[i];
+            v.stavek = &quUpd;
+            v.vezi = [&](TPoizvedba& q) {
+                q.nastavi(QStringLiteral("opis_000"), novo[0]);
+                q.nastavi(QStringLiteral("opis1000"), novo[1]);
+                q.nastavi(QStringLiteral("sifra000"), sifra);
+                // the key as the look-up found it (with its trailing blanks), or the update finds
+                // no row
+                q.nastavi(QStringLiteral("kljuc000"), kljucVBazi);
+                return true;
+            };
         }
-        if (staro == novo) {
-            t.tek().vrstaVrstice(TVrstaVrstice::Enaka);
-            continue;
-        }
-        t.tek().vrstaVrstice(TVrstaVrstice::Spremenjena);
-        ++t.stevec(1, TFiksniTek::Popravkov);
-        t.rezultat().vrstica(QStringLiteral("POPR: ") + opis);
-        for (int i = 0; i < poljaVrednosti.size(); ++i)
-            if (staro[i] != novo[i])
-                t.rezultat().vrstica(QStringLiteral("       ") + poljaVrednosti[i] +
-                                     QStringLiteral(" staro:") + staro[i] +
-                                     QStringLiteral("  novo:") + novo[i]);
-        t.spremenjeno();
-        if (t.samoPreverjanje()) continue;
-        quUpd.nastavi(QStringLiteral("opis_000"), novo[0]);
-        quUpd.nastavi(QStringLiteral("opis1000"), novo[1]);
-        quUpd.nastavi(QStringLiteral("sifra000"), sifra);
-        // the key as the look-up found it (with its trailing blanks), or the update finds no row
-        quUpd.nastavi(QStringLiteral("kljuc000"), kljucVBazi);
-        if (t.zapisi(quUpd, 1, QStringLiteral("NAPAKA: popravljanje ") + opis, predpona,
-                     tsOpozorilo, s.cbBrez))
-            zapisano(kljucVBazi);
+        // a written row is active with the file's texts
+        v.zapisano = [&] {
+            if (obstojece.aktivno) obstojece.m[kl] = {novo, kljucVBazi, QStringLiteral("1")};
+        };
+        t.obdelaj(v, 1,
+                  (v.vrsta == TVrstaVrstice::Nova ? QStringLiteral("NAPAKA: dodajanje ")
+                                                  : QStringLiteral("NAPAKA: popravljanje ")) +
+                      opis,
+                  predpona, tsOpozorilo, s.cbBrez);
     }
 }
 
