@@ -428,51 +428,71 @@ void TAnalize::definicija() {
         return napakaDefinicije(koda, QStringLiteral("datum ni v obliki DDMMLLLL [UU:MM:SS]: ") +
                                           datumBesedilo + u' ' + iplBesedilo);
     const bool popravi = d.GetFieldByName(QStringLiteral("POPRAVI")) == QLatin1String("*");
-    t.spremenjeno();
+    const QString opisDokumenta =
+        QStringLiteral("I_XML_X03 ") +
+        (sifrax03.isNull() ? QStringLiteral("(brez)") : sifrax03.toString());
     if (znana) {
-        ++t.stevec(Definicije, TFiksniTek::Popravkov);
-        ++t.stevec(Dokumenti, TFiksniTek::Popravkov);
-        if (!popravi) return;
-        const QString vrstica = QStringLiteral("POPR : ") + koda;
-        if (t.samoPreverjanje()) return t.rezultat().vrstica(vrstica);
-        updDef.nastavi(QStringLiteral("sifra908"), sifra908);
-        nastaviDefinicijo(updDef, datum, ipl);
-        if (t.zapisi(updDef, Definicije, vrstica + u' ', QString(), tsOpozorilo, false, koda))
-            t.rezultat().vrstica(vrstica);
-        // the document whatever the definition's update gave; a target definition without its
-        // document row is the document's error (the update changes no row)
-        nastaviDokument(updXml, sifrax03.isNull() ? -1 : sifrax03.toLongLong());
-        t.zapisi(updXml, Dokumenti, QString(), QString(), tsOpozorilo, false,
-                 QStringLiteral("I_XML_X03 ") +
-                     (sifrax03.isNull() ? QStringLiteral("(brez)") : sifrax03.toString()),
-                 true, dokument());
+        // counted whatever POPRAVI says; written and listed only with it
+        TVrsticaProtokola def, dok;
+        def.vrsta = dok.vrsta = TVrstaVrstice::Spremenjena;
+        if (popravi) {
+            def.rezultat << QStringLiteral("POPR : ") + koda;
+            def.rezultatPoZapisu = true;
+            def.stavek = &updDef;
+            def.vezi = [&](TPoizvedba& q) {
+                q.nastavi(QStringLiteral("sifra908"), sifra908);
+                nastaviDefinicijo(q, datum, ipl);
+                return true;
+            };
+            // the document whatever the definition's update gave; a target definition without
+            // its document row is the document's error (the update changes no row)
+            dok.stavek = &updXml;
+            dok.vezi = [&](TPoizvedba& q) {
+                nastaviDokument(q, sifrax03.isNull() ? -1 : sifrax03.toLongLong());
+                return true;
+            };
+            dok.clobi = dokument();
+        }
+        const QString napaka = QStringLiteral("POPR : ") + koda + u' ';
+        t.obdelaj(std::move(def), Definicije, napaka, QString(), tsOpozorilo, false, koda);
+        t.obdelaj(std::move(dok), Dokumenti, QString(), QString(), tsOpozorilo, false,
+                  opisDokumenta);
         return;
     }
-    ++t.stevec(Dokumenti, TFiksniTek::Novih);
-    const QString vrstica = QStringLiteral("NOVO : ") + enota;
-    if (t.samoPreverjanje()) return t.rezultat().vrstica(vrstica);
     // the document and its definition in one transaction: never a document without its
     // definition
+    const QString vrstica = QStringLiteral("NOVO : ") + enota;
+    qint64 novaDef = 0, novXml = 0;
+    TVrsticaProtokola dok, def;
+    dok.vrsta = def.vrsta = TVrstaVrstice::Nova;
+    dok.stavek = &insXml;
+    dok.vezi = [&](TPoizvedba& q) {
+        novaDef = naslednji(seqDef);
+        novXml = naslednji(seqXml);
+        nastaviDokument(q, novXml);
+        return true;
+    };
+    dok.clobi = dokument();
+    def.rezultat << vrstica;
+    def.rezultatPoZapisu = true;
+    def.stavek = &insDef;
+    def.vezi = [&](TPoizvedba& q) {
+        q.nastavi(QStringLiteral("SIFRA908"), novaDef);
+        q.nastavi(QStringLiteral("SIFRA055"), sifra055);
+        q.nastavi(QStringLiteral("SIFRAX03"), novXml);
+        nastaviDefinicijo(q, datum, ipl);
+        return true;
+    };
     try {
-        const qint64 novaDef = naslednji(seqDef), novXml = naslednji(seqXml);
-        nastaviDokument(insXml, novXml);
-        if (!t.zapisi(insXml, Dokumenti, QString(), QString(), tsOpozorilo, false, koda, false,
-                      dokument())) {
-            kvs.osOracle.rollback();
-            return;
-        }
-        ++t.stevec(Definicije, TFiksniTek::Novih);
-        insDef.nastavi(QStringLiteral("SIFRA908"), novaDef);
-        insDef.nastavi(QStringLiteral("SIFRA055"), sifra055);
-        insDef.nastavi(QStringLiteral("SIFRAX03"), novXml);
-        nastaviDefinicijo(insDef, datum, ipl);
-        if (t.zapisi(insDef, Definicije, vrstica + u' ', QString(), tsOpozorilo, false, koda,
-                     false)) {
+        const bool ok = t.obdelaj(std::move(dok), Dokumenti, QString(), QString(), tsOpozorilo,
+                                  false, koda, false) &&
+                        t.obdelaj(std::move(def), Definicije, vrstica + u' ', QString(),
+                                  tsOpozorilo, false, koda, false);
+        if (t.samoPreverjanje()) return;
+        if (ok)
             kvs.osOracle.commit();
-            t.rezultat().vrstica(vrstica);
-        } else {
+        else
             kvs.osOracle.rollback();
-        }
     } catch (...) {
         kvs.osOracle.rollback();
         throw;

@@ -82,32 +82,19 @@ bool TFiksniTek::naslednja(int tabela, bool prva) {
     return fTek->vrstica(indeks(tabela, Prebranih));
 }
 
-bool TFiksniTek::zapisi(TPoizvedba& q, int tabela, const QString& vrsticaNapake,
-                        const QString& predpona, int tipSporocila, bool brezSporocil,
-                        const QString& opis, bool potrdi,
-                        const std::function<void(TPoizvedba&)>& clobi) {
-    fVrsticaNapake = vrsticaNapake;
-    fTek->stevecNapak(indeks(tabela, Napak));
-    TPravilaNapake p;
-    p.predpona = predpona;
-    p.tipSporocila = tipSporocila;
-    p.vprasaj = !brezSporocil;
-    p.potrdiTakoj = potrdi;
-    return fTek->zapisi(
-        q, -1, [&opis] { return opis; }, clobi, p);
-}
-
 bool TFiksniTek::obdelaj(TVrsticaProtokola v, int tabela, const QString& vrsticaNapake,
-                         const QString& predpona, int tipSporocila, bool brezSporocil) {
+                         const QString& predpona, int tipSporocila, bool brezSporocil,
+                         const QString& opis, bool potrdi) {
     fVrsticaNapake = vrsticaNapake;
     fTek->stevecNapak(indeks(tabela, Napak));
     fPravila = {};
     fPravila.predpona = predpona;
     fPravila.tipSporocila = tipSporocila;
     fPravila.vprasaj = !brezSporocil;
+    fPravila.potrdiTakoj = potrdi;
     v.tabela = tabela;
     v.pravila = &fPravila;
-    if (!v.opis) v.opis = [] { return QString(); };
+    if (!v.opis) v.opis = [opis] { return opis; };
     if (v.vrsta == TVrstaVrstice::Nova || v.vrsta == TVrstaVrstice::Spremenjena) fSpremenjeno = true;
     return fTek->obdelaj(v);
 }

@@ -61,20 +61,16 @@ public:
                   const std::vector<std::pair<QString, int>>& spremenljivke);
     // The walk of a table from its first record while the run goes on; each row counted read.
     bool naslednja(int tabela, bool prva);
-    // One write of a row of the table: on success committed; on failure rolled back, counted
-    // in the table's errors, the result line `vrsticaNapake` with the database's reason, and
-    // the question (prefix `predpona`) unless `brezSporocil`.
-    // (An empty vrsticaNapake: the error goes to the dialog only; opis follows the prefix there.)
-    // (potrdi false: the family ends a parent's transaction itself, with commit or rollback.)
-    // (clobi: CLOB texts written through the write's locators before its commit.)
-    bool zapisi(TPoizvedba& q, int tabela, const QString& vrsticaNapake, const QString& predpona,
-                int tipSporocila, bool brezSporocil, const QString& opis = QString(),
-                bool potrdi = true, const std::function<void(TPoizvedba&)>& clobi = {});
-
-    // The row protocol for a row of the family's table `tabela` (counted, its result lines, its
-    // write unless the run only checks, the family's map kept current); failures as zapisi's.
+    // The row protocol for a row of the family's table `tabela`: counted, its result lines, its
+    // write unless the run only checks, the family's map kept current. A failed write is rolled
+    // back, counted in the table's errors, the result line `vrsticaNapake` with the database's
+    // reason, and the question (prefix `predpona`, then opis) unless `brezSporocil`. (An empty
+    // vrsticaNapake: the error goes to the question only. potrdi false: the family ends a
+    // parent's transaction itself, with commit or rollback.) True when written or, in a
+    // check-only run, when it would be.
     bool obdelaj(TVrsticaProtokola v, int tabela, const QString& vrsticaNapake,
-                 const QString& predpona, int tipSporocila, bool brezSporocil);
+                 const QString& predpona, int tipSporocila, bool brezSporocil,
+                 const QString& opis = QString(), bool potrdi = true);
 
 private:
     TPravilaNapake fPravila;

@@ -294,37 +294,38 @@ void TObrazci::obrazec() {
     qObr.odpri();
     const bool najden = !qObr.eof();
     bool noviOtroci = false, preskoci = false;
-    t.tek().vrstaVrstice(najden ? TVrstaVrstice::Enaka : TVrstaVrstice::Nova);
+    TVrsticaProtokola v;
     if (!najden) {
         qObr.zapri();
-        ++t.stevec(Obrazci, TFiksniTek::Novih);
-        t.rezultat().vrstica(QStringLiteral("NOVO(900): ") + opis.left(20));
-        t.spremenjeno();
-        if (t.samoPreverjanje()) {
-            noviOtroci = true; // its children would be new too: no look-up under another form
-        } else {
+        v.vrsta = TVrstaVrstice::Nova;
+        v.rezultat << QStringLiteral("NOVO(900): ") + opis.left(20);
+        v.stavek = &insO;
+        v.vezi = [&](TPoizvedba& q) {
             id = zadnjiObrazec.naslednji(); // used up, also when the insert fails
-            insO.nastavi(QStringLiteral("sifra900"), id);
-            insO.nastavi(QStringLiteral("desc_900"), opis);
-            nastavi(insO, d, primerjaObrazec);
-            // a form that could not be inserted takes no children under an id of nothing
-            preskoci = !t.zapisi(insO, Obrazci, QString(), predpona, tsOpozorilo, false);
-        }
+            q.nastavi(QStringLiteral("sifra900"), id);
+            q.nastavi(QStringLiteral("desc_900"), opis);
+            nastavi(q, d, primerjaObrazec);
+            return true;
+        };
+        // a form that could not be inserted takes no children under an id of nothing; a
+        // check-only run's new form has new children: no look-up under another form
+        preskoci = !t.obdelaj(v, Obrazci, QString(), predpona, tsOpozorilo, false);
+        noviOtroci = t.samoPreverjanje();
     } else {
         id = qObr.polje(QStringLiteral("SIFRA900")).tekst().toLongLong();
         const bool razlika = razlicno(qObr, d, primerjaObrazec);
         qObr.zapri();
+        v.vrsta = razlika ? TVrstaVrstice::Spremenjena : TVrstaVrstice::Enaka;
         if (razlika) {
-            t.tek().vrstaVrstice(TVrstaVrstice::Spremenjena);
-            ++t.stevec(Obrazci, TFiksniTek::Popravkov);
-            t.rezultat().vrstica(QStringLiteral("POPR(900): ") + QString::number(id));
-            t.spremenjeno();
-            if (!t.samoPreverjanje() && popravi) {
-                updO.nastavi(QStringLiteral("sifra900"), id);
-                nastavi(updO, d, primerjaObrazec);
-                t.zapisi(updO, Obrazci, QString(), predpona, tsOpozorilo, false);
-            }
+            v.rezultat << QStringLiteral("POPR(900): ") + QString::number(id);
+            if (popravi) v.stavek = &updO;
+            v.vezi = [&](TPoizvedba& q) {
+                q.nastavi(QStringLiteral("sifra900"), id);
+                nastavi(q, d, primerjaObrazec);
+                return true;
+            };
         }
+        t.obdelaj(v, Obrazci, QString(), predpona, tsOpozorilo, false);
     }
     poljaObrazca(sifraDbf, id, noviOtroci, preskoci);
     postavkeObrazca(sifraDbf, id, noviOtroci, preskoci);
@@ -342,7 +343,6 @@ void TObrazci::poljaObrazca(const QString& sifraDbf, qint64 id, bool novi, bool 
         if (!ok)
             throw EKVSNapaka(
                 QStringLiteral("KA901RAT.DBF: ORDIN901 '%1' ni celo število.").arg(ordin));
-        const QString oznaka = QString::number(id) + QStringLiteral("  ") + ordin;
         bool najden = false;
         qint64 idPolja = 0;
         bool razlika = false;
@@ -357,36 +357,40 @@ void TObrazci::poljaObrazca(const QString& sifraDbf, qint64 id, bool novi, bool 
             }
             qPolje.zapri();
         }
-        const auto napis = [&](qint64 p) {
+        if (najden && !razlika) continue;
+        TVrsticaProtokola v;
+        v.opis = [&] {
             return QStringLiteral("   900: ") + QString::number(id) + QStringLiteral("    901: ") +
-                   QString::number(p);
+                   QString::number(idPolja);
         };
         if (!najden) {
-            ++t.stevec(Polja, TFiksniTek::Novih);
-            t.rezultat().vrstica(QStringLiteral("NOVO(901): ") + oznaka);
-            t.spremenjeno();
-            if (t.samoPreverjanje()) continue;
-            qSeq.izvedi();
-            const qint64 novId = qSeq.spremenljivka(QStringLiteral("NASLEDNJI")).toLongLong();
-            insP.nastavi(QStringLiteral("sifra900"), id);
-            insP.nastavi(QStringLiteral("sifra901"), novId);
-            insP.nastavi(QStringLiteral("ordin901"), ordinal);
-            nastavi(insP, d, primerjaPolje);
-            t.zapisi(insP, Polja, QString(), predpona, tsOpozorilo, false, napis(novId));
-            continue;
+            v.vrsta = TVrstaVrstice::Nova;
+            v.rezultat << QStringLiteral("NOVO(901): ") + QString::number(id) +
+                              QStringLiteral("  ") + ordin;
+            v.stavek = &insP;
+            v.vezi = [&](TPoizvedba& q) {
+                qSeq.izvedi();
+                idPolja = qSeq.spremenljivka(QStringLiteral("NASLEDNJI")).toLongLong();
+                q.nastavi(QStringLiteral("sifra900"), id);
+                q.nastavi(QStringLiteral("sifra901"), idPolja);
+                q.nastavi(QStringLiteral("ordin901"), ordinal);
+                nastavi(q, d, primerjaPolje);
+                return true;
+            };
+        } else {
+            v.vrsta = TVrstaVrstice::Spremenjena;
+            v.rezultat << QStringLiteral("POPR(901): ") + QString::number(id) +
+                              QStringLiteral("  ") + d.GetFieldByName(QStringLiteral("SIFRA901"));
+            if (d.GetFieldByName(QStringLiteral("POPRAVI")) == QLatin1String("*"))
+                v.stavek = &updP;
+            v.vezi = [&](TPoizvedba& q) {
+                q.nastavi(QStringLiteral("sifra900"), id);
+                q.nastavi(QStringLiteral("sifra901"), idPolja);
+                nastavi(q, d, primerjaPolje);
+                return true;
+            };
         }
-        if (!razlika) continue;
-        ++t.stevec(Polja, TFiksniTek::Popravkov);
-        t.rezultat().vrstica(QStringLiteral("POPR(901): ") + QString::number(id) +
-                             QStringLiteral("  ") + d.GetFieldByName(QStringLiteral("SIFRA901")));
-        t.spremenjeno();
-        if (t.samoPreverjanje() ||
-            d.GetFieldByName(QStringLiteral("POPRAVI")) != QLatin1String("*"))
-            continue;
-        updP.nastavi(QStringLiteral("sifra900"), id);
-        updP.nastavi(QStringLiteral("sifra901"), idPolja);
-        nastavi(updP, d, primerjaPolje);
-        t.zapisi(updP, Polja, QString(), predpona, tsOpozorilo, false, napis(idPolja));
+        t.obdelaj(std::move(v), Polja, QString(), predpona, tsOpozorilo, false);
     }
 }
 
@@ -412,31 +416,34 @@ void TObrazci::postavkeObrazca(const QString& sifraDbf, qint64 id, bool novi, bo
             }
             qPostavka.zapri();
         }
+        if (najden && !razlika) continue;
+        TVrsticaProtokola v;
         if (!najden) {
-            ++t.stevec(Postavke, TFiksniTek::Novih);
-            t.rezultat().vrstica(QStringLiteral("NOVO(902): ") + QString::number(id) +
-                                 QStringLiteral("  ") + opis);
-            t.spremenjeno();
-            if (t.samoPreverjanje()) continue;
-            insT.nastavi(QStringLiteral("sifra902"), zadnjaPostavka.naslednji());
-            insT.nastavi(QStringLiteral("sifra900"), id);
-            insT.nastavi(QStringLiteral("desc_902"), opis);
-            nastavi(insT, d, primerjaPostavko);
-            t.zapisi(insT, Postavke, QString(), predpona, tsOpozorilo, false);
-            continue;
+            v.vrsta = TVrstaVrstice::Nova;
+            v.rezultat << QStringLiteral("NOVO(902): ") + QString::number(id) +
+                              QStringLiteral("  ") + opis;
+            v.stavek = &insT;
+            v.vezi = [&](TPoizvedba& q) {
+                q.nastavi(QStringLiteral("sifra902"), zadnjaPostavka.naslednji());
+                q.nastavi(QStringLiteral("sifra900"), id);
+                q.nastavi(QStringLiteral("desc_902"), opis);
+                nastavi(q, d, primerjaPostavko);
+                return true;
+            };
+        } else {
+            v.vrsta = TVrstaVrstice::Spremenjena;
+            v.rezultat << QStringLiteral("POPR(902): ") + QString::number(id) +
+                              QStringLiteral("  ") + d.GetFieldByName(QStringLiteral("SIFRA902"));
+            if (d.GetFieldByName(QStringLiteral("POPRAVI")) == QLatin1String("*"))
+                v.stavek = &updT;
+            v.vezi = [&](TPoizvedba& q) {
+                q.nastavi(QStringLiteral("sifra900"), id);
+                q.nastavi(QStringLiteral("sifra902"), idPostavke);
+                nastavi(q, d, primerjaPostavko);
+                return true;
+            };
         }
-        if (!razlika) continue;
-        ++t.stevec(Postavke, TFiksniTek::Popravkov);
-        t.rezultat().vrstica(QStringLiteral("POPR(902): ") + QString::number(id) +
-                             QStringLiteral("  ") + d.GetFieldByName(QStringLiteral("SIFRA902")));
-        t.spremenjeno();
-        if (t.samoPreverjanje() ||
-            d.GetFieldByName(QStringLiteral("POPRAVI")) != QLatin1String("*"))
-            continue;
-        updT.nastavi(QStringLiteral("sifra900"), id);
-        updT.nastavi(QStringLiteral("sifra902"), idPostavke);
-        nastavi(updT, d, primerjaPostavko);
-        t.zapisi(updT, Postavke, QString(), predpona, tsOpozorilo, false);
+        t.obdelaj(std::move(v), Postavke, QString(), predpona, tsOpozorilo, false);
     }
 }
 

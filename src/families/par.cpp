@@ -146,7 +146,7 @@ private:
 
     void pripravi();
     qint64 naslednji(TPoizvedba& seq);
-    bool zapisi(TPoizvedba& q, int tabela);
+    bool zapisi(TVrsticaProtokola v, int tabela);
     void definicija();
     void vrednostiDefinicije(const QString& sifra007Dbf, qint64 id);
     QString dbf(TXBase& d, const QString& polje, const QString& tabela, const QStringList& kljuc);
@@ -204,10 +204,13 @@ qint64 TParametri::naslednji(TPoizvedba& seq) {
     return seq.spremenljivka(QStringLiteral("NASLEDNJI")).toLongLong();
 }
 
-// One insert of the definition's transaction: no commit of its own; a failure marks the
-// definition for rollback (the question is asked whatever "brez sporočil" says).
-bool TParametri::zapisi(TPoizvedba& q, int tabela) {
-    const bool ok = t.zapisi(q, tabela, QString(), predpona, tsOpozorilo, false, QString(), false);
+// One insert of the definition's transaction, on the row protocol: no commit of its own; a
+// failure marks the definition for rollback (the question is asked whatever "brez sporočil"
+// says). A check-only run counts and lists it, and numbers nothing.
+bool TParametri::zapisi(TVrsticaProtokola v, int tabela) {
+    v.vrsta = TVrstaVrstice::Nova;
+    const bool ok = t.obdelaj(std::move(v), tabela, QString(), predpona, tsOpozorilo, false,
+                              QString(), false);
     if (!ok) fNapaka = true;
     return ok;
 }
@@ -250,28 +253,33 @@ void TParametri::definicija() {
     const qint64 vseh = qTest.eof() ? 0 : qTest.tekst(0).toLongLong();
     qTest.zapri();
     if (vseh > 0) return; // an existing definition is neither counted nor compared
-    ++t.stevec(Definicije, TFiksniTek::Novih);
-    t.rezultat().vrstica(QStringLiteral("NOVO(007): ") + attr + QStringLiteral("  ") + razred);
-    t.spremenjeno();
-    if (t.samoPreverjanje()) return; // no id taken: its values are not listed
-    const qint64 id = naslednji(seq007);
-    insD.nastavi(QStringLiteral("SIFRA007"), id);
-    for (const QString& c : L("APP__007,CLASS007,ATTR_007,DESC_007,DEPEN007,PCODE007,DESCL007"))
-        insD.nastavi(c, dbf(d, c, sPar, {sifra007}));
-    zapisi(insD, Definicije);
+    qint64 id = 0;
+    TVrsticaProtokola v;
+    v.rezultat << QStringLiteral("NOVO(007): ") + attr + QStringLiteral("  ") + razred;
+    v.stavek = &insD;
+    v.vezi = [&](TPoizvedba& q) {
+        id = naslednji(seq007);
+        q.nastavi(QStringLiteral("SIFRA007"), id);
+        for (const QString& c : L("APP__007,CLASS007,ATTR_007,DESC_007,DEPEN007,PCODE007,DESCL007"))
+            q.nastavi(c, dbf(d, c, sPar, {sifra007}));
+        return true;
+    };
+    zapisi(std::move(v), Definicije);
     vrednostiDefinicije(sifra007, id);
+    if (t.samoPreverjanje()) return;
     if (fNapaka)
         kvs.osOracle.rollback();
     else
         kvs.osOracle.commit();
 }
 
+// The definition's values, each with its first extension; in a check-only run (id 0) they are
+// counted and listed as the real run would insert them.
 void TParametri::vrednostiDefinicije(const QString& sifra007Dbf, qint64 id) {
     TXBase& v = kvs.taDBF2;
     TXBase& e = kvs.taDBF3;
     for (bool ima = vrednosti.prvi(sifra007Dbf); ima; ima = vrednosti.naslednji()) {
         ++t.stevec(Vrednosti, TFiksniTek::Prebranih);
-        ++t.stevec(Vrednosti, TFiksniTek::Novih);
         const QString izvorna = v.GetFieldByName(QStringLiteral("SIFRA107"));
         bool ok = false;
         const qint64 sifra107 = izvorna.toLongLong(&ok);
@@ -280,26 +288,37 @@ void TParametri::vrednostiDefinicije(const QString& sifra007Dbf, qint64 id) {
                 QStringLiteral("PR107PAR.DBF: SIFRA107 '%1' ni celo število.").arg(izvorna));
         const QStringList kljuc{sifra007Dbf, izvorna};
         const QString vrednost = dbf(v, QStringLiteral("VAL1_107"), sVre, kljuc);
-        t.rezultat().vrstica(QStringLiteral("NOVO(107): ") +
-                             v.GetFieldByName(QStringLiteral("ATTR_007")) + QStringLiteral("  ") +
-                             vrednost);
-        const qint64 novId = naslednji(seq107);
-        insV.nastavi(QStringLiteral("SIFRA007"), id);
-        insV.nastavi(QStringLiteral("SIFRA107"), novId);
-        nastaviSpremenljivko(insV, v, QStringLiteral("SIFRAX31"));
-        insV.nastavi(QStringLiteral("VAL1_107"), vrednost);
-        for (const QString& c : L("APP__007,CLASS007,ATTR_007,DEPEN107,WKSID107,USERDEF1,TIP__X31"))
-            insV.nastavi(c, dbf(v, c, sVre, kljuc));
-        zapisi(insV, Vrednosti);
+        qint64 novId = 0;
+        TVrsticaProtokola vr;
+        vr.rezultat << QStringLiteral("NOVO(107): ") +
+                           v.GetFieldByName(QStringLiteral("ATTR_007")) + QStringLiteral("  ") +
+                           vrednost;
+        vr.stavek = &insV;
+        vr.vezi = [&](TPoizvedba& q) {
+            novId = naslednji(seq107);
+            q.nastavi(QStringLiteral("SIFRA007"), id);
+            q.nastavi(QStringLiteral("SIFRA107"), novId);
+            nastaviSpremenljivko(q, v, QStringLiteral("SIFRAX31"));
+            q.nastavi(QStringLiteral("VAL1_107"), vrednost);
+            for (const QString& c :
+                 L("APP__007,CLASS007,ATTR_007,DEPEN107,WKSID107,USERDEF1,TIP__X31"))
+                q.nastavi(c, dbf(v, c, sVre, kljuc));
+            return true;
+        };
+        zapisi(std::move(vr), Vrednosti);
         // only the value's first extension travels
         if (!razsiritve.prvi(QString::number(sifra107))) continue;
         ++t.stevec(Razsiritve, TFiksniTek::Prebranih);
-        ++t.stevec(Razsiritve, TFiksniTek::Novih);
-        insE.nastavi(QStringLiteral("SIFRA207"), naslednji(seq207));
-        insE.nastavi(QStringLiteral("SIFRA107"), QString::number(novId));
-        insE.nastavi(QStringLiteral("VAL1_207"), dbf(e, QStringLiteral("VAL1_207"), sExt,
-                                                     {izvorna, QString::number(e.Recno())}));
-        zapisi(insE, Razsiritve);
+        TVrsticaProtokola r;
+        r.stavek = &insE;
+        r.vezi = [&](TPoizvedba& q) {
+            q.nastavi(QStringLiteral("SIFRA207"), naslednji(seq207));
+            q.nastavi(QStringLiteral("SIFRA107"), QString::number(novId));
+            q.nastavi(QStringLiteral("VAL1_207"), dbf(e, QStringLiteral("VAL1_207"), sExt,
+                                                      {izvorna, QString::number(e.Recno())}));
+            return true;
+        };
+        zapisi(std::move(r), Razsiritve);
     }
 }
 

@@ -297,15 +297,18 @@ void TTek::zavrniTabelo(int i, const QString& razlog) {
 }
 
 bool TTek::obdelaj(const TVrsticaProtokola& v) {
-    vrstaVrstice(v.vrsta);
+    vrstaVsaj(v.vrsta);
     TTabelaTeka& t = tabela(v.tabela);
     if (v.vrsta == TVrstaVrstice::Enaka || v.vrsta == TVrstaVrstice::Preskocena) return false;
     const bool nova = v.vrsta == TVrstaVrstice::Nova;
     const int met = nova ? t.novih : t.razlicnih;
     if (met >= 0) ++stevec(met);
-    if (fRez)
-        for (const QString& r : v.rezultat)
-            fRez->vrstica(r);
+    const auto rezultat = [&] {
+        if (fRez)
+            for (const QString& r : v.rezultat)
+                fRez->vrstica(r);
+    };
+    if (!v.rezultatPoZapisu || !v.stavek || fSamoPreverjanje) rezultat();
     if (!v.stavek) return false;
     if (fSamoPreverjanje) return true;
     if (t.napak >= 0) fNapake = t.napak;
@@ -314,6 +317,7 @@ bool TTek::obdelaj(const TVrsticaProtokola& v) {
     const TPravilaNapake privzeta;
     const bool ok = zapisi(*v.stavek, uspeh, v.opis ? v.opis : [] { return QString(); }, v.clobi,
                            v.pravila ? *v.pravila : privzeta);
+    if (ok && v.rezultatPoZapisu) rezultat();
     if (ok && v.zapisano) v.zapisano();
     return ok;
 }

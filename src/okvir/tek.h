@@ -89,6 +89,9 @@ struct TVrsticaProtokola {
     TVrstaVrstice vrsta = TVrstaVrstice::Enaka;
     int tabela = 0;
     QStringList rezultat;                        // "NOVO: …" or "POPR: …" and what differs
+    // the result lines only once the row is written (or would be): a failed write's line is
+    // the error's, with the database's reason
+    bool rezultatPoZapisu = false;
     TPoizvedba* stavek = nullptr;                // the write; none: counted and reported only
     // binds and numbering, only for a real write; false: not written (the family said why)
     std::function<bool(TPoizvedba&)> vezi;
@@ -148,8 +151,12 @@ public:
     // standard error (table, rows done of all, rate), never in files.
     void napredek(const QString& tabela, qint64 vseh);
     void ustavi() { fNadaljuj = false; }
-    // The kind of the row in hand, for the round-trip figures.
+    // The kind of the row in hand, for the round-trip figures. A row whose children are
+    // written too (a form and its fields) is of its children's kind when that is more.
     void vrstaVrstice(TVrstaVrstice v) { fVrsta = v; }
+    void vrstaVsaj(TVrstaVrstice v) {
+        if (v > fVrsta) fVrsta = v;
+    }
     // The rows are done: what follows is the close-out's (zakljuci does it too).
     void koncajVrstice();
 

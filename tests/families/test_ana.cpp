@@ -61,7 +61,7 @@ TEST_F(Ana, KonecKoncu) {
     // check-only: the lines of the real run, the target untouched
     const QString prej = dokument("homa2", "AN004");
     osvezi(true);
-    EXPECT_EQ(stevci(), (QStringList{"10", "", "7", "2", "10", "1", "7", ""}));
+    EXPECT_EQ(stevci(), (QStringList{"10", "1", "7", "2", "10", "1", "7", ""}));
     EXPECT_TRUE(rezultat().contains(QStringLiteral("POPR : AN001\r\n"))) << rezultat();
     EXPECT_TRUE(rezultat().contains(QStringLiteral("NOVO : HC00003\r\n")));
     EXPECT_EQ(dokument("homa2", "AN004"), prej);

@@ -77,8 +77,9 @@ TEST_F(Par, PripravaInOsvezevanje) {
     prijavi(QStringLiteral("HOMA2"));
     kvs->tabOsveziParametri.cbOsveziParametri = true;
     btOsveziParamClick(*kvs);
-    EXPECT_EQ(stevci(), (QStringList{"15", "3", "", "", "", "", "", "", ""}));
-    EXPECT_EQ(rezultat().count(QStringLiteral("NOVO(")), 3);
+    // check-only counts and lists what the real run writes: the new definitions' values too
+    EXPECT_EQ(stevci(), (QStringList{"15", "3", "", "4", "4", "", "3", "3", ""}));
+    EXPECT_EQ(rezultat().count(QStringLiteral("NOVO(")), 7);
     EXPECT_EQ(definicija("ATR7"), QString());
 
     kvs->tabOsveziParametri.cbOsveziParametri = false;
