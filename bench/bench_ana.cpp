@@ -105,6 +105,7 @@ void osvezevanje(const QString& mapa, const TMoznosti&, TRezultat& r) {
             QStringLiteral("HOMA2"));
     kvs.tabOsveziSKS.edPotSKS = kvs.currSaveDir;
     izmeri(r, false, [&] { osveziAnalize(kvs); });
+    r.krogi = kvs.p_krogiTeka;
     const TabOsveziAnaMedHC& s = kvs.tabOsveziAnaMedHC;
     std::fprintf(stderr, "kvs: %s new, %s errors\n", qPrintable(s.ed908Novih),
                  qPrintable(s.ed908Nap + s.edXMLNap));
@@ -160,6 +161,7 @@ int main(int argc, char* argv[]) {
         const TRezultat b = najboljsi(vzorec, QStringLiteral("osnova"), {});
         porocilo("preparation (kvs)", mb, p);
         porocilo("refresh into an empty target (kvs)", mb, o);
+        krogi(o.krogi);
         porocilo("baseline (sqlite3 inserts, commit each)", mb, b);
         std::printf("%-40s %.2fx of the baseline's MB/s\n", "refresh", b.sekund / o.sekund);
     }

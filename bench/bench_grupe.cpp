@@ -130,6 +130,7 @@ void osvezevanje(const QString& mapa, const TMoznosti&, TRezultat& r) {
             QStringLiteral("HOMA2"));
     QStringList memo;
     izmeri(r, false, [&] { osveziGrupe(kvs, memo); });
+    r.krogi = kvs.p_krogiTeka;
     const TabOsveziGrupe& s = kvs.tabOsveziGrupe;
     std::fprintf(stderr, "kvs: groups %s/%s/%s, items %s/%s/%s, links %s/%s\n",
                  qPrintable(s.edGrupeNovih), qPrintable(s.edGrupePopr), qPrintable(s.edGrupeNap),
@@ -525,6 +526,7 @@ int main(int argc, char** argv) {
         const TRezultat k = najboljsi(o, QStringLiteral("osvezevanje"), {});
         const TRezultat b = najboljsi(o, QStringLiteral("osnova"), {});
         izpisi("refresh (kvs)", o.vrstic, k);
+        krogi(k.krogi);
         izpisi("baseline (sqlite3, commit each)", o.vrstic, b);
         razmerje("kvs / baseline", k, b);
         if (!prazen) continue;

@@ -136,6 +136,7 @@ void osvezevanje(const QString& mapa, const TMoznosti&, TRezultat& r) {
             QStringLiteral("HOMA2"));
     QStringList memo;
     izmeri(r, false, [&] { osveziGrupe023(kvs, memo); });
+    r.krogi = kvs.p_krogiTeka;
     const TabOsvezi023& s = kvs.tabOsvezi023;
     std::fprintf(stderr, "kvs: groups %s/%s, items %s/%s, services %s/%s\n",
                  qPrintable(s.ed023Novih), qPrintable(s.ed023Popr), qPrintable(s.edPo011Novih),
@@ -253,6 +254,7 @@ int main(int argc, char** argv) {
     const TRezultat k = najboljsi(o, QStringLiteral("osvezevanje"), {});
     const TRezultat b = najboljsi(o, QStringLiteral("osnova"), {});
     izpisi("refresh (kvs)", o.vrstic, k);
+    krogi(k.krogi);
     izpisi("baseline (sqlite3, commit each)", o.vrstic, b);
     razmerje("kvs / baseline", k, b);
     const TRezultat p = najboljsi(o, QStringLiteral("priprava"), {});

@@ -52,7 +52,6 @@ public:
     TTek& tek() { return *fTek; }
     TRezultat& rezultat() { return *fRez; }
     bool samoPreverjanje() const { return fSamoPreverjanje; }
-    void spremenjeno() { fSpremenjeno = true; }
 
     int indeks(int tabela, int stevec) const { return tabela * 4 + stevec; }
     int& stevec(int tabela, int s) { return fTek->stevec(indeks(tabela, s)); }

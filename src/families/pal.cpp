@@ -269,10 +269,7 @@ std::vector<TKorakTabele> korakiPalet(TKVS& kvs) {
     k[0].iskanja = {{"CODE_031",
                      QStringLiteral("select sifra031 from homa.kr031org where code_031=:code_031"),
                      "code_031", "Ni oddelka "}};
-    k[0].obstojeca = QStringLiteral("select * from homa.ka116pal where code_116=:code_116");
-    k[0].veziObstojeco = [](TPoizvedba& q, TXBase& t, const TSifre&) {
-        q.nastavi(QStringLiteral("code_116"), t.GetFieldByName(QStringLiteral("CODE_116")));
-    };
+    k[0].kljuc = {{"code_116", "CODE_116"}};
     k[0].vstavi = QStringLiteral(
         "insert into homa.ka116pal\n (SIFRA116, DATUMIPL, USER_IPL, CODE_116, DESC_116, SERV_116, "
         "STAT_116, SIFRA031)\n  values\n (homa.getSequence('KA116PAL'),sysdate,'ZEV',:CODE_116,:"
@@ -294,10 +291,7 @@ std::vector<TKorakTabele> korakiPalet(TKVS& kvs) {
          "code_010", "Ni artikla ", true},
         {"CODE_170", QStringLiteral("select sifra170 from homa.pr170dk0 where code_170=:code_170"),
          "code_170", "Ni davka "}};
-    k[1].obstojeca = QStringLiteral("select * from homa.ka011nhc where code_011=:code_011");
-    k[1].veziObstojeco = [](TPoizvedba& q, TXBase& t, const TSifre&) {
-        q.nastavi(QStringLiteral("code_011"), t.GetFieldByName(QStringLiteral("CODE_011")));
-    };
+    k[1].kljuc = {{"code_011", "CODE_011"}};
     k[1].vstavi = QStringLiteral(
         "insert into homa.ka011nhc\n (SIFRA011, TYPE_011, OPIS_011, SSIF_K05, KOL__011, SSIF_P23, "
         "SIFRA081,\n  SSIF_P11, SSIF_Z07, CODE_011, SIFRA170, SSIF_Z17, COEF_011, SIFRA013,\n  "
@@ -334,12 +328,7 @@ std::vector<TKorakTabele> korakiPalet(TKVS& kvs) {
          "code_011", "Ni storitve "},
         {"CODE_116", QStringLiteral("select sifra116 from homa.ka116pal where code_116=:code_116"),
          "code_116", "Ni palete "}};
-    k[2].obstojeca =
-        QStringLiteral("select * from homa.po116nhc where sifra116=:sifra116 and sifra011=:sifra011");
-    k[2].veziObstojeco = [](TPoizvedba& q, TXBase&, const TSifre& n) {
-        vezi(q, QStringLiteral("sifra116"), T::Celo, n[1]);
-        vezi(q, QStringLiteral("sifra011"), T::Celo, n[0]);
-    };
+    k[2].kljuc = {{"sifra011", nullptr, 0}, {"sifra116", nullptr, 1}};
     k[2].vstavi = QStringLiteral("insert into homa.po116nhc\n (SIFRA116, SIFRA011, IDPO_116)\n  "
                                  "values\n (:SIFRA116,:SIFRA011,homa.getSequence('PO116NHC'))");
     k[2].pravilo = TKorakTabele::Nikoli;

@@ -175,12 +175,7 @@ std::vector<TKorakTabele> koraki023(TKVS& kvs, QStringList& memo) {
     k[0].oznaka = QStringLiteral("GRUPE");
     k[0].oznakaPopravka = QStringLiteral("GRUPE023");
     k[0].vrsta = TPoljaStevcev{&s.ed023Vseh, &s.ed023Novih, &s.ed023Popr, &s.ed023Nap};
-    k[0].obstojeca = QStringLiteral(
-        "select grp.*,to_char(grp.datumipl,'DD.MM.YYYY HH24:MI:SS') datipl from homa.ka023grp grp "
-        "where code_023=:code_023");
-    k[0].veziObstojeco = [](TPoizvedba& q, TXBase& t, const std::vector<qint64>&) {
-        q.nastavi(QStringLiteral("code_023"), t.GetFieldByName(QStringLiteral("CODE_023")));
-    };
+    k[0].kljuc = {{"code_023", "CODE_023"}};
     k[0].vstavi =
         QStringLiteral("insert into homa.ka023grp\n (SIFRA023, DESC_023, CODE_023, STAT_023, "
                        "TYPE_023,DATUMCRE,USER_CRE)\n  values\n "
@@ -204,13 +199,7 @@ std::vector<TKorakTabele> koraki023(TKVS& kvs, QStringList& memo) {
                      "code_055", "NAPAKA : NE OBSTAJA HC "},
                     {"CODE_023", grupa, "code_023", "NAPAKA : NE OBSTAJA GRUPA "}};
     k[1].obManjkajocih = manjkajoci(kvs, memo, true);
-    k[1].obstojeca = QStringLiteral(
-        "select po.*,to_char(po.datumipl,'DD.MM.YYYY HH24:MI:SS') datipl  from homa.po011hc0 po "
-        "where po.sifra023=:sifra023 and po.sifra055=:SIFRA055");
-    k[1].veziObstojeco = [](TPoizvedba& q, TXBase&, const std::vector<qint64>& n) {
-        celo(q, "SIFRA055", n[0]);
-        celo(q, "sifra023", n[1]);
-    };
+    k[1].kljuc = {{"sifra055", nullptr, 0}, {"sifra023", nullptr, 1}};
     k[1].vstavi = QStringLiteral(
         "insert into homa.po011hc0\n (IDPO_011, SIFRA023, SIFRA055, ORDIN011, CARD_011, INF__011, "
         "STAT_011, DATUMCRE,USER_CRE)\n  values\n "
@@ -237,13 +226,7 @@ std::vector<TKorakTabele> koraki023(TKVS& kvs, QStringList& memo) {
                      "code_011", "NAPAKA : NE OBSTAJA STORITEV "},
                     {"CODE_023", grupa, "code_023", "NAPAKA : NE OBSTAJA GRUPA "}};
     k[2].obManjkajocih = manjkajoci(kvs, memo, false);
-    k[2].obstojeca = QStringLiteral(
-        "select po.*,to_char(po.datumipl,'DD.MM.YYYY HH24:MI:SS') datipl  from homa.po023grp po "
-        "where po.sifra023=:sifra023 and po.sifra011=:SIFRA011");
-    k[2].veziObstojeco = [](TPoizvedba& q, TXBase&, const std::vector<qint64>& n) {
-        celo(q, "SIFRA011", n[0]);
-        celo(q, "sifra023", n[1]);
-    };
+    k[2].kljuc = {{"sifra011", nullptr, 0}, {"sifra023", nullptr, 1}};
     k[2].vstavi = QStringLiteral(
         "insert into homa.po023grp\n (IDPO_023, SIFRA023, SIFRA011, STAT_023, DATUMCRE,USER_CRE)\n "
         " values\n "

@@ -43,19 +43,6 @@ const QString storitev =
     QStringLiteral("select sifra011 from homa.ka011nhc where code_011=:code_011");
 const QString hc = QStringLiteral("select sifra055 from homa.ka055hc0 where code_055=:code_055");
 
-std::function<void(TPoizvedba&, TXBase&, const TSifre&)> poKodi(const char* polje,
-                                                                const char* spremenljivka) {
-    return [polje, spremenljivka](TPoizvedba& q, TXBase& t, const TSifre&) {
-        q.nastavi(QLatin1String(spremenljivka), t.GetFieldByName(QLatin1String(polje)));
-    };
-}
-std::function<void(TPoizvedba&, TXBase&, const TSifre&)> poSifrah(const char* a, const char* b) {
-    return [a, b](TPoizvedba& q, TXBase&, const TSifre& s) {
-        sifra(q, a, s[0]);
-        if (b) sifra(q, b, s[1]);
-    };
-}
-
 // KA061GRP
 TKorakTabele korakSkupin(TabOsveziGrupe& s) {
     TKorakTabele k;
@@ -65,10 +52,8 @@ TKorakTabele korakSkupin(TabOsveziGrupe& s) {
     k.prozilec = QStringLiteral("BTKA061GRP");
     k.vrsta = TPoljaStevcev{&s.edGrupeVseh, &s.edGrupeNovih, &s.edGrupePopr, &s.edGrupeNap};
     k.preskociPrazno = "CODE_061";
-    k.obstojeca = QStringLiteral(
-        "select grp.*,to_char(grp.datumipl,'DD.MM.YYYY HH24:MI:SS') datipl from homa.ka061grp "
-        "grp where code_061=:code_061 order by stat_061 desc");
-    k.veziObstojeco = poKodi("CODE_061", "code_061");
+    k.kljuc = {{"code_061", "CODE_061"}};
+    k.vrstniRed = QStringLiteral("stat_061 desc");
     k.vstavi = QStringLiteral(
         "insert into homa.ka061grp\n (SIFRA061, DESC_061, LEVEL231, CODE_061, EMPTY061, DATUMIPL, "
         "USER_IPL,\n  TYPE_061, STAT_061,SIFRA038)\n  values\n "
@@ -101,10 +86,8 @@ TKorakTabele korakAktivnosti(TabOsveziGrupe& s) {
                   QStringLiteral("select sifra031 from homa.kr031org where code_031=:code_031 "
                                  "and stat_031='1'"),
                   "code_031", "Ni oddelka ", true}};
-    k.obstojeca = QStringLiteral(
-        "select ak.*,to_char(ak.datumipl,'DD.MM.YYYY HH24:MI:SS') datipl from homa.ka060ak0 ak "
-        "where code_060=:code_060 order by stat_060 desc");
-    k.veziObstojeco = poKodi("CODE_060", "code_060");
+    k.kljuc = {{"code_060", "CODE_060"}};
+    k.vrstniRed = QStringLiteral("stat_060 desc");
     k.vstavi = QStringLiteral(
         "insert into homa.ka060ak0\n (SIFRA060, TIP__060, SIFR1061, OPIS_060, TIPIZ060, DOD__060, "
         "IZVID060,\n  TRAJ_060, SOCT_060, CASE_060, CODE_060, SSIF_NE4, DATUMIPL, USER_IPL,\n  "
@@ -148,12 +131,7 @@ TKorakTabele korakVeziAktivnosti(TabOsveziGrupe& s) {
     k.vrsta = TPoljaStevcev{&s.ed061Vseh, &s.ed061Novih, &s.ed061Popr, &s.ed061Nap};
     k.iskanja = {{"CODE_060", aktivnost, "code_060", "Ni aktivnosti "},
                  {"CODE_061", skupina, "code_061", "Ni grupe "}};
-    k.obstojeca = QStringLiteral(
-        "select * from homa.po061grp where sifra061=:sifra061 and sifra060=:sifra060");
-    k.veziObstojeco = [](TPoizvedba& q, TXBase&, const TSifre& s) {
-        sifra(q, "sifra060", s[0]);
-        sifra(q, "sifra061", s[1]);
-    };
+    k.kljuc = {{"sifra060", nullptr, 0}, {"sifra061", nullptr, 1}};
     k.vstavi = QStringLiteral(
         "insert into homa.po061grp\n (SIFRA061, SIFRA060, DATUMIPL, USER_IPL,IDPO_061)\n  "
         "values\n (:SIFRA061,:SIFRA060,to_date(:DATUMIPL,'DD.MM.YYYY "
@@ -178,13 +156,7 @@ TKorakTabele korakOddelkov(TabOsveziGrupe& s) {
                   QStringLiteral("select sifra031 from homa.kr031org where code_031=:code_031"),
                   "code_031", "Ni oddelka "},
                  {"CODE_061", skupina, "code_061", "Ni grupe "}};
-    k.obstojeca = QStringLiteral(
-        "select po.*,to_char(po.datumipl,'DD.MM.YYYY HH24:MI:SS') datipl from homa.po061spg po "
-        "where sifra061=:sifra061 and sifra031=:sifra031");
-    k.veziObstojeco = [](TPoizvedba& q, TXBase&, const TSifre& s) {
-        sifra(q, "sifra031", s[0]);
-        sifra(q, "sifra061", s[1]);
-    };
+    k.kljuc = {{"sifra031", nullptr, 0}, {"sifra061", nullptr, 1}};
     k.vstavi = QStringLiteral(
         "insert into homa.po061spg\n (SIFRA061, SIFRA031, ORDR_061, "
         "PERF_061,LABG_061,IDPO_061,DATUMIPL,USER_IPL)\n  values\n "
@@ -210,10 +182,8 @@ TKorakTabele korakHC(TabOsveziGrupe& s) {
     k.oznaka = k.tabela = QStringLiteral("KA055HC0");
     k.prozilec = QStringLiteral("BTKA055HC0");
     k.vrsta = TPoljaStevcev{&s.ed055KVseh, &s.ed055KNovih, &s.ed055KPopr, &s.ed055KNap};
-    k.obstojeca = QStringLiteral(
-        "select hc.*,to_char(hc.datumipl,'DD.MM.YYYY HH24:MI:SS') datipl from homa.ka055hc0 hc "
-        "where code_055=:code_055 order by stat_055 desc");
-    k.veziObstojeco = poKodi("CODE_055", "code_055");
+    k.kljuc = {{"code_055", "CODE_055"}};
+    k.vrstniRed = QStringLiteral("stat_055 desc");
     k.vstavi = QStringLiteral(
         "insert into homa.ka055hc0\n (SIFRA055, KONC_055, STRU_055, DATUMIPL, USER_IPL, SIFRA000, "
         "TYPE_055,\n  VALID055, DESC_055, STAT_055, CODE_055, INFO_055, CRIT_055, COTX_055,\n  "
@@ -252,13 +222,7 @@ TKorakTabele korakVeziHC(TabOsveziGrupe& s) {
     k.vrsta = TPoljaStevcev{&s.ed065Vseh, &s.ed065Novih, &s.ed065Popr, &s.ed065Nap};
     k.iskanja = {{"CODE_055", hc, "code_055", "Ni HC-ja "},
                  {"CODE_061", skupina, "code_061", "Ni grupe "}};
-    k.obstojeca = QStringLiteral(
-        "select po.*,to_char(po.datumipl,'DD.MM.YYYY HH24:MI:SS') datipl from homa.po065hc0 po "
-        "where sifra061=:sifra061 and sifra055=:sifra055");
-    k.veziObstojeco = [](TPoizvedba& q, TXBase&, const TSifre& s) {
-        sifra(q, "sifra055", s[0]);
-        sifra(q, "sifra061", s[1]);
-    };
+    k.kljuc = {{"sifra055", nullptr, 0}, {"sifra061", nullptr, 1}};
     k.vstavi = QStringLiteral(
         "insert into homa.po065hc0\n (SIFRA055, DATUMIPL, USER_IPL, SIFRA061, ORDIN065, "
         "CARD_065, IDPO_065)\n  values\n (:SIFRA055,to_date(:DATUMIPL,'DD.MM.YYYY "
@@ -284,10 +248,7 @@ TKorakTabele korakPodrejenih(TabOsveziGrupe& s) {
     k.vrsta = TPoljaStevcev{&s.ed055SVseh, &s.ed055SNovih, &s.ed055SPopr, &s.ed055SNap};
     k.iskanja = {{"CODE_055", hc, "code_055", "Ni HC-ja "},
                  {"CODEN055", hc, "code_055", "Ni HC-ja "}};
-    k.obstojeca = QStringLiteral(
-        "select po.*,to_char(po.datumipl,'DD.MM.YYYY HH24:MI:SS') datipl from homa.po055shc po "
-        "where sifra055=:sifra055 and sifna055=:sifna055");
-    k.veziObstojeco = poSifrah("sifra055", "sifna055");
+    k.kljuc = {{"sifra055", nullptr, 0}, {"sifna055", nullptr, 1}};
     k.vstavi = QStringLiteral(
         "insert into homa.po055shc\n (SIFNA055,SIFRA055, DATUMIPL, USER_IPL, ORDIN055, CARD_055, "
         "IDPO_055)\n  values\n (:SIFNA055,:SIFRA055,to_date(:DATUMIPL,'DD.MM.YYYY "
@@ -313,10 +274,7 @@ TKorakTabele korakStoritev(TabOsveziGrupe& s) {
     k.vrsta = TPoljaStevcev{&s.ed062Vseh, &s.ed062Novih, &s.ed062Popr, &s.ed062Nap};
     k.iskanja = {{"CODE_060", aktivnost, "code_060", "Ni aktivnosti "},
                  {"CODE_011", storitev, "code_011", "Ni storitve "}};
-    k.obstojeca = QStringLiteral(
-        "select ka.*,to_char(ka.datumipl,'DD.MM.YYYY HH24:MI:SS') datipl from homa.ka062nhc ka "
-        "where ka.sifra060=:sifra060 and ka.sifra011=:sifra011");
-    k.veziObstojeco = poSifrah("sifra060", "sifra011");
+    k.kljuc = {{"sifra060", nullptr, 0}, {"sifra011", nullptr, 1}};
     k.vstavi = QStringLiteral(
         "insert into homa.ka062nhc\n (SIFRA060,SIFRA011, KOL1_062, STAT_062,DATUMIPL, USER_IPL, "
         "SIFRA062,OBV__110,DAY__231,TYPE_231,TYPES231)\n  values\n "
@@ -348,10 +306,7 @@ TKorakTabele korakLaboratorija(TabOsveziGrupe& s) {
     k.prozilec = QStringLiteral("BTKA055LAB");
     k.vrsta = TPoljaStevcev{&s.edLabVseh, &s.edLabNovih, &s.edLabPopr, &s.edLabNap};
     k.iskanja = {{"CODE_055", hc, "code_055", "Ni HCja "}};
-    k.obstojeca = QStringLiteral(
-        "select ka.*,to_char(ka.datumipl,'DD.MM.YYYY HH24:MI:SS') datipl  from homa.ka055lab ka "
-        "where ka.sifra055=:sifra055");
-    k.veziObstojeco = poSifrah("sifra055", nullptr);
+    k.kljuc = {{"sifra055", nullptr, 0}};
     const QString labStolpci = QStringLiteral(
         "IZVID055, SSIF_GP1, REF__055, REFMI055, REFMA055, VRMIN055, VRMAX055, VRED_055, "
         "TOL__055,OPOZ_055, PREV_055, STIZP055, STDEC055, SIFRA055, RESUL055, SIFRA, INSTR, "
@@ -402,10 +357,7 @@ TKorakTabele korakNorm(TabOsveziGrupe& s) {
     k.vrsta = TPoljaStevcev{&s.edNhhVseh, &s.edNhhNovih, &s.edNhhPopr, &s.edNhhNap};
     k.iskanja = {{"CODE_055", hc, "code_055", "Ni HCja "},
                  {"CODE_011", storitev, "code_011", "Ni storitve "}};
-    k.obstojeca = QStringLiteral(
-        "select ka.*,to_char(ka.datumipl,'DD.MM.YYYY HH24:MI:SS') datipl from homa.ka062nhh ka "
-        "where ka.sifra055=:sifra055 and ka.sifra011=:sifra011");
-    k.veziObstojeco = poSifrah("sifra055", "sifra011");
+    k.kljuc = {{"sifra055", nullptr, 0}, {"sifra011", nullptr, 1}};
     k.vstavi = QStringLiteral(
         "insert into homa.ka062NHH\n(SIFRA055, SIFRA011, SIFRA062, KOL1_062, STAT_062, DATUMIPL, "
         "USER_IPL)\n  values \n(:SIFRA055, :SIFRA011, homa.getSequence('KA062NHH'), :KOL1_062, "

@@ -6,6 +6,7 @@
 #include "poizvedba.h"
 #include "storitve.h"
 #include "tek.h"
+#include "vrstice.h"
 #include "xbase.h"
 
 #include <QDate>
@@ -80,26 +81,123 @@ std::optional<TStrazaProzilcev> straza(TKVS& kvs, const TKorakTabele& k, bool sa
                                            QStringList{k.prozilec}, samoPreverjanje);
 }
 
-// datum: the file's DATUMIPL field by its number
-bool posodobi(const TKorakTabele& k, TXBase& t, int datum, TPoizvedba& obst) {
-    if (k.pravilo == TKorakTabele::Nikoli) return false;
-    if (k.pravilo == TKorakTabele::Vedno) return true;
-    const QString datoteka = t.GetFieldByNumber(datum);
-    const QString cilj = obst.tekst(obst.indeksPolja(QStringLiteral("DATIPL")));
-    switch (k.pravilo) {
-    case TKorakTabele::Nikoli:
-    case TKorakTabele::Vedno:
-        break;
-    case TKorakTabele::Novejsi:
-        return novejsi(datoteka, cilj);
-    case TKorakTabele::Razlicen:
-        return razlicen(datoteka, cilj);
-    case TKorakTabele::RazlicenAliUporabnik:
-        return razlicen(datoteka, cilj) || t.GetFieldByName(QStringLiteral("USER_IPL")) !=
-                                               obst.polje(QStringLiteral("USER_IPL")).tekst();
+// The existing row of a step's file row: from the bulk read when it answers, else by the
+// existence query. Both read the same columns after the key: the update's key, the target's
+// time and user when the rule compares them.
+class TObstojecaKoraka {
+public:
+    enum TIzid { Ni, Najdena, Vec };
+    TObstojecaKoraka(TKVS& kvs, const TKorakTabele& k, qint64 vrsticDatoteke) : fK(k) {
+        QStringList stolpci;
+        TOpisBranja opis;
+        opis.tabela = kvs.currUserAsHoma + u'.' + k.tabela;
+        QString pogoj;
+        for (const TKorakTabele::TKljuc& c : k.kljuc) {
+            const QString ime = QLatin1String(c.stolpec);
+            stolpci << ime;
+            TKljucNacrta kn;
+            kn.ime = ime;
+            kn.niz = c.polje != nullptr;
+            opis.kljuci.push_back(kn);
+            pogoj += (pogoj.isEmpty() ? QStringLiteral(" where ") : QStringLiteral(" and ")) +
+                     ime + QStringLiteral("=:") + ime;
+        }
+        const auto dodaj = [&](int& mesto, const QString& stolpec) {
+            mesto = static_cast<int>(stolpci.size() - k.kljuc.size());
+            stolpci << stolpec;
+        };
+        if (!k.kljucPopravka.isEmpty()) dodaj(fPopravek, k.kljucPopravka);
+        if (k.pravilo != TKorakTabele::Nikoli && k.pravilo != TKorakTabele::Vedno)
+            dodaj(fCas, QStringLiteral("to_char(datumipl,'DD.MM.YYYY HH24:MI:SS') datipl"));
+        if (k.pravilo == TKorakTabele::RazlicenAliUporabnik)
+            dodaj(fUporabnik, QStringLiteral("user_ipl"));
+        const QString izbor =
+            QStringLiteral("select ") + stolpci.join(u',') + QStringLiteral(" from ") + opis.tabela;
+        const QString red =
+            k.vrstniRed.isEmpty() ? QString() : QStringLiteral(" order by ") + k.vrstniRed;
+        opis.vseVrstice = izbor + red;
+        // one of several rows for a key is the row's error where the step says so
+        opis.dvojniVprasaj = k.enaVrstica;
+        fQ.emplace(&kvs.osOracle);
+        fQ->sqlNastavi(izbor + pogoj + red);
+        for (const TKorakTabele::TKljuc& c : k.kljuc)
+            if (!c.polje) fQ->deklariraj(QLatin1String(c.stolpec), TTipSpremenljivke::Celo);
+        fVse.emplace(std::move(opis));
+        fVse->preberi(kvs, vrsticDatoteke);
+        fKljuc.resize(k.kljuc.size());
     }
-    return false;
-}
+
+    TIzid najdi(TXBase& t, const std::vector<qint64>& sifre) {
+        for (size_t j = 0; j < fK.kljuc.size(); ++j) {
+            const TKorakTabele::TKljuc& c = fK.kljuc[j];
+            const qint64 n = c.polje ? 0 : sifre[static_cast<size_t>(c.iskanje)];
+            // a number of 0 is no number: bound as null, it matches nothing
+            fKljuc[j] = c.polje ? t.GetFieldByName(QLatin1String(c.polje))
+                                : n ? QString::number(n) : QString();
+        }
+        using TOdgovor = TObstojeceVrstice::TOdgovor;
+        const TOdgovor o =
+            fVse->aktivno() ? fVse->poisci(fKljuc, fStolpci) : TOdgovor::Vprasaj;
+        if (o == TOdgovor::Ni) return Ni;
+        if (o == TOdgovor::Najdena) return Najdena;
+        for (size_t j = 0; j < fK.kljuc.size(); ++j) {
+            const QString ime = QLatin1String(fK.kljuc[j].stolpec);
+            if (fK.kljuc[j].polje)
+                fQ->nastavi(ime, fKljuc[j]);
+            else
+                fQ->nastavi(ime, fKljuc[j].isEmpty() ? QVariant() : QVariant(fKljuc[j].toLongLong()));
+        }
+        fQ->odpri();
+        if (fQ->eof()) {
+            fQ->zapri();
+            return Ni;
+        }
+        const int n = fQ->steviloPolj() - static_cast<int>(fK.kljuc.size());
+        fStolpci.resize(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            fStolpci[static_cast<size_t>(i)] = fQ->tekst(static_cast<int>(fK.kljuc.size()) + i);
+        fQ->naslednja();
+        const bool vec = !fQ->eof();
+        fQ->zapri();
+        return vec && fK.enaVrstica ? Vec : Najdena;
+    }
+    // the run wrote the row of the key last found: its next rows ask the database
+    void zapisano(const std::vector<QString>& kljuc) {
+        if (fVse->aktivno()) fVse->zapisano(kljuc);
+    }
+    const std::vector<QString>& kljuc() const { return fKljuc; }
+    QVariant kljucPopravka() const {
+        if (fPopravek < 0 || fStolpci[static_cast<size_t>(fPopravek)].isEmpty()) return {};
+        return fStolpci[static_cast<size_t>(fPopravek)].toLongLong();
+    }
+    // the rule on the found row; datum: the file's DATUMIPL field by its number
+    bool posodobi(TXBase& t, int datum) const {
+        if (fK.pravilo == TKorakTabele::Nikoli) return false;
+        if (fK.pravilo == TKorakTabele::Vedno) return true;
+        const QString datoteka = t.GetFieldByNumber(datum);
+        const QString& cilj = fStolpci[static_cast<size_t>(fCas)];
+        switch (fK.pravilo) {
+        case TKorakTabele::Nikoli:
+        case TKorakTabele::Vedno:
+            break;
+        case TKorakTabele::Novejsi:
+            return novejsi(datoteka, cilj);
+        case TKorakTabele::Razlicen:
+            return razlicen(datoteka, cilj);
+        case TKorakTabele::RazlicenAliUporabnik:
+            return razlicen(datoteka, cilj) || t.GetFieldByName(QStringLiteral("USER_IPL")) !=
+                                                   fStolpci[static_cast<size_t>(fUporabnik)];
+        }
+        return false;
+    }
+
+private:
+    const TKorakTabele& fK;
+    std::optional<TPoizvedba> fQ;
+    std::optional<TObstojeceVrstice> fVse;
+    std::vector<QString> fKljuc, fStolpci;
+    int fPopravek = -1, fCas = -1, fUporabnik = -1;
+};
 
 } // namespace
 
@@ -173,7 +271,7 @@ void TTekKorakov::korak(TKorakTabele& k, int i) {
         iskanja.push_back(pripravi(o.stavek));
     // the numbers found, kept for the step (hits only: a code missing now may come later)
     std::vector<QHash<QString, qint64>> najdene(k.iskanja.size());
-    auto obst = pripravi(k.obstojeca);
+    TObstojecaKoraka obst(kvs, k, t.RecordCount());
     auto strazaProzilca = straza(kvs, k, tek.samoPreverjanje()); // before the insert is prepared
     if (k.oznaka == QLatin1String("AKTIVNOSTI") && !kvs.osOracle.odprta())
         kvs.ui.sporociloOkno(QStringLiteral("NOT CONNECTED"));
@@ -223,13 +321,11 @@ void TTekKorakov::korak(TKorakTabele& k, int i) {
             napakaVrstice(manjka);
             continue;
         }
-        k.veziObstojeco(*obst, t, sifre);
-        obst->odpri();
+        const TObstojecaKoraka::TIzid izid = obst.najdi(t, sifre);
         TVrsticaProtokola v;
         v.tabela = i;
         v.pravila = &pravila;
-        if (obst->eof()) {
-            obst->zapri();
+        if (izid == TObstojecaKoraka::Ni) {
             v.vrsta = TVrstaVrstice::Nova;
             v.stavek = ins.get();
             v.opis = [&k] { return k.oznaka; };
@@ -237,35 +333,31 @@ void TTekKorakov::korak(TKorakTabele& k, int i) {
                 vezi(k, q, t, sifre);
                 return true;
             };
+            v.zapisano = [&obst] { obst.zapisano(obst.kljuc()); };
             if (!ins) v.vrsta = TVrstaVrstice::Preskocena; // a table the step never inserts into
             tek.obdelaj(v);
             continue;
         }
-        const QVariant kljuc =
-            k.kljucPopravka.isEmpty() ? QVariant() : obst->polje(k.kljucPopravka).vrednost();
-        const bool spremeni = posodobi(k, t, datum, *obst);
-        obst->naslednja();
-        const bool vec = !obst->eof();
-        obst->zapri();
-        if (k.enaVrstica && vec) {
+        if (izid == TObstojecaKoraka::Vec) {
             // several target rows for one: none is overwritten with the file's one
             napakaVrstice({k.oznaka + QStringLiteral(": več laboratorijskih vrstic za HC ") +
                            t.GetFieldByName(QStringLiteral("CODE_055"))});
             continue;
         }
-        if (!spremeni || !upd) {
+        if (!upd || !obst.posodobi(t, datum)) {
             tek.vrstaVrstice(TVrstaVrstice::Enaka); // nothing bound: most rows of a refresh
             continue;
         }
         v.vrsta = TVrstaVrstice::Spremenjena;
         v.stavek = upd.get();
         v.opis = [&k] { return k.oznakaPopravka.isEmpty() ? k.oznaka : k.oznakaPopravka; };
-        v.vezi = [&, kljuc](TPoizvedba& q) {
+        v.vezi = [&, kljuc = obst.kljucPopravka()](TPoizvedba& q) {
             vezi(k, q, t, sifre);
             q.deklariraj(k.kljucPopravka, TTipSpremenljivke::Celo);
             q.nastavi(k.kljucPopravka, kljuc);
             return true;
         };
+        v.zapisano = [&obst] { obst.zapisano(obst.kljuc()); };
         tek.obdelaj(v);
     }
     if (konec) tek.koncajTabelo(i);

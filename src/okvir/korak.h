@@ -48,8 +48,17 @@ struct TKorakTabele {
     QString tabela;
     TPoljaStevcev vrsta{};
     std::vector<TIskanje> iskanja;
-    QString obstojeca;
-    std::function<void(TPoizvedba&, TXBase&, const std::vector<qint64>&)> veziObstojeco;
+    // The target row of a file row, in HOMA's `tabela`: by its key, each column equal to a
+    // code of the file's field (text) or to a number a look-up found (its index in iskanja).
+    // The frame reads the table's rows in bulk when that pays, else asks row by row; of several
+    // rows for one key the first by `vrstniRed` answers.
+    struct TKljuc {
+        const char* stolpec;
+        const char* polje = nullptr;
+        int iskanje = -1;
+    };
+    std::vector<TKljuc> kljuc;
+    QString vrstniRed; // "stat_061 desc"
     QString vstavi, popravi;
     QString kljucPopravka; // the update's key variable, read from the target row's column
     Pravilo pravilo = Novejsi;

@@ -278,6 +278,9 @@ int TTek::dodajTabelo(TTabelaTeka t) {
 }
 
 void TTek::zacniTabelo(int i, qint64 vseh) {
+    // what a table costs before its first row (its bulk read, its statements, the previous
+    // table's end) is no row's: counted before the rows
+    if (fFaza == Konec) fFaza = Zacetek;
     TTabelaTeka& t = tabela(i);
     t.stanje = TTabelaTeka::Tece;
     if (t.napak >= 0) fNapake = t.napak;

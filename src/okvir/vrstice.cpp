@@ -53,7 +53,10 @@ QString polniDatum(const QString& v) {
 
 } // namespace
 
-TObstojeceVrstice::TObstojeceVrstice(const TNacrt& nacrt) : fN(nacrt) {}
+TObstojeceVrstice::TObstojeceVrstice(TOpisBranja opis) : fN(std::move(opis)) {}
+
+TObstojeceVrstice::TObstojeceVrstice(const TNacrt& nacrt)
+    : fN(TOpisBranja{nacrt.tabela, nacrt.vseVrstice, nacrt.kljuci}) {}
 
 bool TObstojeceVrstice::kljucIzVezave(const std::vector<QString>& kljuc, QByteArray& b,
                                       std::vector<std::uint16_t>& presledki, bool& prazen) const {
@@ -156,7 +159,8 @@ bool TObstojeceVrstice::preberi(TKVS& kvs, qint64 vrsticDBF) {
         if (const std::int64_t z = najdi(kljuc, h); z >= 0) {
             // the query would read the first; keep the first. Held again with other trailing
             // blanks: which of them a DBF key means, the database decides.
-            if (std::memcmp(presledkiZapisa(static_cast<std::uint64_t>(z)), presledki.data(),
+            if (fN.dvojniVprasaj ||
+                std::memcmp(presledkiZapisa(static_cast<std::uint64_t>(z)), presledki.data(),
                             nKljucev * sizeof(std::uint16_t)) != 0)
                 oznaci(static_cast<std::uint64_t>(z));
             continue;

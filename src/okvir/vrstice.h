@@ -11,11 +11,26 @@
 #include <cstdint>
 #include <vector>
 
-class TKVS;
-struct TNacrt;
+#include "nacrt.h"
 
+class TKVS;
+
+// What a bulk read reads: every row of the table with its key columns first (in the key's
+// order), then the columns a refresh compares or reads.
+struct TOpisBranja {
+    QString tabela;     // owner.table: its row count decides whether to read
+    QString vseVrstice; // the query
+    std::vector<TKljucNacrta> kljuci;
+    // a key the target holds more than once is asked (a family for which that is the row's
+    // error); else the first row read answers, as the existence query's first row would
+    bool dvojniVprasaj = false;
+};
+
+// The one bulk read of every refresh: the general tables, SKS and the table steps of the
+// palettes and groups.
 class TObstojeceVrstice {
 public:
+    explicit TObstojeceVrstice(TOpisBranja opis);
     explicit TObstojeceVrstice(const TNacrt& nacrt);
 
     // Reads the rows when that costs fewer round trips than one existence query per DBF row and
@@ -36,7 +51,7 @@ public:
 
 private:
     static constexpr std::size_t glava = 5; // a record's length and written mark
-    const TNacrt& fN;
+    const TOpisBranja fN;
     bool fAktivno = false;
     static constexpr qsizetype velikostBloka = 4 << 20;
     // records in blocks: length, written mark, the key's bytes (texts without trailing blanks),

@@ -256,6 +256,25 @@ TEST_F(Grupe, OsvezevanjeInBrisanje) {
               QStringLiteral("0"));
 }
 
+// The steps' rows found through the bulk read and row by row alike: a check-only run lists the
+// same, a real run asking every row counts what the bulk run counts.
+TEST_F(Grupe, BranjeVCelotiInPoVrsticah) {
+    pripravi();
+    QStringList izid[2];
+    for (bool poVrsticah : {false, true}) {
+        kvs->p_branjePoVrsticah = poVrsticah;
+        kvs->currSamoPreverjanje = true;
+        osvezi();
+        izid[poVrsticah] = stevci() << porocilo();
+    }
+    EXPECT_EQ(izid[0], izid[1]);
+    kvs->currSamoPreverjanje = false;
+    kvs->p_branjePoVrsticah = true;
+    osvezi(true);
+    EXPECT_EQ(stevci(), (QStringList{"1/3/", "1//6", "5//", "1/18/", "1/2/2", "2/1/", "//", "/3/4",
+                                     "//2", "//3"}));
+}
+
 // A failed insert answered "&Ne": later tables not read, the deletion, registry and report still
 // there; a bad number in a file ends the run with every trigger on again; a missing file or field
 // stops the refresh before anything is written.
