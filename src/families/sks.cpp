@@ -15,6 +15,7 @@
 #include "tabele.h"
 #include "tek.h"
 #include "vrsta.h"
+#include "vrstice.h"
 
 #include <QFileInfo>
 
@@ -36,52 +37,24 @@ QVariant celo(const QString& v) {
     return ok ? QVariant(n) : QVariant(t); // not a number: the database's error
 }
 
-// The target's rows read at once, when that costs fewer round trips than a look-up per DBF row:
-// the look-up's key → the compared texts, the key as the target holds it and the row's status.
-// The rows the run writes are kept current, so the map answers as the look-up would.
-struct TObstojece {
-    struct TVrstica {
-        QStringList polja;
-        QString kljucVBazi, stat;
-    };
-    bool aktivno = false;
-    QHash<QString, TVrstica> m;
-
-    static QString kljuc(const QString& sifra, const QString& k) { return sifra + u'\x1f' + k; }
-    // select: the key columns first (n of them), then the compared columns, then stat_000 when
-    // rows may share a key (values: active ones first)
-    void preberi(TKVS& kvs, const QString& tabela, const QString& select, int kljucev, int polj,
-                 qint64 vrsticDBF) {
-        if (vrsticZaBranjeVCeloti(kvs, zamenjave(kvs, tabela), vrsticDBF) < 0) return;
-        TPoizvedba q(&kvs.osOracle);
-        q.sqlNastavi(zamenjave(kvs, select));
-        for (q.odpri(); !q.eof(); q.naslednja()) {
-            TVrstica v;
-            const QString sifra = q.tekst(0);
-            QString k;
-            if (kljucev == 2) {
-                // rTrim(kljuc000)=:kljuc000: trailing blanks do not count, an all-blank key is
-                // null and matches nothing
-                v.kljucVBazi = q.tekst(1);
-                k = v.kljucVBazi;
-                while (k.endsWith(u' '))
-                    k.chop(1);
-                if (k.isEmpty()) continue;
-            }
-            for (int i = 0; i < polj; ++i)
-                v.polja << q.tekst(kljucev + i);
-            if (kljucev == 2) v.stat = q.tekst(kljucev + polj);
-            const QString kl = kljucev == 2 ? kljuc(sifra, k) : sifra;
-            auto it = m.find(kl);
-            if (it == m.end())
-                m.insert(kl, v);
-            else if (v.stat > it->stat) // "order by stat_000 desc": the active row first
-                *it = v;
-        }
-        q.zapri();
-        aktivno = true;
+// The target's rows read at once, when that costs fewer round trips than a look-up per DBF row
+// (the frame's one bulk read): the look-up's key, then the compared texts (and for a value the
+// key as the target holds it).
+std::optional<TObstojeceVrstice> obstojece(TKVS& kvs, const QString& tabela, const char* select,
+                                           std::initializer_list<const char*> kljuci,
+                                           qint64 vrsticDBF) {
+    TOpisBranja o;
+    o.tabela = kvs.currUserAsHoma + tabela.mid(tabela.indexOf(u'.'));
+    o.vseVrstice = zamenjave(kvs, QLatin1String(select));
+    for (const char* k : kljuci) {
+        TKljucNacrta kn;
+        kn.ime = QLatin1String(k);
+        o.kljuci.push_back(kn);
     }
-};
+    std::optional<TObstojeceVrstice> r(std::in_place, std::move(o));
+    r->preberi(kvs, vrsticDBF);
+    return r;
+}
 
 } // namespace
 
@@ -204,11 +177,12 @@ void glave(TFiksniTek& t, TabOsveziSKS& s) {
                                "prod3000,:prod4000,'1',sysdate,homa.pckLogParam.getUser) ")},
                spr);
     TXBase& dbf = kvs.taDBF;
-    TObstojece obstojece;
-    obstojece.preberi(kvs, sHed,
-                      QStringLiteral("select sifra000,dol__000,desc_000,prod1000,prod2000,prod3000,"
-                                     "prod4000 from homa.ka000hed where stat_000='1'"),
-                      1, 6, dbf.RecordCount());
+    auto obst = obstojece(kvs, sHed,
+                          "select sifra000,dol__000,desc_000,prod1000,prod2000,prod3000,prod4000 "
+                          "from homa.ka000hed where stat_000='1'",
+                          {"s000"}, dbf.RecordCount());
+    using TOdgovor = TObstojeceVrstice::TOdgovor;
+    std::vector<QString> kljuc(1), najdeno;
     const QString predpona = QStringLiteral("NAPAKA ") + sCrlf;
     for (bool prva = true; t.naslednja(0, prva); prva = false) {
         const QString sifra = dbf.GetFieldByName(QStringLiteral("SIFRA000"));
@@ -220,13 +194,13 @@ void glave(TFiksniTek& t, TabOsveziSKS& s) {
             t.tek().napakaZapisa(razlog, [] { return QString(); }, {});
             continue;
         }
-        bool najden;
+        kljuc[0] = sifra;
+        const TOdgovor o = obst->aktivno() ? obst->poisci(kljuc, najdeno) : TOdgovor::Vprasaj;
+        bool najden = o == TOdgovor::Najdena;
         QStringList staro;
-        if (obstojece.aktivno) {
-            const auto it = obstojece.m.constFind(sifra);
-            najden = !sifra.isEmpty() && it != obstojece.m.constEnd();
-            if (najden) staro = it->polja;
-        } else {
+        if (najden) {
+            staro = QStringList(najdeno.begin(), najdeno.end());
+        } else if (o == TOdgovor::Vprasaj) {
             quLook.nastavi(0, sifra);
             quLook.odpri();
             najden = !quLook.eof();
@@ -249,7 +223,7 @@ void glave(TFiksniTek& t, TabOsveziSKS& s) {
         TVrsticaProtokola v;
         v.vezi = nastavi;
         v.zapisano = [&] {
-            if (obstojece.aktivno) obstojece.m[sifra].polja = novo;
+            if (obst->aktivno()) obst->zapisano(kljuc); // its next rows ask the database
         };
         if (!najden) {
             v.vrsta = TVrstaVrstice::Nova;
@@ -300,11 +274,14 @@ void vrednosti(TFiksniTek& t, TabOsveziSKS& s) {
     t.pripravi(quSeq, {QStringLiteral("begin :naslednji:=homa.getSequence('KG000SS0'); end;")},
                {{QStringLiteral("naslednji"), cel}});
     TXBase& dbf = kvs.taDBF2;
-    TObstojece obstojece;
-    obstojece.preberi(kvs, sVre,
-                      QStringLiteral("select sifra000,kljuc000,opis_000,opis1000,stat_000 from "
-                                     "homa.kg000ss0"),
-                      2, 2, dbf.RecordCount());
+    // the target's key without its trailing blanks, as the look-up compares it; active rows
+    // first; the key as held last
+    auto obst = obstojece(kvs, sVre,
+                          "select sifra000,rtrim(kljuc000) kljuc,opis_000,opis1000,kljuc000 from "
+                          "homa.kg000ss0 order by stat_000 desc",
+                          {"s000", "kljuc000"}, dbf.RecordCount());
+    using TOdgovor = TObstojeceVrstice::TOdgovor;
+    std::vector<QString> kl(2), najdeno;
     for (bool prva = true; t.naslednja(1, prva); prva = false) {
         const QString sifra = dbf.GetFieldByName(QStringLiteral("SIFRA000"));
         const QString kljuc = dbf.GetFieldByName(QStringLiteral("KLJUC000"));
@@ -318,18 +295,16 @@ void vrednosti(TFiksniTek& t, TabOsveziSKS& s) {
             t.tek().napakaZapisa(razlog, [] { return QString(); }, {});
             continue;
         }
-        bool najden;
+        kl[0] = sifra;
+        kl[1] = kljuc;
+        const TOdgovor o = obst->aktivno() ? obst->poisci(kl, najdeno) : TOdgovor::Vprasaj;
+        bool najden = o == TOdgovor::Najdena;
         QStringList staro;
         QString kljucVBazi;
-        const QString kl = TObstojece::kljuc(sifra, kljuc);
-        if (obstojece.aktivno) {
-            const auto it = obstojece.m.constFind(kl);
-            najden = !sifra.isEmpty() && !kljuc.isEmpty() && it != obstojece.m.constEnd();
-            if (najden) {
-                staro = it->polja;
-                kljucVBazi = it->kljucVBazi;
-            }
-        } else {
+        if (najden) {
+            staro = {najdeno[0], najdeno[1]};
+            kljucVBazi = najdeno[2];
+        } else if (o == TOdgovor::Vprasaj) {
             quLook.nastavi(0, sifra);
             quLook.nastavi(1, kljuc);
             quLook.odpri();
@@ -378,9 +353,8 @@ void vrednosti(TFiksniTek& t, TabOsveziSKS& s) {
                 return true;
             };
         }
-        // a written row is active with the file's texts
         v.zapisano = [&] {
-            if (obstojece.aktivno) obstojece.m[kl] = {novo, kljucVBazi, QStringLiteral("1")};
+            if (obst->aktivno()) obst->zapisano(kl); // its next rows ask the database
         };
         t.obdelaj(v, 1,
                   (v.vrsta == TVrstaVrstice::Nova ? QStringLiteral("NAPAKA: dodajanje ")
