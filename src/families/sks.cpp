@@ -37,23 +37,25 @@ QVariant celo(const QString& v) {
     return ok ? QVariant(n) : QVariant(t); // not a number: the database's error
 }
 
-// The target's rows read at once, when that costs fewer round trips than a look-up per DBF row
-// (the frame's one bulk read): the look-up's key, then the compared texts (and for a value the
-// key as the target holds it).
-std::optional<TObstojeceVrstice> obstojece(TKVS& kvs, const QString& tabela, const char* select,
-                                           std::initializer_list<const char*> kljuci,
-                                           qint64 vrsticDBF) {
+// The target's row of a DBF row: from the frame's bulk read when it answers, else by a look-up.
+// kljuci: the look-up's key columns (an expression where the look-up compares one), stolpci:
+// the compared texts after them.
+TIskanjeVrstice iskanje(TKVS& kvs, const QString& tabela,
+                        std::initializer_list<std::pair<const char*, const char*>> kljuci,
+                        const QStringList& stolpci, const QString& pogoj, const QString& red,
+                        qint64 vrsticDBF) {
     TOpisBranja o;
     o.tabela = kvs.currUserAsHoma + tabela.mid(tabela.indexOf(u'.'));
-    o.vseVrstice = zamenjave(kvs, QLatin1String(select));
-    for (const char* k : kljuci) {
+    for (const auto& [ime, izraz] : kljuci) {
         TKljucNacrta kn;
-        kn.ime = QLatin1String(k);
+        kn.ime = QLatin1String(ime);
         o.kljuci.push_back(kn);
+        o.izrazi.push_back(izraz ? QLatin1String(izraz) : QString());
     }
-    std::optional<TObstojeceVrstice> r(std::in_place, std::move(o));
-    r->preberi(kvs, vrsticDBF);
-    return r;
+    o.stolpci = stolpci;
+    o.pogoj = pogoj;
+    o.vrstniRed = red;
+    return TIskanjeVrstice(kvs, std::move(o), vrsticDBF);
 }
 
 } // namespace
@@ -150,7 +152,7 @@ namespace {
 // updated.
 void glave(TFiksniTek& t, TabOsveziSKS& s) {
     TKVS& kvs = t.kvs();
-    TPoizvedba quLook(&kvs.osOracle), quIns(&kvs.osOracle), quUpd(&kvs.osOracle);
+    TPoizvedba quIns(&kvs.osOracle), quUpd(&kvs.osOracle);
     constexpr int niz = static_cast<int>(TTipSpremenljivke::Niz),
                   cel = static_cast<int>(TTipSpremenljivke::Celo);
     const std::vector<std::pair<QString, int>> spr{
@@ -158,10 +160,6 @@ void glave(TFiksniTek& t, TabOsveziSKS& s) {
         {QStringLiteral("desc_000"), niz}, {QStringLiteral("prod1000"), niz},
         {QStringLiteral("prod2000"), niz}, {QStringLiteral("prod3000"), niz},
         {QStringLiteral("prod4000"), niz}};
-    t.pripravi(quLook,
-               {QStringLiteral("select * from homa.ka000hed where sifra000=:s000 and "
-                               "stat_000='1'")},
-               {{QStringLiteral("s000"), niz}});
     t.pripravi(quUpd,
                {QStringLiteral("update homa.ka000hed set dol__000=:dol__000,"),
                 QStringLiteral(" desc_000=:desc_000,prod1000=:prod1000,prod2000=:prod2000,"),
@@ -177,12 +175,9 @@ void glave(TFiksniTek& t, TabOsveziSKS& s) {
                                "prod3000,:prod4000,'1',sysdate,homa.pckLogParam.getUser) ")},
                spr);
     TXBase& dbf = kvs.taDBF;
-    auto obst = obstojece(kvs, sHed,
-                          "select sifra000,dol__000,desc_000,prod1000,prod2000,prod3000,prod4000 "
-                          "from homa.ka000hed where stat_000='1'",
-                          {"s000"}, dbf.RecordCount());
-    using TOdgovor = TObstojeceVrstice::TOdgovor;
-    std::vector<QString> kljuc(1), najdeno;
+    TIskanjeVrstice obst = iskanje(kvs, sHed, {{"sifra000", nullptr}}, poljaGlave,
+                                   QStringLiteral("stat_000='1'"), QString(), dbf.RecordCount());
+    std::vector<QString> kljuc(1);
     const QString predpona = QStringLiteral("NAPAKA ") + sCrlf;
     for (bool prva = true; t.naslednja(0, prva); prva = false) {
         const QString sifra = dbf.GetFieldByName(QStringLiteral("SIFRA000"));
@@ -195,20 +190,9 @@ void glave(TFiksniTek& t, TabOsveziSKS& s) {
             continue;
         }
         kljuc[0] = sifra;
-        const TOdgovor o = obst->aktivno() ? obst->poisci(kljuc, najdeno) : TOdgovor::Vprasaj;
-        bool najden = o == TOdgovor::Najdena;
-        QStringList staro;
-        if (najden) {
-            staro = QStringList(najdeno.begin(), najdeno.end());
-        } else if (o == TOdgovor::Vprasaj) {
-            quLook.nastavi(0, sifra);
-            quLook.odpri();
-            najden = !quLook.eof();
-            if (najden)
-                for (const QString& p : poljaGlave)
-                    staro << quLook.polje(p).tekst();
-            quLook.zapri();
-        }
+        const bool najden = obst.najdi(kljuc) != TIskanjeVrstice::Ni;
+        const QStringList staro = najden ? QStringList(obst.stolpci().begin(), obst.stolpci().end())
+                                         : QStringList();
         const auto nastavi = [&](TPoizvedba& q) {
             q.nastavi(QStringLiteral("sifra000"), sifra);
             q.nastavi(QStringLiteral("dol__000"), celo(novo[0]));
@@ -222,9 +206,7 @@ void glave(TFiksniTek& t, TabOsveziSKS& s) {
         }
         TVrsticaProtokola v;
         v.vezi = nastavi;
-        v.zapisano = [&] {
-            if (obst->aktivno()) obst->zapisano(kljuc); // its next rows ask the database
-        };
+        v.zapisano = [&] { obst.zapisano(kljuc); }; // its next rows ask the database
         if (!najden) {
             v.vrsta = TVrstaVrstice::Nova;
             v.rezultat << QStringLiteral("NOVO: ") + sifra;
@@ -245,14 +227,10 @@ void glave(TFiksniTek& t, TabOsveziSKS& s) {
 // its trailing blanks, active rows first), inserted with the next id or compared and updated.
 void vrednosti(TFiksniTek& t, TabOsveziSKS& s) {
     TKVS& kvs = t.kvs();
-    TPoizvedba quLook(&kvs.osOracle), quIns(&kvs.osOracle), quUpd(&kvs.osOracle),
+    TPoizvedba quIns(&kvs.osOracle), quUpd(&kvs.osOracle),
         quSeq(&kvs.osOracle);
     constexpr int niz = static_cast<int>(TTipSpremenljivke::Niz),
                   cel = static_cast<int>(TTipSpremenljivke::Celo);
-    t.pripravi(quLook,
-               {QStringLiteral("select * from homa.kg000ss0 where sifra000=:s000 and "
-                               "rTrim(kljuc000)=:kljuc000 order by stat_000 desc")},
-               {{QStringLiteral("s000"), niz}, {QStringLiteral("kljuc000"), niz}});
     t.pripravi(quIns,
                {QStringLiteral("insert into homa.kg000ss0 (sifra000,kljuc000,opis_000,opis1000,"
                                "stat_000,id___000,datumipl,user_ipl) "),
@@ -276,12 +254,11 @@ void vrednosti(TFiksniTek& t, TabOsveziSKS& s) {
     TXBase& dbf = kvs.taDBF2;
     // the target's key without its trailing blanks, as the look-up compares it; active rows
     // first; the key as held last
-    auto obst = obstojece(kvs, sVre,
-                          "select sifra000,rtrim(kljuc000) kljuc,opis_000,opis1000,kljuc000 from "
-                          "homa.kg000ss0 order by stat_000 desc",
-                          {"s000", "kljuc000"}, dbf.RecordCount());
-    using TOdgovor = TObstojeceVrstice::TOdgovor;
-    std::vector<QString> kl(2), najdeno;
+    TIskanjeVrstice obst = iskanje(
+        kvs, sVre, {{"sifra000", nullptr}, {"kljuc000", "rtrim(kljuc000)"}},
+        poljaVrednosti + QStringList{QStringLiteral("KLJUC000")}, QString(),
+        QStringLiteral("stat_000 desc"), dbf.RecordCount());
+    std::vector<QString> kl(2);
     for (bool prva = true; t.naslednja(1, prva); prva = false) {
         const QString sifra = dbf.GetFieldByName(QStringLiteral("SIFRA000"));
         const QString kljuc = dbf.GetFieldByName(QStringLiteral("KLJUC000"));
@@ -297,24 +274,12 @@ void vrednosti(TFiksniTek& t, TabOsveziSKS& s) {
         }
         kl[0] = sifra;
         kl[1] = kljuc;
-        const TOdgovor o = obst->aktivno() ? obst->poisci(kl, najdeno) : TOdgovor::Vprasaj;
-        bool najden = o == TOdgovor::Najdena;
+        const bool najden = obst.najdi(kl) != TIskanjeVrstice::Ni;
         QStringList staro;
         QString kljucVBazi;
         if (najden) {
-            staro = {najdeno[0], najdeno[1]};
-            kljucVBazi = najdeno[2];
-        } else if (o == TOdgovor::Vprasaj) {
-            quLook.nastavi(0, sifra);
-            quLook.nastavi(1, kljuc);
-            quLook.odpri();
-            najden = !quLook.eof();
-            if (najden) {
-                for (const QString& p : poljaVrednosti)
-                    staro << quLook.polje(p).tekst();
-                kljucVBazi = quLook.polje(QStringLiteral("KLJUC000")).tekst();
-            }
-            quLook.zapri();
+            staro = {obst.stolpci()[0], obst.stolpci()[1]};
+            kljucVBazi = obst.stolpci()[2];
         }
         TVrsticaProtokola v;
         if (!najden) {
@@ -353,9 +318,7 @@ void vrednosti(TFiksniTek& t, TabOsveziSKS& s) {
                 return true;
             };
         }
-        v.zapisano = [&] {
-            if (obst->aktivno()) obst->zapisano(kl); // its next rows ask the database
-        };
+        v.zapisano = [&] { obst.zapisano(kl); }; // its next rows ask the database
         t.obdelaj(v, 1,
                   (v.vrsta == TVrstaVrstice::Nova ? QStringLiteral("NAPAKA: dodajanje ")
                                                   : QStringLiteral("NAPAKA: popravljanje ")) +

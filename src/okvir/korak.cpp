@@ -86,44 +86,9 @@ std::optional<TStrazaProzilcev> straza(TKVS& kvs, const TKorakTabele& k, bool sa
 // time and user when the rule compares them.
 class TObstojecaKoraka {
 public:
-    enum TIzid { Ni, Najdena, Vec };
-    TObstojecaKoraka(TKVS& kvs, const TKorakTabele& k, qint64 vrsticDatoteke) : fK(k) {
-        QStringList stolpci;
-        TOpisBranja opis;
-        opis.tabela = kvs.currUserAsHoma + u'.' + k.tabela;
-        QString pogoj;
-        for (const TKorakTabele::TKljuc& c : k.kljuc) {
-            const QString ime = QLatin1String(c.stolpec);
-            stolpci << ime;
-            TKljucNacrta kn;
-            kn.ime = ime;
-            kn.niz = c.polje != nullptr;
-            opis.kljuci.push_back(kn);
-            pogoj += (pogoj.isEmpty() ? QStringLiteral(" where ") : QStringLiteral(" and ")) +
-                     ime + QStringLiteral("=:") + ime;
-        }
-        const auto dodaj = [&](int& mesto, const QString& stolpec) {
-            mesto = static_cast<int>(stolpci.size() - k.kljuc.size());
-            stolpci << stolpec;
-        };
-        if (!k.kljucPopravka.isEmpty()) dodaj(fPopravek, k.kljucPopravka);
-        if (k.pravilo != TKorakTabele::Nikoli && k.pravilo != TKorakTabele::Vedno)
-            dodaj(fCas, QStringLiteral("to_char(datumipl,'DD.MM.YYYY HH24:MI:SS') datipl"));
-        if (k.pravilo == TKorakTabele::RazlicenAliUporabnik)
-            dodaj(fUporabnik, QStringLiteral("user_ipl"));
-        const QString izbor =
-            QStringLiteral("select ") + stolpci.join(u',') + QStringLiteral(" from ") + opis.tabela;
-        const QString red =
-            k.vrstniRed.isEmpty() ? QString() : QStringLiteral(" order by ") + k.vrstniRed;
-        opis.vseVrstice = izbor + red;
-        // one of several rows for a key is the row's error where the step says so
-        opis.dvojniVprasaj = k.enaVrstica;
-        fQ.emplace(&kvs.osOracle);
-        fQ->sqlNastavi(izbor + pogoj + red);
-        for (const TKorakTabele::TKljuc& c : k.kljuc)
-            if (!c.polje) fQ->deklariraj(QLatin1String(c.stolpec), TTipSpremenljivke::Celo);
-        fVse.emplace(std::move(opis));
-        fVse->preberi(kvs, vrsticDatoteke);
+    enum TIzid { Ni = TIskanjeVrstice::Ni, Najdena = TIskanjeVrstice::Najdena, Vec = TIskanjeVrstice::Vec };
+    TObstojecaKoraka(TKVS& kvs, const TKorakTabele& k, qint64 vrsticDatoteke)
+        : fK(k), fIskanje(kvs, opis(kvs, k), vrsticDatoteke) {
         fKljuc.resize(k.kljuc.size());
     }
 
@@ -135,47 +100,20 @@ public:
             fKljuc[j] = c.polje ? t.GetFieldByName(QLatin1String(c.polje))
                                 : n ? QString::number(n) : QString();
         }
-        using TOdgovor = TObstojeceVrstice::TOdgovor;
-        const TOdgovor o =
-            fVse->aktivno() ? fVse->poisci(fKljuc, fStolpci) : TOdgovor::Vprasaj;
-        if (o == TOdgovor::Ni) return Ni;
-        if (o == TOdgovor::Najdena) return Najdena;
-        for (size_t j = 0; j < fK.kljuc.size(); ++j) {
-            const QString ime = QLatin1String(fK.kljuc[j].stolpec);
-            if (fK.kljuc[j].polje)
-                fQ->nastavi(ime, fKljuc[j]);
-            else
-                fQ->nastavi(ime, fKljuc[j].isEmpty() ? QVariant() : QVariant(fKljuc[j].toLongLong()));
-        }
-        fQ->odpri();
-        if (fQ->eof()) {
-            fQ->zapri();
-            return Ni;
-        }
-        const int n = fQ->steviloPolj() - static_cast<int>(fK.kljuc.size());
-        fStolpci.resize(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i)
-            fStolpci[static_cast<size_t>(i)] = fQ->tekst(static_cast<int>(fK.kljuc.size()) + i);
-        fQ->naslednja();
-        const bool vec = !fQ->eof();
-        fQ->zapri();
-        return vec && fK.enaVrstica ? Vec : Najdena;
+        return static_cast<TIzid>(fIskanje.najdi(fKljuc));
     }
     // the run wrote the row of the key last found: its next rows ask the database
-    void zapisano(const std::vector<QString>& kljuc) {
-        if (fVse->aktivno()) fVse->zapisano(kljuc);
-    }
-    const std::vector<QString>& kljuc() const { return fKljuc; }
+    void zapisano() { fIskanje.zapisano(fKljuc); }
     QVariant kljucPopravka() const {
-        if (fPopravek < 0 || fStolpci[static_cast<size_t>(fPopravek)].isEmpty()) return {};
-        return fStolpci[static_cast<size_t>(fPopravek)].toLongLong();
+        if (fPopravek < 0 || stolpec(fPopravek).isEmpty()) return {};
+        return stolpec(fPopravek).toLongLong();
     }
     // the rule on the found row; datum: the file's DATUMIPL field by its number
     bool posodobi(TXBase& t, int datum) const {
         if (fK.pravilo == TKorakTabele::Nikoli) return false;
         if (fK.pravilo == TKorakTabele::Vedno) return true;
         const QString datoteka = t.GetFieldByNumber(datum);
-        const QString& cilj = fStolpci[static_cast<size_t>(fCas)];
+        const QString& cilj = stolpec(fCas);
         switch (fK.pravilo) {
         case TKorakTabele::Nikoli:
         case TKorakTabele::Vedno:
@@ -186,17 +124,42 @@ public:
             return razlicen(datoteka, cilj);
         case TKorakTabele::RazlicenAliUporabnik:
             return razlicen(datoteka, cilj) || t.GetFieldByName(QStringLiteral("USER_IPL")) !=
-                                                   fStolpci[static_cast<size_t>(fUporabnik)];
+                                                   stolpec(fUporabnik);
         }
         return false;
     }
 
 private:
     const TKorakTabele& fK;
-    std::optional<TPoizvedba> fQ;
-    std::optional<TObstojeceVrstice> fVse;
-    std::vector<QString> fKljuc, fStolpci;
-    int fPopravek = -1, fCas = -1, fUporabnik = -1;
+    int fPopravek = -1, fCas = -1, fUporabnik = -1; // their places after the key
+    TIskanjeVrstice fIskanje;
+    std::vector<QString> fKljuc;
+    const QString& stolpec(int i) const { return fIskanje.stolpci()[static_cast<size_t>(i)]; }
+
+    // the key, then the update's key, the target's time and user when the rule compares them
+    TOpisBranja opis(TKVS& kvs, const TKorakTabele& k) {
+        TOpisBranja o;
+        o.tabela = kvs.currUserAsHoma + u'.' + k.tabela;
+        for (const TKorakTabele::TKljuc& c : k.kljuc) {
+            TKljucNacrta kn;
+            kn.ime = QLatin1String(c.stolpec);
+            kn.niz = c.polje != nullptr;
+            o.kljuci.push_back(kn);
+        }
+        const auto dodaj = [&](int& mesto, const QString& stolpec) {
+            mesto = static_cast<int>(o.stolpci.size());
+            o.stolpci << stolpec;
+        };
+        if (!k.kljucPopravka.isEmpty()) dodaj(fPopravek, k.kljucPopravka);
+        if (k.pravilo != TKorakTabele::Nikoli && k.pravilo != TKorakTabele::Vedno)
+            dodaj(fCas, QStringLiteral("to_char(datumipl,'DD.MM.YYYY HH24:MI:SS') datipl"));
+        if (k.pravilo == TKorakTabele::RazlicenAliUporabnik)
+            dodaj(fUporabnik, QStringLiteral("user_ipl"));
+        o.vrstniRed = k.vrstniRed;
+        // one of several rows for a key is the row's error where the step says so
+        o.dvojniVprasaj = k.enaVrstica;
+        return o;
+    }
 };
 
 } // namespace
@@ -333,7 +296,7 @@ void TTekKorakov::korak(TKorakTabele& k, int i) {
                 vezi(k, q, t, sifre);
                 return true;
             };
-            v.zapisano = [&obst] { obst.zapisano(obst.kljuc()); };
+            v.zapisano = [&obst] { obst.zapisano(); };
             if (!ins) v.vrsta = TVrstaVrstice::Preskocena; // a table the step never inserts into
             tek.obdelaj(v);
             continue;
@@ -357,7 +320,7 @@ void TTekKorakov::korak(TKorakTabele& k, int i) {
             q.nastavi(k.kljucPopravka, kljuc);
             return true;
         };
-        v.zapisano = [&obst] { obst.zapisano(obst.kljuc()); };
+        v.zapisano = [&obst] { obst.zapisano(); };
         tek.obdelaj(v);
     }
     if (konec) tek.koncajTabelo(i);

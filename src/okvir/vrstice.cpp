@@ -55,8 +55,17 @@ QString polniDatum(const QString& v) {
 
 TObstojeceVrstice::TObstojeceVrstice(TOpisBranja opis) : fN(std::move(opis)) {}
 
-TObstojeceVrstice::TObstojeceVrstice(const TNacrt& nacrt)
-    : fN(TOpisBranja{nacrt.tabela, nacrt.vseVrstice, nacrt.kljuci}) {}
+namespace {
+TOpisBranja izNacrta(const TNacrt& n) {
+    TOpisBranja o;
+    o.tabela = n.tabela;
+    o.vseVrstice = n.vseVrstice;
+    o.kljuci = n.kljuci;
+    return o;
+}
+} // namespace
+
+TObstojeceVrstice::TObstojeceVrstice(const TNacrt& nacrt) : fN(izNacrta(nacrt)) {}
 
 bool TObstojeceVrstice::kljucIzVezave(const std::vector<QString>& kljuc, QByteArray& b,
                                       std::vector<std::uint16_t>& presledki, bool& prazen) const {
@@ -353,4 +362,62 @@ void TObstojeceVrstice::zapisano(const std::vector<QString>& kljuc) {
         return;
     }
     vstavi(h, odmik);
+}
+
+TIskanjeVrstice::TIskanjeVrstice(TKVS& kvs, TOpisBranja opis, qint64 vrsticDBF)
+    : fKljuci(opis.kljuci), fDvojni(opis.dvojniVprasaj) {
+    QStringList izbor, pogoji;
+    if (!opis.pogoj.isEmpty()) pogoji << opis.pogoj;
+    for (size_t j = 0; j < opis.kljuci.size(); ++j) {
+        const QString& ime = opis.kljuci[j].ime;
+        const QString izraz = j < opis.izrazi.size() && !opis.izrazi[j].isEmpty()
+                                  ? opis.izrazi[j]
+                                  : ime;
+        izbor << izraz;
+        pogoji << izraz + QStringLiteral("=:") + ime;
+    }
+    izbor << opis.stolpci;
+    const QString od = QStringLiteral("select ") + izbor.join(u',') + QStringLiteral(" from ") +
+                       opis.tabela;
+    const QString red =
+        opis.vrstniRed.isEmpty() ? QString() : QStringLiteral(" order by ") + opis.vrstniRed;
+    fQ = std::make_unique<TPoizvedba>(&kvs.osOracle);
+    fQ->sqlNastavi(od + QStringLiteral(" where ") + pogoji.join(QStringLiteral(" and ")) + red);
+    for (const TKljucNacrta& k : fKljuci)
+        fQ->deklariraj(k.ime, k.niz ? TTipSpremenljivke::Niz : TTipSpremenljivke::Celo);
+    opis.vseVrstice =
+        od + (opis.pogoj.isEmpty() ? QString() : QStringLiteral(" where ") + opis.pogoj) + red;
+    fVse.emplace(std::move(opis));
+    fVse->preberi(kvs, vrsticDBF);
+}
+
+TIskanjeVrstice::~TIskanjeVrstice() = default;
+
+TIskanjeVrstice::TIzid TIskanjeVrstice::najdi(const std::vector<QString>& kljuc) {
+    using TOdgovor = TObstojeceVrstice::TOdgovor;
+    const TOdgovor o = fVse->aktivno() ? fVse->poisci(kljuc, fStolpci) : TOdgovor::Vprasaj;
+    if (o == TOdgovor::Ni) return Ni;
+    if (o == TOdgovor::Najdena) return Najdena;
+    for (size_t j = 0; j < fKljuci.size(); ++j) {
+        const int i = static_cast<int>(j);
+        // empty: null, equal to nothing; a number's text converted as the variable takes it
+        fQ->nastavi(i, kljuc[j].isEmpty() ? QVariant() : QVariant(kljuc[j]));
+    }
+    fQ->odpri();
+    if (fQ->eof()) {
+        fQ->zapri();
+        return Ni;
+    }
+    const int k = static_cast<int>(fKljuci.size());
+    fStolpci.resize(static_cast<size_t>(fQ->steviloPolj() - k));
+    for (size_t i = 0; i < fStolpci.size(); ++i)
+        fStolpci[i] = fQ->tekst(k + static_cast<int>(i));
+    fQ->naslednja();
+    const bool vec = !fQ->eof();
+    fQ->zapri();
+    return vec && fDvojni ? Vec : Najdena;
+}
+
+void TIskanjeVrstice::zapisano(const std::vector<QString>& kljuc) {
+    if (fVse->aktivno()) fVse->zapisano(kljuc);
 }

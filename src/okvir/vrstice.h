@@ -9,18 +9,26 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "nacrt.h"
 
 class TKVS;
+class TPoizvedba;
 
 // What a bulk read reads: every row of the table with its key columns first (in the key's
 // order), then the columns a refresh compares or reads.
 struct TOpisBranja {
     QString tabela;     // owner.table: its row count decides whether to read
-    QString vseVrstice; // the query
+    QString vseVrstice; // the query (TIskanjeVrstice composes it from the parts below)
     std::vector<TKljucNacrta> kljuci;
+    // the parts of TIskanjeVrstice's two queries: each key column's expression (empty: its
+    // name), the columns after the key, which rows count, which of several answers first
+    std::vector<QString> izrazi;
+    QStringList stolpci;
+    QString pogoj, vrstniRed;
     // a key the target holds more than once is asked (a family for which that is the row's
     // error); else the first row read answers, as the existence query's first row would
     bool dvojniVprasaj = false;
@@ -77,4 +85,29 @@ private:
     const char* presledkiZapisa(std::uint64_t odmik) const; // a record's keys' blanks
     void oznaci(std::uint64_t odmik);                       // its rows ask the database
     void opusti(); // everything goes: every row asks the database
+};
+
+// A target row by its key, for a family that finds its rows one by one: the bulk read answers
+// when it can, else the existence query, composed from the same parts (the same columns after
+// the key, the same rows, the same order). A key that is empty (bound as null) finds nothing.
+class TIskanjeVrstice {
+public:
+    // vrsticDBF: the rows that will be looked up (whether the bulk read pays)
+    TIskanjeVrstice(TKVS& kvs, TOpisBranja opis, qint64 vrsticDBF);
+    ~TIskanjeVrstice();
+    enum TIzid { Ni, Najdena, Vec };
+    // Vec only where the description asks duplicates (dvojniVprasaj): several rows for the key
+    TIzid najdi(const std::vector<QString>& kljuc);
+    // the found row's columns after the key, as texts
+    const std::vector<QString>& stolpci() const { return fStolpci; }
+    // the run wrote the key's row: its next look-ups ask the database
+    void zapisano(const std::vector<QString>& kljuc);
+    bool vCeloti() const { return fVse->aktivno(); }
+
+private:
+    std::optional<TObstojeceVrstice> fVse;
+    std::unique_ptr<TPoizvedba> fQ;
+    std::vector<TKljucNacrta> fKljuci;
+    bool fDvojni;
+    std::vector<QString> fStolpci;
 };
