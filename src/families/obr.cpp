@@ -14,6 +14,7 @@
 #include "storitve.h"
 #include "tabele.h"
 #include "tek.h"
+#include "vrstice.h"
 
 #include <QRegularExpression>
 
@@ -139,8 +140,7 @@ enum { Obrazci, Polja, Postavke };
 class TObrazci {
 public:
     explicit TObrazci(TFiksniTek& t)
-        : t(t), kvs(t.kvs()), qObr(&kvs.osOracle), qPolje(&kvs.osOracle), qPostavka(&kvs.osOracle),
-          qSeq(&kvs.osOracle), insO(&kvs.osOracle), insP(&kvs.osOracle), insT(&kvs.osOracle),
+        : t(t), kvs(t.kvs()), qSeq(&kvs.osOracle), insO(&kvs.osOracle), insP(&kvs.osOracle), insT(&kvs.osOracle),
           updO(&kvs.osOracle), updP(&kvs.osOracle), updT(&kvs.osOracle),
           polja(kvs.taDBF2, QStringLiteral("SIFRA900")),
           postavke(kvs.taDBF3, QStringLiteral("SIFRA900")) {}
@@ -149,7 +149,9 @@ public:
 private:
     TFiksniTek& t;
     TKVS& kvs;
-    TPoizvedba qObr, qPolje, qPostavka, qSeq, insO, insP, insT, updO, updP, updT;
+    TPoizvedba qSeq, insO, insP, insT, updO, updP, updT;
+    // the target's forms, fields and items by their keys (the id first after the key)
+    std::optional<TIskanjeVrstice> iObr, iPolje, iPostavka;
     TZadnjiId zadnjiObrazec, zadnjaPostavka;
     TOtroci polja, postavke;
     const QString predpona = QStringLiteral("NAPAKA ");
@@ -157,7 +159,7 @@ private:
     void pripravi();
     // the DBF's text of a field (a long text read back); the row's error when the store lacks it
     QString dbf(TXBase& d, const QString& polje, const QStringList& kljuc, const QString& tabela);
-    bool razlicno(TPoizvedba& q, TXBase& d, const QStringList& stolpci);
+    static bool razlicno(const TIskanjeVrstice& i, TXBase& d, const QStringList& stolpci);
     void nastavi(TPoizvedba& q, TXBase& d, const QStringList& stolpci);
     void obrazec();
     void poljaObrazca(const QString& sifraDbf, qint64 id, bool novi, bool preskoci);
@@ -177,20 +179,25 @@ void TObrazci::pripravi() {
                 r.emplace_back(c, niz);
         return r;
     };
-    t.pripravi(qObr,
-               {QStringLiteral("select * from homa.ka900rep where desc_900=:desc_900 and "
-                               "stat_900='1'")},
-               {{QStringLiteral("desc_900"), niz}});
+    iObr.emplace(kvs,
+                 opisIskanja(kvs, QStringLiteral("KA900REP"), {{"desc_900"}},
+                             QStringList{QStringLiteral("SIFRA900")} + primerjaObrazec,
+                             QStringLiteral("stat_900='1'")),
+                 kvs.taDBF.RecordCount());
     t.pripravi(qSeq, {QStringLiteral("begin :naslednji:=homa.getSequence('KA901RAT'); end;")},
                {{QStringLiteral("naslednji"), cel}});
-    t.pripravi(qPolje,
-               {QStringLiteral("select * from homa.ka901rat where sifra900=:sifra900 and "
-                               "ordin901=:ordin901 and stat_901='1'")},
-               tipi("sifra900,ordin901", ""));
-    t.pripravi(qPostavka,
-               {QStringLiteral("select * from homa.ka902rpr where sifra900=:sifra900 and "
-                               "desc_902=:desc_902 and stat_902='1'")},
-               tipi("sifra900", "desc_902"));
+    iPolje.emplace(kvs,
+                   opisIskanja(kvs, QStringLiteral("KA901RAT"),
+                               {{"sifra900", false}, {"ordin901", false}},
+                               QStringList{QStringLiteral("SIFRA901")} + primerjaPolje,
+                               QStringLiteral("stat_901='1'")),
+                   kvs.taDBF2.RecordCount());
+    iPostavka.emplace(kvs,
+                      opisIskanja(kvs, QStringLiteral("KA902RPR"),
+                                  {{"sifra900", false}, {"desc_902"}},
+                                  QStringList{QStringLiteral("SIFRA902")} + primerjaPostavko,
+                                  QStringLiteral("stat_902='1'")),
+                      kvs.taDBF3.RecordCount());
     t.pripravi(
         insO,
         {QStringLiteral("insert into homa.ka900rep (sifra900,desc_900,left_900,top_900,relx_900,"
@@ -254,9 +261,11 @@ QString TObrazci::dbf(TXBase& d, const QString& polje, const QStringList& kljuc,
 
 // The comparison rule: the target's column as text against the DBF field without its trailing
 // blanks.
-bool TObrazci::razlicno(TPoizvedba& q, TXBase& d, const QStringList& stolpci) {
-    for (const QString& c : stolpci)
-        if (q.polje(c).tekst() != d.GetFieldByName(c)) return true;
+// The comparison rule: the target's column as text against the DBF field without its trailing
+// blanks (the found row's columns after its id).
+bool TObrazci::razlicno(const TIskanjeVrstice& i, TXBase& d, const QStringList& stolpci) {
+    for (int c = 0; c < stolpci.size(); ++c)
+        if (i.stolpci()[static_cast<size_t>(c) + 1] != d.GetFieldByName(stolpci[c])) return true;
     return false;
 }
 
@@ -290,13 +299,11 @@ void TObrazci::obrazec() {
     fRazlog.clear();
     const QString opis = dbf(d, QStringLiteral("DESC_900"), {sifraDbf}, sRep);
     const bool popravi = d.GetFieldByName(QStringLiteral("POPRAVI")) == QLatin1String("*");
-    qObr.nastavi(QStringLiteral("desc_900"), opis);
-    qObr.odpri();
-    const bool najden = !qObr.eof();
+    const bool najden = iObr->najdi({opis}) != TIskanjeVrstice::Ni;
     bool noviOtroci = false, preskoci = false;
     TVrsticaProtokola v;
+    v.zapisano = [&] { iObr->zapisano({opis}); }; // its next rows ask the database
     if (!najden) {
-        qObr.zapri();
         v.vrsta = TVrstaVrstice::Nova;
         v.rezultat << QStringLiteral("NOVO(900): ") + opis.left(20);
         v.stavek = &insO;
@@ -312,9 +319,8 @@ void TObrazci::obrazec() {
         preskoci = !t.obdelaj(v, Obrazci, QString(), predpona, tsOpozorilo, false);
         noviOtroci = t.samoPreverjanje();
     } else {
-        id = qObr.polje(QStringLiteral("SIFRA900")).tekst().toLongLong();
-        const bool razlika = razlicno(qObr, d, primerjaObrazec);
-        qObr.zapri();
+        id = iObr->stolpci()[0].toLongLong();
+        const bool razlika = razlicno(*iObr, d, primerjaObrazec);
         v.vrsta = razlika ? TVrstaVrstice::Spremenjena : TVrstaVrstice::Enaka;
         if (razlika) {
             v.rezultat << QStringLiteral("POPR(900): ") + QString::number(id);
@@ -347,18 +353,16 @@ void TObrazci::poljaObrazca(const QString& sifraDbf, qint64 id, bool novi, bool 
         qint64 idPolja = 0;
         bool razlika = false;
         if (!novi) {
-            qPolje.nastavi(QStringLiteral("sifra900"), id);
-            qPolje.nastavi(QStringLiteral("ordin901"), ordinal);
-            qPolje.odpri();
-            najden = !qPolje.eof();
+            najden = iPolje->najdi({QString::number(id), QString::number(ordinal)}) !=
+                     TIskanjeVrstice::Ni;
             if (najden) {
-                idPolja = qPolje.polje(QStringLiteral("SIFRA901")).tekst().toLongLong();
-                razlika = razlicno(qPolje, d, primerjaPolje);
+                idPolja = iPolje->stolpci()[0].toLongLong();
+                razlika = razlicno(*iPolje, d, primerjaPolje);
             }
-            qPolje.zapri();
         }
         if (najden && !razlika) continue;
         TVrsticaProtokola v;
+        v.zapisano = [&] { iPolje->zapisano({QString::number(id), QString::number(ordinal)}); };
         v.opis = [&] {
             return QStringLiteral("   900: ") + QString::number(id) + QStringLiteral("    901: ") +
                    QString::number(idPolja);
@@ -406,18 +410,15 @@ void TObrazci::postavkeObrazca(const QString& sifraDbf, qint64 id, bool novi, bo
         bool najden = false, razlika = false;
         qint64 idPostavke = 0;
         if (!novi) {
-            qPostavka.nastavi(QStringLiteral("sifra900"), id);
-            qPostavka.nastavi(QStringLiteral("desc_902"), opis);
-            qPostavka.odpri();
-            najden = !qPostavka.eof();
+            najden = iPostavka->najdi({QString::number(id), opis}) != TIskanjeVrstice::Ni;
             if (najden) {
-                idPostavke = qPostavka.polje(QStringLiteral("SIFRA902")).tekst().toLongLong();
-                razlika = razlicno(qPostavka, d, primerjaPostavko);
+                idPostavke = iPostavka->stolpci()[0].toLongLong();
+                razlika = razlicno(*iPostavka, d, primerjaPostavko);
             }
-            qPostavka.zapri();
         }
         if (najden && !razlika) continue;
         TVrsticaProtokola v;
+        v.zapisano = [&] { iPostavka->zapisano({QString::number(id), opis}); };
         if (!najden) {
             v.vrsta = TVrstaVrstice::Nova;
             v.rezultat << QStringLiteral("NOVO(902): ") + QString::number(id) +

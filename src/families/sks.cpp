@@ -37,27 +37,6 @@ QVariant celo(const QString& v) {
     return ok ? QVariant(n) : QVariant(t); // not a number: the database's error
 }
 
-// The target's row of a DBF row: from the frame's bulk read when it answers, else by a look-up.
-// kljuci: the look-up's key columns (an expression where the look-up compares one), stolpci:
-// the compared texts after them.
-TIskanjeVrstice iskanje(TKVS& kvs, const QString& tabela,
-                        std::initializer_list<std::pair<const char*, const char*>> kljuci,
-                        const QStringList& stolpci, const QString& pogoj, const QString& red,
-                        qint64 vrsticDBF) {
-    TOpisBranja o;
-    o.tabela = kvs.currUserAsHoma + tabela.mid(tabela.indexOf(u'.'));
-    for (const auto& [ime, izraz] : kljuci) {
-        TKljucNacrta kn;
-        kn.ime = QLatin1String(ime);
-        o.kljuci.push_back(kn);
-        o.izrazi.push_back(izraz ? QLatin1String(izraz) : QString());
-    }
-    o.stolpci = stolpci;
-    o.pogoj = pogoj;
-    o.vrstniRed = red;
-    return TIskanjeVrstice(kvs, std::move(o), vrsticDBF);
-}
-
 } // namespace
 
 void pripraviSKS(TKVS& kvs) {
@@ -175,8 +154,10 @@ void glave(TFiksniTek& t, TabOsveziSKS& s) {
                                "prod3000,:prod4000,'1',sysdate,homa.pckLogParam.getUser) ")},
                spr);
     TXBase& dbf = kvs.taDBF;
-    TIskanjeVrstice obst = iskanje(kvs, sHed, {{"sifra000", nullptr}}, poljaGlave,
-                                   QStringLiteral("stat_000='1'"), QString(), dbf.RecordCount());
+    TIskanjeVrstice obst(kvs,
+                         opisIskanja(kvs, QStringLiteral("KA000HED"), {{"sifra000"}}, poljaGlave,
+                                     QStringLiteral("stat_000='1'")),
+                         dbf.RecordCount());
     std::vector<QString> kljuc(1);
     const QString predpona = QStringLiteral("NAPAKA ") + sCrlf;
     for (bool prva = true; t.naslednja(0, prva); prva = false) {
@@ -254,10 +235,13 @@ void vrednosti(TFiksniTek& t, TabOsveziSKS& s) {
     TXBase& dbf = kvs.taDBF2;
     // the target's key without its trailing blanks, as the look-up compares it; active rows
     // first; the key as held last
-    TIskanjeVrstice obst = iskanje(
-        kvs, sVre, {{"sifra000", nullptr}, {"kljuc000", "rtrim(kljuc000)"}},
-        poljaVrednosti + QStringList{QStringLiteral("KLJUC000")}, QString(),
-        QStringLiteral("stat_000 desc"), dbf.RecordCount());
+    TIskanjeVrstice obst(
+        kvs,
+        opisIskanja(kvs, QStringLiteral("KG000SS0"),
+                    {{"sifra000"}, {"kljuc000", true, "rtrim(kljuc000)"}},
+                    poljaVrednosti + QStringList{QStringLiteral("KLJUC000")}, QString(),
+                    QStringLiteral("stat_000 desc")),
+        dbf.RecordCount());
     std::vector<QString> kl(2);
     for (bool prva = true; t.naslednja(1, prva); prva = false) {
         const QString sifra = dbf.GetFieldByName(QStringLiteral("SIFRA000"));

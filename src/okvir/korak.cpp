@@ -138,8 +138,7 @@ private:
 
     // the key, then the update's key, the target's time and user when the rule compares them
     TOpisBranja opis(TKVS& kvs, const TKorakTabele& k) {
-        TOpisBranja o;
-        o.tabela = kvs.currUserAsHoma + u'.' + k.tabela;
+        TOpisBranja o = opisIskanja(kvs, k.tabela, {}, {});
         for (const TKorakTabele::TKljuc& c : k.kljuc) {
             TKljucNacrta kn;
             kn.ime = QLatin1String(c.stolpec);

@@ -364,6 +364,24 @@ void TObstojeceVrstice::zapisano(const std::vector<QString>& kljuc) {
     vstavi(h, odmik);
 }
 
+TOpisBranja opisIskanja(const TKVS& kvs, const QString& tabela,
+                        std::initializer_list<TKljucIskanja> kljuci, const QStringList& stolpci,
+                        const QString& pogoj, const QString& vrstniRed) {
+    TOpisBranja o;
+    o.tabela = kvs.currUserAsHoma + u'.' + tabela;
+    for (const TKljucIskanja& k : kljuci) {
+        TKljucNacrta kn;
+        kn.ime = QLatin1String(k.ime);
+        kn.niz = k.niz;
+        o.kljuci.push_back(kn);
+        o.izrazi.push_back(k.izraz ? QLatin1String(k.izraz) : QString());
+    }
+    o.stolpci = stolpci;
+    o.pogoj = pogoj;
+    o.vrstniRed = vrstniRed;
+    return o;
+}
+
 TIskanjeVrstice::TIskanjeVrstice(TKVS& kvs, TOpisBranja opis, qint64 vrsticDBF)
     : fKljuci(opis.kljuci), fDvojni(opis.dvojniVprasaj) {
     QStringList izbor, pogoji;

@@ -87,6 +87,18 @@ private:
     void opusti(); // everything goes: every row asks the database
 };
 
+// The description of a family's look-up in a table of the target's HOMA schema ("KA000HED"):
+// its key columns (text or integer; an expression where the look-up compares one), the columns
+// after them, which rows count and which of several answers first.
+struct TKljucIskanja {
+    const char* ime;
+    bool niz = true;
+    const char* izraz = nullptr;
+};
+TOpisBranja opisIskanja(const TKVS& kvs, const QString& tabela,
+                        std::initializer_list<TKljucIskanja> kljuci, const QStringList& stolpci,
+                        const QString& pogoj = {}, const QString& vrstniRed = {});
+
 // A target row by its key, for a family that finds its rows one by one: the bulk read answers
 // when it can, else the existence query, composed from the same parts (the same columns after
 // the key, the same rows, the same order). A key that is empty (bound as null) finds nothing.

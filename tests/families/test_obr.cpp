@@ -92,6 +92,12 @@ TEST_F(Obr, PripravaInOsvezevanje) {
     // children of a form that would be new are new, not another form's
     EXPECT_TRUE(preverjanje.contains(QStringLiteral("NOVO(901): 3  1\r\n")))
         << preverjanje.toStdString();
+    // asked row by row, the target answers as its bulk read does
+    kvs->p_branjePoVrsticah = true;
+    btOsveziOBRClick(*kvs);
+    EXPECT_EQ(stevci(), pricakovani);
+    EXPECT_EQ(rezultat(), preverjanje);
+    kvs->p_branjePoVrsticah = false;
 
     kvs->tabOsveziOBR.cbOBRsamoPreverjanje = false;
     btOsveziOBRClick(*kvs);
