@@ -14,6 +14,7 @@
 #include "storitve.h"
 #include "tabele.h"
 #include "tek.h"
+#include "vrstice.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -281,7 +282,9 @@ private:
     TFiksniTek& t;
     TKVS& kvs;
     TOtroci dokumenti;
-    TPoizvedba qDef{&kvs.osOracle}, qEnota{&kvs.osOracle}, seqDef{&kvs.osOracle},
+    // the target's definitions and units by their codes
+    std::optional<TIskanjeVrstice> iDef, iEnota;
+    TPoizvedba seqDef{&kvs.osOracle},
         seqXml{&kvs.osOracle}, insDef{&kvs.osOracle}, updDef{&kvs.osOracle}, insXml{&kvs.osOracle},
         updXml{&kvs.osOracle};
 
@@ -299,13 +302,15 @@ void TAnalize::pripravi() {
                   cel = static_cast<int>(TTipSpremenljivke::Celo),
                   dat = static_cast<int>(TTipSpremenljivke::Datum),
                   clob = static_cast<int>(TTipSpremenljivke::Clob);
-    t.pripravi(qDef,
-               {QStringLiteral("select sifra908,sifrax03 from homa.pr908cxr where "
-                               "code_908=:code_908 and stat_908='1' ")},
-               {{QStringLiteral("code_908"), niz}});
-    t.pripravi(qEnota,
-               {QStringLiteral("select sifra055 from homa.ka055hc0 where code_055=:code_055")},
-               {{QStringLiteral("code_055"), niz}});
+    iDef.emplace(kvs,
+                 opisIskanja(kvs, QStringLiteral("PR908CXR"), {{"code_908"}},
+                             {QStringLiteral("SIFRA908"), QStringLiteral("SIFRAX03")},
+                             QStringLiteral("stat_908='1'")),
+                 kvs.taDBF.RecordCount());
+    iEnota.emplace(kvs,
+                   opisIskanja(kvs, QStringLiteral("KA055HC0"), {{"code_055"}},
+                               {QStringLiteral("SIFRA055")}),
+                   kvs.taDBF.RecordCount());
     t.pripravi(seqDef, {QStringLiteral("begin :naslednji:=homa.getSequence('PR908CXR'); end;")},
                {{QStringLiteral("naslednji"), cel}});
     t.pripravi(seqXml, {QStringLiteral("begin :naslednji:=homa.getSequence('I_XML_X03'); end;")},
@@ -404,18 +409,12 @@ void TAnalize::definicija() {
     const QString koda = d.GetFieldByName(QStringLiteral("CODE_908"));
     const QString enota = d.GetFieldByName(QStringLiteral("CODE_055"));
     const QString sifrax03Dbf = d.GetFieldByName(QStringLiteral("SIFRAX03")).trimmed();
-    qDef.nastavi(QStringLiteral("code_908"), koda);
-    qDef.odpri();
-    const bool znana = !qDef.eof();
-    const qint64 sifra908 = znana ? qDef.polje(QStringLiteral("SIFRA908")).celo() : 0;
-    const QVariant sifrax03 =
-        znana ? qDef.polje(QStringLiteral("SIFRAX03")).vrednost() : QVariant();
-    qDef.zapri();
-    qEnota.nastavi(QStringLiteral("code_055"), enota);
-    qEnota.odpri();
-    const bool imaEnoto = !qEnota.eof();
-    const qint64 sifra055 = imaEnoto ? qEnota.polje(QStringLiteral("SIFRA055")).celo() : 0;
-    qEnota.zapri();
+    const bool znana = iDef->najdi({koda}) != TIskanjeVrstice::Ni;
+    const qint64 sifra908 = znana ? iDef->stolpci()[0].toLongLong() : 0;
+    const QString sx03 = znana ? iDef->stolpci()[1] : QString();
+    const QVariant sifrax03 = sx03.isEmpty() ? QVariant() : QVariant(sx03.toLongLong());
+    const bool imaEnoto = iEnota->najdi({enota}) != TIskanjeVrstice::Ni;
+    const qint64 sifra055 = imaEnoto ? iEnota->stolpci()[0].toLongLong() : 0;
     const bool imaDokument = dokumenti.prvi(sifrax03Dbf);
     // what cannot be carried is said, never passed over
     if (!imaEnoto) return napakaDefinicije(koda, QStringLiteral("ni enote ") + enota);
@@ -476,6 +475,7 @@ void TAnalize::definicija() {
     def.rezultat << vrstica;
     def.rezultatPoZapisu = true;
     def.stavek = &insDef;
+    def.zapisano = [&] { iDef->zapisano({koda}); }; // its next rows ask the database
     def.vezi = [&](TPoizvedba& q) {
         q.nastavi(QStringLiteral("SIFRA908"), novaDef);
         q.nastavi(QStringLiteral("SIFRA055"), sifra055);

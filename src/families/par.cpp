@@ -15,6 +15,7 @@
 #include "storitve.h"
 #include "tabele.h"
 #include "tek.h"
+#include "vrstice.h"
 
 #include <memory>
 #include <vector>
@@ -130,7 +131,7 @@ enum { Definicije, Vrednosti, Razsiritve };
 class TParametri {
 public:
     explicit TParametri(TFiksniTek& t)
-        : t(t), kvs(t.kvs()), qTest(&kvs.osOracle), seq007(&kvs.osOracle), seq107(&kvs.osOracle),
+        : t(t), kvs(t.kvs()), seq007(&kvs.osOracle), seq107(&kvs.osOracle),
           seq207(&kvs.osOracle), insD(&kvs.osOracle), insV(&kvs.osOracle), insE(&kvs.osOracle),
           vrednosti(kvs.taDBF2, QStringLiteral("SIFRA007")),
           razsiritve(kvs.taDBF3, QStringLiteral("SIFRA107")) {}
@@ -139,7 +140,9 @@ public:
 private:
     TFiksniTek& t;
     TKVS& kvs;
-    TPoizvedba qTest, seq007, seq107, seq207, insD, insV, insE;
+    // the target's active definitions by attribute and class
+    std::optional<TIskanjeVrstice> iDef;
+    TPoizvedba seq007, seq107, seq207, insD, insV, insE;
     TOtroci vrednosti, razsiritve;
     const QString predpona = QStringLiteral("NAPAKA ");
     bool fNapaka = false; // the definition in hand is rolled back
@@ -155,10 +158,10 @@ private:
 void TParametri::pripravi() {
     constexpr int niz = static_cast<int>(TTipSpremenljivke::Niz),
                   cel = static_cast<int>(TTipSpremenljivke::Celo);
-    t.pripravi(qTest,
-               {QStringLiteral("select count(*) vseh from homa.ka007par where class007=:class007 "
-                               "and attr_007=:attr_007 and stat_007='1'")},
-               {{QStringLiteral("attr_007"), niz}, {QStringLiteral("class007"), niz}});
+    iDef.emplace(kvs,
+                 opisIskanja(kvs, QStringLiteral("KA007PAR"), {{"attr_007"}, {"class007"}}, {},
+                             QStringLiteral("stat_007='1'")),
+                 kvs.taDBF.RecordCount());
     for (auto [q, tabela] : {std::pair{&seq007, "KA007PAR"}, std::pair{&seq107, "PR107PAR"},
                              std::pair{&seq207, "PR207EXT"}})
         t.pripravi(*q,
@@ -247,16 +250,13 @@ void TParametri::definicija() {
     const QString attr = d.GetFieldByName(QStringLiteral("ATTR_007")),
                   razred = d.GetFieldByName(QStringLiteral("CLASS007")),
                   sifra007 = d.GetFieldByName(QStringLiteral("SIFRA007"));
-    qTest.nastavi(QStringLiteral("attr_007"), attr);
-    qTest.nastavi(QStringLiteral("class007"), razred);
-    qTest.odpri();
-    const qint64 vseh = qTest.eof() ? 0 : qTest.tekst(0).toLongLong();
-    qTest.zapri();
-    if (vseh > 0) return; // an existing definition is neither counted nor compared
+    // an existing definition is neither counted nor compared
+    if (iDef->najdi({attr, razred}) != TIskanjeVrstice::Ni) return;
     qint64 id = 0;
     TVrsticaProtokola v;
     v.rezultat << QStringLiteral("NOVO(007): ") + attr + QStringLiteral("  ") + razred;
     v.stavek = &insD;
+    v.zapisano = [&] { iDef->zapisano({attr, razred}); }; // its next rows ask the database
     v.vezi = [&](TPoizvedba& q) {
         id = naslednji(seq007);
         q.nastavi(QStringLiteral("SIFRA007"), id);
