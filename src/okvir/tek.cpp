@@ -79,6 +79,8 @@ TTek::TTek(TKVS& kvs, std::vector<QString*> stevci, int napake, int vsakih)
     fKvs.p_krogiTeka = {};
     fKrogiPrej = fKvs.osOracle.krogi().skupaj() - fKvs.osOracle.krogi().priprav;
     fPripravPrej = fKvs.osOracle.krogi().priprav;
+    // a stop after N rows, as a signal would ask it: how the tests stop every family at a row
+    fPrekiniPo = qEnvironmentVariableIntValue("KVS_PREKINI_PO_VRSTICAH");
 }
 
 TTek::~TTek() {
@@ -186,6 +188,7 @@ bool TTek::vrstica(int zapisov) {
     if (fFaza == Vrstice) ++fKvs.p_krogiTeka.vrstic[static_cast<size_t>(fVrsta)];
     fFaza = Vrstice;
     fVrsta = TVrstaVrstice::Preskocena;
+    if (fPrekiniPo > 0 && ++fVrsticTeka == fPrekiniPo) prekinitev::zahtevaj();
     const int n = ++stevec(zapisov);
     ++fNapredek.storjenih;
     if (n % fVsakih == 0) {

@@ -236,5 +236,6 @@ private:
     int stevilo(int i) const { return i >= 0 ? stevec(i) : 0; }
     enum { Zacetek, Vrstice, Konec } fFaza = Zacetek;
     quint64 fKrogiPrej = 0, fPripravPrej = 0;
+    int fPrekiniPo = 0, fVrsticTeka = 0; // KVS_PREKINI_PO_VRSTICAH
     void zapisiKroge(); // the round trips since the last call go to the row in hand
 };

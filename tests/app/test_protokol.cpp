@@ -8,8 +8,10 @@
 #include "ana.h"
 #include "druzine.h"
 #include "grupe023.h"
+#include "vgrajeno.h"
 #include "xbase.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -22,7 +24,7 @@ namespace {
 struct TPrimer {
     const char* kljuc;    // the REFRESH keyword
     const char* registra; // the registry's kind
-    std::vector<const char*> tabele;
+    std::vector<const char*> tabele; // the first: one the real run writes after the changes
     std::vector<const char*> spremembe; // what makes the installation differ from the set
 };
 
@@ -34,12 +36,12 @@ const TPrimer primeri[] = {
       "delete from homa.pr170dk0 where sifra170=2"}},
     {"SKS",
      "SKS",
-     {"ka000hed", "kg000ss0"},
+     {"kg000ss0", "ka000hed"},
      {"delete from homa.kg000ss0 where sifra000='S0002'",
       "update homa.ka000hed set desc_000='staro' where sifra000='S0004'"}},
     {"OBR",
      "OBR",
-     {"ka900rep", "ka901rat", "ka902rpr"},
+     {"ka902rpr", "ka900rep", "ka901rat"},
      {"update homa.ka900rep set left_900=left_900+1",
       "delete from homa.ka902rpr where sifra902=(select min(sifra902) from homa.ka902rpr)"}},
     {"PARAM",
@@ -57,13 +59,13 @@ const TPrimer primeri[] = {
       "delete from homa.pr908cxr where code_908='AN002'"}},
     {"PALETE",
      "PALETE",
-     {"ka116pal", "po116nhc", "ka011nhc"},
+     {"po116nhc", "ka116pal", "ka011nhc"},
      // a link lost (a lost palette would make its links errors: nothing inserts it)
      {"delete from homa.po116nhc where idpo_116=(select min(l.idpo_116) from homa.po116nhc l, "
       "homa.ka116pal p where l.sifra116=p.sifra116 and p.code_116='P02')"}},
     {"GRUPE",
      "GRUPE",
-     {"ka061grp", "po061grp", "po061spg", "ka060ak0", "po065hc0"},
+     {"po061grp", "ka061grp", "po061spg", "ka060ak0", "po065hc0"},
      {"delete from homa.po061grp where sifra061=2",
       // a link the file does not name: the real run would delete it
       "insert into homa.po061spg (idpo_061,sifra061,sifra031) select 9901, g.sifra061, "
@@ -72,7 +74,7 @@ const TPrimer primeri[] = {
       "g.sifra061"}},
     {"GRUPE023",
      "GRUPE023",
-     {"ka023grp", "po023grp", "po011hc0"},
+     {"po023grp", "ka023grp", "po011hc0"},
      {"delete from homa.po023grp where sifra023=2", "delete from homa.po011hc0 where sifra023=2"}},
 };
 
@@ -117,13 +119,14 @@ protected:
         int koda;
         QString napake;
     };
-    Izid kvsBatch(const QStringList& parametri, const QByteArray& zakasnitev = {},
+    Izid kvsBatch(const QStringList& parametri,
+                  const std::vector<std::pair<const char*, const char*>>& okolje = {},
                   int signalPoMs = 0) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("KVS_INI_DIR"), fDelo.path());
-        if (!zakasnitev.isEmpty())
-            env.insert(QStringLiteral("KVS_ZAKASNITEV_KROGA_MS"), QString::fromLatin1(zakasnitev));
+        for (const auto& [ime, vrednost] : okolje)
+            env.insert(QLatin1String(ime), QLatin1String(vrednost));
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(fDelo.path());
         p.start(QStringLiteral(KVS_PROGRAM), QStringList{QStringLiteral("--batch")} + parametri);
@@ -158,6 +161,11 @@ protected:
     QJsonArray tabeleUkaza(const QString& json, int ukaz) {
         const QJsonObject j = QJsonDocument::fromJson(beriDatoteko(json)).object();
         return j[QStringLiteral("ukazi")][ukaz][QStringLiteral("tabele")].toArray();
+    }
+    QString vRegistru(const TPrimer& p) {
+        return ena(QStringLiteral("select napakekvs from zevo_util.zevo_kvs where vrstakvs='%1' "
+                                  "order by datumkvs desc")
+                       .arg(QLatin1String(p.registra)));
     }
     void spremeni(const TPrimer& p) {
         for (const char* s : p.spremembe)
@@ -197,10 +205,7 @@ TEST_F(Protokol, SamoPreverjanjeNeZapiseNicesarZaVsakKljuc) {
             razlik += t[QStringLiteral("novih")].toInt() + t[QStringLiteral("razlicnih")].toInt();
         }
         EXPECT_GT(razlik, 0);
-        EXPECT_EQ(ena(QStringLiteral("select napakekvs from zevo_util.zevo_kvs where vrstakvs='%1' "
-                                     "order by datumkvs desc")
-                          .arg(QLatin1String(p.registra))),
-                  QStringLiteral("P"));
+        EXPECT_EQ(vRegistru(p), QStringLiteral("P"));
     }
     // and the real run that follows writes
     const QString links = ena(QStringLiteral("select count(*) from homa.po116nhc"));
@@ -241,13 +246,67 @@ TEST_F(Protokol, NapakeVrsticVsehDruzinSoStatus1) {
               QStringLiteral("D"));
 }
 
+// Every family's write refused by the target (a trigger that raises): the row is an error in the
+// result file (or on standard error, where the family's errors go to the dialog) and the JSON,
+// the registry says "D" and the status is 1.
+TEST_F(Protokol, NapakaVrsticeVsakegaKljuca) {
+    auto* z = dynamic_cast<TVgrajenoZaledje*>(seja->zaledje());
+    ASSERT_NE(z, nullptr);
+    for (const TPrimer& p : primeri) {
+        SCOPED_TRACE(p.kljuc);
+        spremeni(p);
+        const QString tabela = QString::fromLatin1(p.tabele[0]).toUpper();
+        vgrajeno::ustvariProzilec(*z, QStringLiteral("HOMA"), QStringLiteral("ZZ_") + tabela,
+                                  tabela, QStringLiteral("BEFORE INSERT OR UPDATE"),
+                                  QStringLiteral("SELECT RAISE(ABORT, 'ZAVRNJENO V CILJU')"));
+        seja->commit();
+        datoteka(QStringLiteral("ukaz.txt"), QStringLiteral("CONNECT HOMA Tajno1 DEMO\nREFRESH ") +
+                                                 QLatin1String(p.kljuc) + u'\n');
+        const QString json = pot(QStringLiteral("napaka.json"));
+        const Izid r = kvsBatch({QStringLiteral("--porocilo"), json, QStringLiteral("@ukaz.txt")});
+        EXPECT_EQ(r.koda, 1) << r.napake;
+        qint64 napak = 0;
+        for (const QJsonValue t : tabeleUkaza(json, 1))
+            napak += t[QStringLiteral("napak")].toInt();
+        EXPECT_GT(napak, 0);
+        QString rezultati = r.napake;
+        QStringDecoder d("windows-1250");
+        for (const QFileInfo& f : QDir(pot(QStringLiteral("prenos/rezultati"))).entryInfoList(QDir::Files))
+            rezultati += d.decode(beriDatoteko(f.filePath()));
+        EXPECT_TRUE(rezultati.contains(QLatin1String("ZAVRNJENO V CILJU"))) << rezultati;
+        EXPECT_EQ(vRegistru(p), QStringLiteral("D"));
+    }
+}
+
+// A stop after the second row of every family (as SIGTERM asks it): the row ends, the triggers
+// are on again, the journal marks the stopped tables, the registry says "D" and the status is 1.
+TEST_F(Protokol, UstavitevVsakegaKljuca) {
+    ini(iniBesedilo().replace(QStringLiteral("[KVS]\n"), QStringLiteral("[KVS]\nCURR_TRIGGERS=D\n")));
+    for (const TPrimer& p : primeri) {
+        SCOPED_TRACE(p.kljuc);
+        spremeni(p);
+        const QString vrsteDnevnika = dnevnik();
+        datoteka(QStringLiteral("ukaz.txt"), QStringLiteral("CONNECT HOMA Tajno1 DEMO\nREFRESH ") +
+                                                 QLatin1String(p.kljuc) + u'\n');
+        const Izid r = kvsBatch({QStringLiteral("@ukaz.txt")}, {{"KVS_PREKINI_PO_VRSTICAH", "2"}});
+        EXPECT_EQ(r.koda, 1) << r.napake;
+        const QString novo = dnevnik().mid(vrsteDnevnika.size());
+        EXPECT_TRUE(novo.contains(QLatin1String("PREKINJENA"))) << novo;
+        EXPECT_EQ(vRegistru(p), QStringLiteral("D"));
+        EXPECT_EQ(ena(QStringLiteral("select count(*) from dba_triggers where status<>'ENABLED'")),
+                  QStringLiteral("0"));
+        EXPECT_EQ(ena(QStringLiteral("select count(*) from zevo_util.kvs_prozilci")),
+                  QStringLiteral("0"));
+    }
+}
+
 // A stop (SIGTERM) during the groups' steps: the row ends, the triggers come on again, the
 // journal marks the stopped tables, the registry says "D" and the status is 1.
 TEST_F(Protokol, UstavitevGrup) {
     ini(iniBesedilo().replace(QStringLiteral("[KVS]\n"), QStringLiteral("[KVS]\nCURR_TRIGGERS=D\n")));
     spremeni(primeri[6]);
     datoteka(QStringLiteral("ukaz.txt"), QStringLiteral("CONNECT HOMA Tajno1 DEMO\nREFRESH GRUPE\n"));
-    const Izid r = kvsBatch({QStringLiteral("@ukaz.txt")}, "20", 1500);
+    const Izid r = kvsBatch({QStringLiteral("@ukaz.txt")}, {{"KVS_ZAKASNITEV_KROGA_MS", "20"}}, 1500);
     EXPECT_EQ(r.koda, 1) << r.napake;
     EXPECT_TRUE(dnevnik().contains(QStringLiteral("PREKINJENA"))) << dnevnik();
     EXPECT_EQ(ena(QStringLiteral("select napakekvs from zevo_util.zevo_kvs where vrstakvs='GRUPE'")),
