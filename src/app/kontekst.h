@@ -93,6 +93,9 @@ public:
     std::array<aCharChar, MaxNamestitev + 1> p_aRefrZadnji{};
     bool p_largeRBObnovi = false;      // LargeRB restore mark of the automated run
     bool p_prenosTece = false;         // a transfer runs (its message rounds start no other)
+    bool p_drziZaklepCilja = false;    // a refresh holds its target's lock …
+    bool p_drziZaklepMape = false;     // … a preparation its directory's
+    int p_cakajZaklep = 0;             // --cakaj: seconds to wait for a lock another run holds
     bool p_paketno = false;            // kvs --batch: nobody to answer
     bool p_napakaTeka = false;         // something of the run failed (a row, a table, a command)
     bool p_razlikePreverjanja = false; // a check-only refresh found differences

@@ -1,4 +1,5 @@
 #include "paketno.h"
+#include "zaklep.h"
 
 #include "porocilo.h"
 
@@ -101,13 +102,18 @@ int razcleniZagon(const QStringList& argumenti, TZagon& z) {
             "  0  vse izvedeno brez napak\n"
             "  1  tek se je končal, a je kaj spodletelo (vrstica, prekinjena tabela, dnevnik ali\n"
             "     datoteka rezultatov, manjkajoča ali nepopolna datoteka prenosa, neznan ukaz)\n"
-            "  2  tek se ni mogel začeti (parametri, nastavitve, ukazna datoteka, prijava, mapa)\n"
+            "  2  tek se ni mogel začeti (parametri, nastavitve, ukazna datoteka, prijava, mapa,\n"
+            "     namestitev ali mapa, ki ju zaseda drug tek)\n"
             "  3  preverjanje je našlo razlike, napak pa ni bilo"));
     u.dodaj({QStringLiteral("batch"),
              QStringLiteral("brez okna: izvede ukazno datoteko iz parametrov in konča")});
     u.dodaj({QStringLiteral("commit-vsakih"),
              QStringLiteral("potrdi vsakih N vrstic (privzeto COMMIT_VSAKIH iz nastavitev)"),
              QStringLiteral("N")});
+    u.dodaj({QStringLiteral("cakaj"),
+             QStringLiteral("koliko sekund čakati, ko namestitev osvežuje ali mapo pripravlja "
+                            "drug tek (privzeto 0: tek se ne začne, status 2)"),
+             QStringLiteral("SEKUND")});
     u.dodaj({QStringLiteral("samo-preverjanje"),
              QStringLiteral("osveževanja le preverijo, ne pišejo")});
     u.dodaj({QStringLiteral("tiho"),
@@ -142,6 +148,13 @@ int razcleniZagon(const QStringList& argumenti, TZagon& z) {
             return u.napaka(
                 QStringLiteral("--commit-vsakih: '%1' ni pozitivno celo število").arg(v));
     }
+    if (u.je(QStringLiteral("cakaj"))) {
+        const QString v = u.vrednost(QStringLiteral("cakaj"));
+        bool ok = false;
+        z.cakaj = v.toInt(&ok);
+        if (!ok || z.cakaj < 0)
+            return u.napaka(QStringLiteral("--cakaj: '%1' ni nenegativno celo število").arg(v));
+    }
     if (z.shraniGeslo && z.parametri.size() != 2)
         return u.napaka(QStringLiteral("--shrani-geslo potrebuje ALIAS in UPORABNIKA"));
     if (z.shraniGeslo && z.paketno)
@@ -175,6 +188,7 @@ int zazeniPaketno(const TZagon& z) {
     TUIStoritvePaketno ui;
     TKVS kvs(ui);
     kvs.p_commitVsakihUkaz = z.commitVsakih;
+    kvs.p_cakajZaklep = z.cakaj;
     kvs.p_paketno = true;
     kvs.p_samoPreverjanjeUkaz = z.samoPreverjanje;
     kvs.p_tiho = z.tiho;
@@ -220,6 +234,10 @@ int zazeniPaketno(const TZagon& z) {
             status = 3;
     } catch (const ENeuspelaPrijava& e) {
         izpisi(QString::fromUtf8(e.what()));
+        status = 2;
+    } catch (const EZaklenjeno& e) {
+        // another run holds the target or the directory: this one does not start
+        izpisi(e.sporocilo());
         status = 2;
     } catch (const std::exception& e) {
         izpisi(sporociloNapake(e));

@@ -35,6 +35,7 @@ struct TZagon {
     bool tiho = false;            // --tiho
     bool shraniGeslo = false;     // --shrani-geslo ALIAS USER
     int commitVsakih = 0;         // --commit-vsakih N (0: the settings decide)
+    int cakaj = 0;                // --cakaj SECONDS for a lock another run holds
     QString porocilo;             // --porocilo FILE.json
     QString datotekaGesla;        // --datoteka-gesla FILE
     QStringList parametri;        // at most six

@@ -156,6 +156,9 @@ create table zevo_util.zevo_kvs (
   datumkvs date not null, user_kvs varchar2(30), vrstakvs varchar2(30), napakekvs char(1), izvajakvs number(10));
 create table zevo_util.kvs_prozilci (
   lastnik varchar2(30) not null, tabela varchar2(30) not null, izklopljeno date not null);
+create table zevo_util.kvs_zaklepi (
+  cilj varchar2(30) not null primary key, uporabnik varchar2(30), gostitelj varchar2(255),
+  proces number(10) not null, zacetek date not null);
 )SQL";
 }
 

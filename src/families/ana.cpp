@@ -147,6 +147,7 @@ QString brezPik(const QString& datum) {
 } // namespace
 
 void pripraviAnalize(TKVS& kvs) {
+    TPrenosVTeku tece(kvs, TVrstaPrenosa::Priprava); // one preparation at a time into the directory
     TabPrAnaMedHC& s = kvs.tabPrAnaMedHC;
     TIzhodPriprave izhod{kvs, s.btAHCPripravaEnabled};
     for (TXBase* t : {&kvs.taDBF, &kvs.taDBF2})

@@ -66,6 +66,7 @@ bool pogojObrazcev(const QString& filter, QString& pogoj, QString& razlog) {
 }
 
 void pripraviObrazce(TKVS& kvs) {
+    TPrenosVTeku tece(kvs, TVrstaPrenosa::Priprava); // one preparation at a time into the directory
     TabPripravaObr& s = kvs.tabPripravaObr;
     TIzhodPriprave izhod{kvs, s.btPripraviObrEnabled};
     for (TXBase* t : {&kvs.taDBF, &kvs.taDBF2, &kvs.taDBF3})

@@ -148,6 +148,7 @@ bool odpriPaleteDBF(TKVS& kvs, bool prazne) {
 }
 
 void pripraviPalete(TKVS& kvs) {
+    TPrenosVTeku tece(kvs, TVrstaPrenosa::Priprava); // one preparation at a time into the directory
     TabPrPalete& s = kvs.tabPrPalete;
     TIzhodPriprave izhod{kvs, s.btPrPalEnabled};
     TZapriPalete zapri{kvs};
@@ -398,7 +399,7 @@ void btPrPalShrClick(TKVS& kvs) {
 
 void btPrPalClick(TKVS& kvs) {
     if (prenosTece(kvs)) return;
-    TPrenosVTeku tece(kvs);
+    TPrenosVTeku tece(kvs, TVrstaPrenosa::Priprava);
     pripraviPalete(kvs);
 }
 

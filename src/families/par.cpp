@@ -43,6 +43,7 @@ bool vse(const QString& filter) {
 } // namespace
 
 void pripraviParametre(TKVS& kvs) {
+    TPrenosVTeku tece(kvs, TVrstaPrenosa::Priprava); // one preparation at a time into the directory
     TabPripravaParametri& s = kvs.tabPripravaParametri;
     TIzhodPriprave izhod{kvs, s.btPripravaParEnabled};
     s.ed007PrPar.clear();

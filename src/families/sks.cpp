@@ -40,6 +40,7 @@ QVariant celo(const QString& v) {
 } // namespace
 
 void pripraviSKS(TKVS& kvs) {
+    TPrenosVTeku tece(kvs, TVrstaPrenosa::Priprava); // one preparation at a time into the directory
     TabPripravaSKS& s = kvs.tabPripravaSKS;
     s.edGlav.clear();
     s.edVred.clear();

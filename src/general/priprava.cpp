@@ -63,7 +63,7 @@ void btPrSplosnoClick(TKVS& kvs) {
     s.btPrSplosnoShraniEnabled = false;
     s.edStZapisov.clear();
     {
-        TPrenosVTeku tece(kvs);
+        TPrenosVTeku tece(kvs, TVrstaPrenosa::Priprava);
         pripraviSplosno(kvs);
     }
     s.btPrSplosnoShraniVisible = true;
@@ -95,6 +95,7 @@ void btPrSplosnoShraniClick(TKVS& kvs) {
 }
 
 void pripraviSplosno(TKVS& kvs) {
+    TPrenosVTeku tece(kvs, TVrstaPrenosa::Priprava); // one preparation at a time into the directory
     TabPrSplosne& s = kvs.tabPrSplosne;
     const int n = std::min(steviloStolpcev(kvs), 101);
     // 2. the DBF: the structure file's path without its extension

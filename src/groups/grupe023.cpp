@@ -103,6 +103,7 @@ void odpriGrupe023DBF(TKVS& kvs, bool prazne) {
 }
 
 int pripraviGrupe023(TKVS& kvs) {
+    TPrenosVTeku tece(kvs, TVrstaPrenosa::Priprava); // one preparation at a time into the directory
     const QString seznam = preberi023Init(kvs);
     TNoviNabor nov(kvs, nabor023(kvs));
     // whole codes of the bound list (it starts with a comma), never a group without a code
@@ -302,7 +303,7 @@ void btShrInit023(TKVS& kvs) {
 
 void btPripravi023Click(TKVS& kvs) {
     if (prenosTece(kvs)) return;
-    TPrenosVTeku tece(kvs);
+    TPrenosVTeku tece(kvs, TVrstaPrenosa::Priprava);
     pripraviGrupe023(kvs);
 }
 

@@ -12,6 +12,7 @@
 #include "poizvedba.h"
 #include "storitve.h"
 #include "tabele.h"
+#include "tek.h"
 
 #include <QDir>
 #include <QFile>
@@ -326,6 +327,7 @@ void TPripravaGrup::izvedi() {
 } // namespace
 
 int pripraviGrupe(TKVS& kvs) {
+    TPrenosVTeku tece(kvs, TVrstaPrenosa::Priprava); // one preparation at a time into the directory
     TNoviNabor nov(kvs, naborGrup(kvs));
     TPripravaGrup p(kvs);
     p.izvedi();

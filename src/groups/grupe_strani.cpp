@@ -139,7 +139,7 @@ void btShrGrupeInitClick(TKVS& kvs) {
 
 void btPrGrupeClick(TKVS& kvs) {
     if (prenosTece(kvs)) return;
-    TPrenosVTeku tece(kvs);
+    TPrenosVTeku tece(kvs, TVrstaPrenosa::Priprava);
     kvs.tabPrGrupe.btPrGrupeEnabled = false;
     struct TGumb {
         TKVS& kvs;

@@ -2,9 +2,11 @@
 
 #include "kontekst.h"
 #include "napaka.h"
+#include "nastavitve.h"
 #include "poizvedba.h"
 #include "porocilo.h"
 #include "storitve.h"
+#include "zaklep.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -16,12 +18,26 @@ namespace {
 const QString sCrlf = QStringLiteral("\r\n");
 }
 
-TPrenosVTeku::TPrenosVTeku(TKVS& kvs) : fKvs(kvs), fPrej(kvs.p_prenosTece) {
+TPrenosVTeku::TPrenosVTeku(TKVS& kvs, TVrstaPrenosa vrsta)
+    : fKvs(kvs), fPrej(kvs.p_prenosTece) {
+    const bool osvezevanje = vrsta == TVrstaPrenosa::Osvezevanje;
+    bool& drzi = osvezevanje ? kvs.p_drziZaklepCilja : kvs.p_drziZaklepMape;
+    if (!drzi) {
+        // a refresh without a session fails by itself; nothing to guard
+        if (!osvezevanje)
+            fZaklep = TZaklep::mape(kvs, lokalnaPot(kvs.currSaveDir));
+        else if (kvs.osOracle.odprta())
+            fZaklep = TZaklep::cilja(kvs);
+        drzi = true;
+        fDrzi = &drzi;
+    }
     kvs.p_prenosTece = true;
 }
 
 TPrenosVTeku::~TPrenosVTeku() {
     fKvs.p_prenosTece = fPrej;
+    fZaklep.reset();
+    if (fDrzi) *fDrzi = false;
 }
 
 bool prenosTece(const TKVS& kvs) {

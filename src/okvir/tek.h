@@ -18,12 +18,16 @@
 class EBazaNapaka;
 class TKVS;
 class TPoizvedba;
+class TZaklep;
 
 // While a transfer runs, the message rounds it lets through cannot start another one: the
 // handlers that start a transfer (or change what the running one reads) ask prenosTece first.
+// The first mark of a refresh takes its target installation's lock, the first of a preparation
+// its transfer directory's (EZaklenjeno when another run holds it); both are released with it.
+enum class TVrstaPrenosa { Osvezevanje, Priprava };
 class TPrenosVTeku {
 public:
-    explicit TPrenosVTeku(TKVS& kvs);
+    explicit TPrenosVTeku(TKVS& kvs, TVrstaPrenosa vrsta = TVrstaPrenosa::Osvezevanje);
     ~TPrenosVTeku();
     TPrenosVTeku(const TPrenosVTeku&) = delete;
     TPrenosVTeku& operator=(const TPrenosVTeku&) = delete;
@@ -31,6 +35,8 @@ public:
 private:
     TKVS& fKvs;
     bool fPrej;
+    bool* fDrzi = nullptr; // the run's "holds this kind's lock", set by this mark
+    std::unique_ptr<TZaklep> fZaklep;
 };
 bool prenosTece(const TKVS& kvs);
 
