@@ -353,7 +353,7 @@ std::vector<TPrimer> poizvedbe() {
         {"editor: tables",
          L({"select table_name from all_tables where owner=:upor", "order by table_name"}),
          {{"upor", T::Niz, "ZEVO_UTIL"}},
-         3, // the installations, the run registry and the record of switched-off triggers
+         4, // the installations, the run registry, switched-off triggers and the locks
          nullptr,
          nullptr,
          true},
