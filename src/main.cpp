@@ -1,4 +1,5 @@
 #include "druzine.h"
+#include "pot.h"
 #include "grupe023.h"
 #include "grupe_prenos.h"
 #include "glavnookno.h"
@@ -27,6 +28,7 @@ bool imaZaslon() {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    zasebnaMaska(); // what the program writes is owner-only
     QStringList argumenti;
     for (int i = 1; i < argc; ++i)
         argumenti << QString::fromLocal8Bit(argv[i]);

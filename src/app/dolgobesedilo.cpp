@@ -1,4 +1,5 @@
 #include "dolgobesedilo.h"
+#include "pot.h"
 
 #include "kontekst.h"
 #include "manifest.h"
@@ -100,6 +101,7 @@ void SaveFileStringList(TKVS& kvs) {
     QSaveFile f(potShrambe(kvs));
     QStringEncoder e(kodnaStran);
     bool ok = f.open(QIODevice::WriteOnly);
+    if (ok) samoLastnik(f);
     for (const QString& v : *kvs.FFileStringList) {
         if (!ok) break;
         if (v.isEmpty()) continue;

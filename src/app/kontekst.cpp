@@ -14,6 +14,9 @@
 #include "storitve.h"
 #include "verzija.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -299,7 +302,7 @@ void TKVS::izvediAvtomatiko() {
     const QStringList vrstice = p_sl;
     for (const QString& v : vrstice) {
         if (prekinitev::zahtevana()) break; // a signal asked the run to stop
-        if (p_porocilo) p_porocilo->zacniUkaz(v);
+        if (p_porocilo) p_porocilo->zacniUkaz(zakritaVrstica(v));
         struct TKonec {
             TPorociloTeka* p;
             ~TKonec() {
@@ -339,6 +342,39 @@ TUkaz razcleniUkaz(const QString& vrsticaVhod) {
     p = ostanek.indexOf(u' ');
     u.beseda4 = (p < 0 ? ostanek : ostanek.left(p)).toUpper();
     return u;
+}
+
+namespace {
+// How many single-letter edits make one word the other (a mistyped command word).
+int urejanj(const QString& a, const QString& b) {
+    std::vector<int> prej(static_cast<size_t>(b.size()) + 1), zdaj(prej.size());
+    for (size_t j = 0; j < prej.size(); ++j)
+        prej[j] = static_cast<int>(j);
+    for (qsizetype i = 1; i <= a.size(); ++i) {
+        zdaj[0] = static_cast<int>(i);
+        for (qsizetype j = 1; j <= b.size(); ++j) {
+            const size_t J = static_cast<size_t>(j);
+            zdaj[J] = std::min({prej[J] + 1, zdaj[J - 1] + 1,
+                                prej[J - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+        }
+        std::swap(prej, zdaj);
+    }
+    return prej.back();
+}
+} // namespace
+
+QString zakritaVrstica(const QString& vrstica) {
+    if (vrstica.startsWith(u'#')) return vrstica;
+    QStringList besede = vrstica.split(u' ', Qt::SkipEmptyParts);
+    if (besede.size() < 3) return vrstica;
+    QString ukaz = besede[0].toUpper();
+    if (ukaz.startsWith(u'/')) ukaz = ukaz.mid(ukaz.indexOf(u'_') + 1); // "/TAG_CONNECT"
+    // CONNECT, or a word a typing slip away from it: its third word may be a password ("-"
+    // names none)
+    if (urejanj(ukaz, QStringLiteral("CONNECT")) > 2 || besede[2] == QLatin1String("-"))
+        return vrstica;
+    besede[2] = QStringLiteral("***");
+    return besede.join(u' ');
 }
 
 QString preslikajBazo(const TKVS& kvs, const QString& ime) {
@@ -460,7 +496,7 @@ void TKVS::izvediVrstico(const QString& vrstica) {
         }
     } else if (!u.ukaz.isEmpty() && u.ukaz != QLatin1String("KOMENTAR")) {
         // a line the run does not know did nothing: said, and the run is not a success
-        ui.sporociloOkno(QStringLiteral("Neznan ukaz: ") + vrstica);
+        ui.sporociloOkno(QStringLiteral("Neznan ukaz: ") + zakritaVrstica(vrstica));
         p_napakaTeka = true;
     }
 }

@@ -107,6 +107,7 @@ public:
     bool p_tiho = false;                 // --tiho: no summary lines or progress on standard error
     QString p_datotekaGesla;             // --datoteka-gesla of the command line
     QString p_razlogPrijave;             // the database's reason for the last refused login
+    QString p_virGesla;                  // where the login's password came from (never the password)
     TPorociloTeka* p_porocilo = nullptr; // --porocilo: what the unattended run reports
     bool p_branjePoVrsticah = false;     // no reads in bulk: every row asks the database
     qint64 p_najvecVrsticVPomnilniku = 2000000; // the bulk reads' budget of rows
@@ -186,6 +187,10 @@ struct TUkaz {
     QString ukaz, beseda2, beseda3, beseda4;
 };
 TUkaz razcleniUkaz(const QString& vrstica);
+// A command line as it may be shown or written anywhere (journal, standard error, report,
+// window): the password word of a CONNECT line — or of a line whose first word is a slip away
+// from CONNECT — masked.
+QString zakritaVrstica(const QString& vrstica);
 QString preslikajBazo(const TKVS& kvs, const QString& ime);
 
 // REFRESH and PREPARE items: each family registers its keyword when it is built. An item no

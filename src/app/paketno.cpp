@@ -59,6 +59,10 @@ void TUIStoritvePaketno::prijavniDialog(TKVS& kvs, TfmConnectOn& dlg) {
             kvs.p_datotekaGesla,
             QStringLiteral("Geslo za %1@%2: ").arg(dlg.edUser, dlg.cbDatabases), razlogGesla);
         dlg.tiAutoEnabled = !dlg.edPassword.isEmpty();
+        kvs.p_virGesla = !kvs.p_datotekaGesla.isEmpty()
+                             ? QStringLiteral("--datoteka-gesla ") + kvs.p_datotekaGesla
+                         : qEnvironmentVariableIsSet("KVS_GESLO") ? QStringLiteral("KVS_GESLO")
+                                                                  : QStringLiteral("terminal");
     }
     if (dlg.tiAutoEnabled) tiAutoTimer(kvs, dlg);
     if (kvs.osOracle.odprta()) return;
@@ -69,9 +73,14 @@ void TUIStoritvePaketno::prijavniDialog(TKVS& kvs, TfmConnectOn& dlg) {
                 .arg(dlg.edUser, dlg.cbDatabases, razlogGesla));
     // after the system's "NEDOVOLJEN DOSTOP" (said by the login), the database's reason: a wrong
     // password, an unknown alias and a missing driver are told apart
-    throw ENeuspelaPrijava(kvs.p_razlogPrijave.isEmpty()
-                               ? QStringLiteral("NEDOVOLJEN DOSTOP")
-                               : QStringLiteral("Razlog: ") + kvs.p_razlogPrijave);
+    const QString kdo = QStringLiteral("Prijava %1@%2 ni uspela (geslo: %3). ")
+                            .arg(dlg.edUser, dlg.cbDatabases,
+                                 kvs.p_virGesla.isEmpty() ? QStringLiteral("--datoteka-gesla, "
+                                                                           "KVS_GESLO ali terminal")
+                                                          : kvs.p_virGesla);
+    throw ENeuspelaPrijava(kdo + (kvs.p_razlogPrijave.isEmpty()
+                                      ? QStringLiteral("NEDOVOLJEN DOSTOP")
+                                      : QStringLiteral("Razlog: ") + kvs.p_razlogPrijave));
 }
 
 void TUIStoritvePaketno::pregledDBF(const QString& datoteka) {

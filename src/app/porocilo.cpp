@@ -1,4 +1,5 @@
 #include "porocilo.h"
+#include "pot.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -88,7 +89,7 @@ QJsonDocument TPorociloTeka::json(int status, bool samoPreverjanje) const {
 bool TPorociloTeka::zapisi(const QString& pot, int status, bool samoPreverjanje,
                            QString& napaka) const {
     QSaveFile f(pot);
-    if (!f.open(QIODevice::WriteOnly) || f.write(json(status, samoPreverjanje).toJson()) < 0 ||
+    if (!f.open(QIODevice::WriteOnly) || !samoLastnik(f) || f.write(json(status, samoPreverjanje).toJson()) < 0 ||
         !f.commit()) {
         napaka = pot + QStringLiteral(": ") + f.errorString();
         return false;

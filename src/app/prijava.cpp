@@ -1,4 +1,5 @@
 #include "prijava.h"
+#include "ukaznavrstica.h"
 
 #include "ini.h"
 #include "kontekst.h"
@@ -115,22 +116,40 @@ void btExitClick(TKVS&, TfmConnectOn& dlg) {
 
 void connectGeslo(TKVS& kvs, const QString& instanca, const QString& upor, const QString& sGeslo,
                   QString& geslo) {
+    // what the operator names explicitly wins: the command file's word, then the command line's
+    // file, then the environment, then the store; the source is kept for a refused login's
+    // message (never the password)
+    kvs.pautoG = true;
     if (sGeslo.size() >= 2) {
         geslo = sGeslo;
-        kvs.pautoG = true;
+        kvs.p_virGesla = QStringLiteral("ukazna datoteka");
         return;
     }
-    kvs.pautoG = true;
+    if (!kvs.p_datotekaGesla.isEmpty() || qEnvironmentVariableIsSet("KVS_GESLO")) {
+        QString napaka;
+        // a file or the environment only: never the terminal here
+        geslo = preberiGeslo(kvs.p_datotekaGesla.isEmpty() ? QString() : kvs.p_datotekaGesla,
+                             QString(), napaka);
+        kvs.p_virGesla = kvs.p_datotekaGesla.isEmpty()
+                             ? QStringLiteral("KVS_GESLO")
+                             : QStringLiteral("--datoteka-gesla ") + kvs.p_datotekaGesla;
+        if (!napaka.isEmpty()) kvs.p_virGesla += QStringLiteral(": ") + napaka;
+        kvs.pautoG = !geslo.isEmpty(); // a named source that fails is not passed over
+        return;
+    }
     const QString shranjeno = TKript::vzemiGeslo(instanca, upor);
     if (!shranjeno.isEmpty()) {
         geslo = shranjeno;
+        kvs.p_virGesla = QStringLiteral("shranjeno v DURIDIR.INI");
         return;
     }
     const QString fiksno = fiksnoGeslo(sGeslo);
     if (!fiksno.isEmpty()) {
         geslo = fiksno;
+        kvs.p_virGesla = QStringLiteral("FIKSNA_GESLA");
         return;
     }
+    kvs.p_virGesla.clear();
     kvs.pautoG = false;
 }
 

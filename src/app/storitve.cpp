@@ -1,4 +1,5 @@
 #include "storitve.h"
+#include "pot.h"
 
 #include "kontekst.h"
 #include "manifest.h"
@@ -73,6 +74,7 @@ bool dodajVDnevnik(TKVS& kvs, const QStringList& vrstice, bool sporociNapako) {
     // created when missing, appended to otherwise
     bool ok = f.open(QIODevice::WriteOnly | QIODevice::Append);
     if (ok) {
+        samoLastnik(f);
         QStringEncoder e("windows-1250");
         for (const QString& v : vrstice) {
             const QByteArray b = e.encode(v) + "\r\n";

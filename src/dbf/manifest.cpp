@@ -1,4 +1,5 @@
 #include "manifest.h"
+#include "pot.h"
 
 #include "kodnastran.h"
 
@@ -128,7 +129,7 @@ void TManifestPrenosa::zapisi(const QString& imenik) const {
                              .join(u'\t')) +
              "\r\n";
     QSaveFile f(p);
-    if (!f.open(QIODevice::WriteOnly) || f.write(b) != b.size() || !f.commit())
+    if (!f.open(QIODevice::WriteOnly) || !samoLastnik(f) || f.write(b) != b.size() || !f.commit())
         throw napaka(QStringLiteral("Napaka pri pisanju v: %1 (%2)").arg(p, f.errorString()));
 }
 

@@ -1,5 +1,10 @@
 #include "pot.h"
 
+#include <QFile>
+#include <QFileDevice>
+
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -26,4 +31,17 @@ QString potMemoZa(const QString& potDBF) {
     if (pika >= 0)
         ime.truncate(pika);
     return potDBF.left(potDBF.size() - fi.fileName().size()) + ime + QStringLiteral(".DBT");
+}
+
+bool samoLastnik(QFileDevice& f) {
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
+}
+
+void samoLastnik(const QString& pot) {
+    QFile::setPermissions(pot, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void zasebnaMaska() {
+    ::umask(077);
 }

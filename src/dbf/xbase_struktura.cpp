@@ -72,7 +72,7 @@ OpisPolja razcleniVrstico(const QString& vrstica, int indeks, const TKodnaStran&
 // Writes a whole file under a temporary name and renames it into place.
 bool zapisiCelo(const QString& pot, const QByteArray& vsebina) {
     QSaveFile f(pot);
-    if (!f.open(QIODevice::WriteOnly))
+    if (!f.open(QIODevice::WriteOnly) || !samoLastnik(f))
         return false;
     if (f.write(vsebina) != vsebina.size()) {
         f.cancelWriting();
@@ -250,7 +250,7 @@ bool TXBase::DBFCopyFile(const QString& DBFName, int CPTREC, bool CopyDELETED) {
         PostChanges();
     const QString ime = StandardDBFName(DBFName);
     QSaveFile f(ime);
-    if (!f.open(QIODevice::WriteOnly))
+    if (!f.open(QIODevice::WriteOnly) || !samoLastnik(f))
         return false;
     QByteArray glava(Header.HeaderLen, '\0');
     if (!DBFile.beri(0, glava.data(), glava.size()))

@@ -1,6 +1,7 @@
 // The structure editors: proposals from the data dictionary, the grid's rules, the structure
 // text with its checks, saving with the empty transfer DBF, and opening a file again.
 #include "urejevalnik.h"
+#include "pot.h"
 
 #include "imena.h"
 #include "kontekst.h"
@@ -97,7 +98,7 @@ void shraniBesedilo(const QString& pot, const QStringList& vrstice) {
     QSaveFile f(pot);
     QStringEncoder e("windows-1250");
     const QByteArray b = e.encode(vrstice.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
-    if (!f.open(QIODevice::WriteOnly) || f.write(b) != b.size() || !f.commit())
+    if (!f.open(QIODevice::WriteOnly) || !samoLastnik(f) || f.write(b) != b.size() || !f.commit())
         throw EKVSNapaka(QStringLiteral("Napaka pri pisanju v: ") + pot);
 }
 

@@ -1,4 +1,5 @@
 #include "priprava.h"
+#include "pot.h"
 
 #include "dolgobesedilo.h"
 #include "kontekst.h"
@@ -87,6 +88,7 @@ void btPrSplosnoShraniClick(TKVS& kvs) {
     QSaveFile f(pot);
     QStringEncoder e("windows-1250");
     bool ok = f.open(QIODevice::WriteOnly);
+    if (ok) samoLastnik(f);
     for (const QString& v : kvs.meDyn)
         ok = ok && f.write(e.encode(v) + "\r\n") >= 0;
     if (!ok || !f.commit()) throw EKVSNapaka(QStringLiteral("Napaka pri pisanju v: ") + pot);

@@ -1,6 +1,7 @@
 // Groups 023: the codes list, the three files, the preparation into a new set and the refresh's
 // three steps on the groups' table step.
 #include "grupe023.h"
+#include "pot.h"
 #include "grupe_skupno.h"
 #include "grupe_tabele.h"
 
@@ -297,7 +298,7 @@ void btShrInit023(TKVS& kvs) {
     QStringEncoder e("windows-1250");
     const QByteArray b = e.encode(kvs.tabPripr023.meGrupInit023.join(QStringLiteral("\r\n")) +
                                   QStringLiteral("\r\n"));
-    if (!f.open(QIODevice::WriteOnly) || f.write(b) != b.size() || !f.commit())
+    if (!f.open(QIODevice::WriteOnly) || !samoLastnik(f) || f.write(b) != b.size() || !f.commit())
         kvs.ui.sporociloOkno(QStringLiteral("Napaka pri pisanju v: ") + pot);
 }
 

@@ -1,4 +1,5 @@
 #include "korak.h"
+#include "pot.h"
 
 #include "kontekst.h"
 #include "napaka.h"
@@ -347,7 +348,7 @@ void zakljuciPorocilo(TKVS& kvs, TTek& tek, QStringList& memo, const QString& po
         QStringEncoder e("windows-1250");
         const QByteArray b =
             e.encode(vrstice.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
-        if (!f.open(QIODevice::WriteOnly) || f.write(b) != b.size() || !f.commit()) {
+        if (!f.open(QIODevice::WriteOnly) || !samoLastnik(f) || f.write(b) != b.size() || !f.commit()) {
             kvs.ui.sporociloOkno(QStringLiteral("Napaka pri pisanju v LOG datoteko"));
             tek.oznaciNapako();
         }

@@ -1,4 +1,5 @@
 #include "rezultat.h"
+#include "pot.h"
 
 #include "kontekst.h"
 #include "storitve.h"
@@ -11,7 +12,7 @@ TRezultat::TRezultat(const QString& pot) : fF(pot) {
     if (!fKs || !fKs->enobajtna()) fKs = TKodnaStran::privzeta();
     QDir().mkpath(QFileInfo(pot).absolutePath());
     if (const QString n = povezavaVen(pot); !n.isEmpty()) throw EKVSNapaka(n);
-    if (!fF.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!fF.open(QIODevice::WriteOnly | QIODevice::Truncate) || !samoLastnik(fF))
         throw EKVSNapaka(QStringLiteral("Napaka pri pisanju v: ") + pot);
 }
 

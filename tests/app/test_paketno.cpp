@@ -5,7 +5,9 @@
 #include "grupe023.h"
 #include "besedilo.h"
 #include "ini.h"
+#include "kript.h"
 
+#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -526,3 +528,72 @@ TEST_F(Paketno, Grupe023SkoziUkazno) {
 }
 
 } // namespace
+
+// A password never leaves the command file: not in the report, the journal, the result files or
+// standard error (a mistyped CONNECT too); and every file the run writes is owner-only, a
+// journal that was readable by others included.
+TEST_F(Paketno, GesloNikjerDatotekeLeLastniku) {
+    datoteka(QStringLiteral("priprava.txt"),
+             QStringLiteral("CONNECT HOMA Tajno1 DEMO\nPREPARE SKS\n"));
+    ASSERT_EQ(kvsBatch({QStringLiteral("@priprava.txt")}).koda, 0);
+    datoteka(QStringLiteral("dnevnik/ZEVO_SYS.LOG"), QStringLiteral("prej\r\n"));
+    QFile::setPermissions(pot(QStringLiteral("dnevnik/ZEVO_SYS.LOG")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                              QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    datoteka(QStringLiteral("ukaz.txt"),
+             QStringLiteral("CONNECT HOMA Tajno1 DEMO\nCONECT HOMA Tajno1 DEMO\nREFRESH SKS\n"));
+    const QString json = pot(QStringLiteral("porocilo.json"));
+    const Izid r = kvsBatch({QStringLiteral("--porocilo"), json, QStringLiteral("@ukaz.txt")});
+    EXPECT_EQ(r.koda, 1) << r.napake; // the mistyped line
+    EXPECT_TRUE(r.napake.contains(QStringLiteral("Neznan ukaz: CONECT HOMA *** DEMO"))) << r.napake;
+    QStringList napisano{r.napake};
+    QDirIterator it(fDelo.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        if (f.endsWith(QLatin1String("ukaz.txt")) || f.endsWith(QLatin1String("priprava.txt")) ||
+            f.contains(QLatin1String("DURIDIR")))
+            continue; // written by the test
+        if (QFileInfo(f).lastModified() < QDateTime::currentDateTime().addSecs(-60)) continue;
+        napisano << QString::fromLatin1(beriDatoteko(f));
+        if (QFileInfo(f).suffix() != QLatin1String("db")) {
+            EXPECT_EQ(QFileInfo(f).permissions() & 0x0077, 0) << f.toStdString();
+        }
+    }
+    EXPECT_TRUE(QFileInfo::exists(json));
+    for (const QString& s : napisano)
+        EXPECT_FALSE(s.contains(QLatin1String("Tajno1"), Qt::CaseInsensitive));
+}
+
+// What the operator names wins: the command line's file over the environment over the store; a
+// refused login says whose it was and which source gave the password; installations mode takes
+// the password from the same sources.
+TEST_F(Paketno, ViriGesla) {
+    TKript::shraniGeslo(QStringLiteral("DEMO"), QStringLiteral("HOMA"), QStringLiteral("HOMA"),
+                        QStringLiteral("napacno"));
+    datoteka(QStringLiteral("brez.txt"), QStringLiteral("CONNECT HOMA - DEMO\nSQL \"commit\"\n"));
+    datoteka(QStringLiteral("geslo"), QStringLiteral("Tajno1\n"));
+    QFile::setPermissions(pot(QStringLiteral("geslo")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QStringList zDatoteko{QStringLiteral("--datoteka-gesla"), pot(QStringLiteral("geslo")),
+                                QStringLiteral("@brez.txt")};
+    Izid r = kvsBatch(zDatoteko, "napacno");
+    EXPECT_EQ(r.koda, 0) << r.napake;
+    r = kvsBatch({QStringLiteral("@brez.txt")}, "Tajno1");
+    EXPECT_EQ(r.koda, 0) << r.napake;
+    r = kvsBatch({QStringLiteral("@brez.txt")});
+    EXPECT_EQ(r.koda, 2) << r.napake;
+    EXPECT_TRUE(r.napake.contains(QStringLiteral("Prijava HOMA@DEMO ni uspela (geslo: shranjeno v "
+                                                 "DURIDIR.INI)")))
+        << r.napake;
+    r = kvsBatch({QStringLiteral("@brez.txt")}, "nic");
+    EXPECT_TRUE(r.napake.contains(QStringLiteral("(geslo: KVS_GESLO)"))) << r.napake;
+    EXPECT_FALSE(r.napake.contains(QStringLiteral("nic")));
+
+    izvedi(QStringLiteral("update zevo_util.zevo_instalations set instance='DEMO'"));
+    seja->commit();
+    datoteka(QStringLiteral("vecInstalacij"), QStringLiteral("DEMO=TRUE\n"));
+    datoteka(QStringLiteral("MU_brez.txt"), QStringLiteral("CONNECT HOMA - DEMO\nSQL \"commit\"\n"));
+    r = kvsBatch({QStringLiteral("--datoteka-gesla"), pot(QStringLiteral("geslo")),
+                  QStringLiteral("@MU_brez.txt")});
+    EXPECT_EQ(r.koda, 0) << r.napake.toStdString();
+}

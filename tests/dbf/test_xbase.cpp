@@ -487,7 +487,10 @@ TEST_F(XBaseTest, ReadOnlyFileReadsButRefusesWrites) {
         t.Close();
     }
     const QByteArray prej = beriDatoteko(pot("R.DBF"));
-    QFile::setPermissions(pot("R.DBF"), QFileDevice::ReadOwner | QFileDevice::ReadOther);
+    // read-only for all (the files are made owner-only; the child below is another user)
+    for (const char* f : {"R.DBF", "R.DBT"})
+        if (QFile::exists(pot(f)))
+            QFile::setPermissions(pot(f), QFileDevice::ReadOwner | QFileDevice::ReadOther);
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                           QFileDevice::ExeOwner | QFileDevice::ReadOther |
                                           QFileDevice::ExeOther);

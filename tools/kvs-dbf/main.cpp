@@ -1,5 +1,6 @@
 // kvs-dbf: look into DBF tables (and their DBT memo files) from the command line.
 #include "kvs_verzija.h"
+#include "pot.h"
 #include "manifest.h"
 #include "xbase.h"
 
@@ -274,6 +275,7 @@ int preveriPrenos(const QString& imenik, QTextStream& out, QTextStream& err) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    zasebnaMaska(); // what the program writes is owner-only
     QCoreApplication app(argc, argv);
     QTextStream err(stderr);
     err.setEncoding(QStringConverter::Utf8);

@@ -1,6 +1,7 @@
 // kvs-namestitev: creates an embedded installation from the sample schema, with or without
 // sample data.
 #include "napaka.h"
+#include "pot.h"
 #include "ukaznavrstica.h"
 #include "vgrajeno.h"
 #include "vzorec.h"
@@ -11,6 +12,7 @@
 #include <QTextStream>
 
 int main(int argc, char** argv) {
+    zasebnaMaska(); // what the program writes is owner-only
     QCoreApplication app(argc, argv);
     TUkaznaVrstica u(
         QStringLiteral("kvs-namestitev"), QStringLiteral("kvs-namestitev [MOŽNOSTI] IMENIK"),

@@ -3,6 +3,7 @@
 // runs them through the database layer in the system's Oracle dialect and prints each result
 // as tab-separated lines with a header row.
 #include "aliasi_ini.h"
+#include "pot.h"
 #include "napaka.h"
 #include "narecje.h"
 #include "odkrivanje.h"
@@ -89,6 +90,7 @@ void beriStavke(QFile& vhod, QStringDecoder* dekoder,
 } // namespace
 
 int main(int argc, char** argv) {
+    zasebnaMaska(); // what the program writes is owner-only
     QCoreApplication app(argc, argv);
     TUkaznaVrstica u(
         QStringLiteral("kvs-sql"),

@@ -2,6 +2,7 @@
 // files for the user guide (docs/slike/ by default), on a sample embedded installation.
 //   build/tools/kvs-posnetki [DIRECTORY]
 #include "ana.h"
+#include "pot.h"
 #include "dialogi.h"
 #include "glavnookno.h"
 #include "grupe023.h"
@@ -241,6 +242,7 @@ void urejevalniki(TKVS& k, const QString& mapa) {
 } // namespace
 
 int main(int argc, char** argv) {
+    zasebnaMaska(); // what the program writes is owner-only
     TUkaznaVrstica u(QStringLiteral("kvs-posnetki"), QStringLiteral("kvs-posnetki [MAPA]"),
                      QStringLiteral("Slike vseh strani in pogovornih oken za navodila (PNG), "
                                     "narisane brez zaslona na vzorčni namestitvi."));

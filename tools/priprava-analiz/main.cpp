@@ -1,6 +1,7 @@
 // kvs-priprava-analiz: the analyses' preparation without the window (it has no command-file
 // keyword): what "Priprava" on the page "Priprava analiz medicinskih podatkov" does.
 #include "ana.h"
+#include "pot.h"
 #include "kontekst.h"
 #include "napaka.h"
 #include "paketno.h"
@@ -10,6 +11,7 @@
 #include <QTextStream>
 
 int main(int argc, char** argv) {
+    zasebnaMaska(); // what the program writes is owner-only
     QCoreApplication app(argc, argv);
     TUkaznaVrstica u(
         QStringLiteral("kvs-priprava-analiz"),

@@ -1,6 +1,7 @@
 // kvs-priprava-grup023: the groups 023 preparation without the window (it has no command-file
 // keyword): what "Pripravi" on the page "Grupe 023" does, with the codes of XG_023.STR.
 #include "grupe023.h"
+#include "pot.h"
 #include "kontekst.h"
 #include "napaka.h"
 #include "paketno.h"
@@ -10,6 +11,7 @@
 #include <QTextStream>
 
 int main(int argc, char** argv) {
+    zasebnaMaska(); // what the program writes is owner-only
     QCoreApplication app(argc, argv);
     TUkaznaVrstica u(QStringLiteral("kvs-priprava-grup023"),
                      QStringLiteral("kvs-priprava-grup023 [MOŽNOSTI] ALIAS UPORABNIK MAPA"),

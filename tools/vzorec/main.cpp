@@ -1,11 +1,13 @@
 // Writes a small code-list table with a memo field: something real for kvs-dbf to show.
 #include "ukaznavrstica.h"
+#include "pot.h"
 #include "xbase.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
 
 int main(int argc, char* argv[]) {
+    zasebnaMaska(); // what the program writes is owner-only
     QCoreApplication app(argc, argv);
     TUkaznaVrstica u(QStringLiteral("kvs-dbf-vzorec"),
                      QStringLiteral("kvs-dbf-vzorec DATOTEKA.DBF"),
