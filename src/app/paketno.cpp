@@ -12,6 +12,7 @@
 #include "nastavitve.h"
 #include "prijava.h"
 #include "qtzaledje.h"
+#include "seja.h"
 #include "storitve.h"
 #include "ukaznavrstica.h"
 
@@ -180,6 +181,27 @@ int shraniGesloUkaz(const TZagon& z) {
     if (geslo.isEmpty()) {
         e << "kvs: " << napaka << Qt::endl;
         return 2;
+    }
+    // only what logs in is stored: the alias known, the password the database's
+    registrirajQtZaledja();
+    odkrijAliase();
+    naloziBaze(TAliasi::globalni(), potIni());
+    if (!TAliasi::globalni().imena().contains(alias, Qt::CaseInsensitive)) {
+        e << "kvs: alias " << alias << " ni v [BAZE] v " << potIni()
+          << " (ne med odkritimi); geslo ni shranjeno." << Qt::endl;
+        return 2;
+    }
+    try {
+        TSeja seja;
+        seja.baza = alias;
+        seja.uporabnik = upor;
+        seja.geslo = geslo;
+        seja.odpri();
+        seja.zapri();
+    } catch (const EBazaNapaka& x) {
+        e << "kvs: prijava " << upor << '@' << alias << " ni uspela: " << x.sporocilo()
+          << "; geslo ni shranjeno." << Qt::endl;
+        return 1;
     }
     try {
         TKript::shraniGeslo(alias, upor, upor, geslo);

@@ -350,6 +350,16 @@ TEST_F(Paketno, MapeRazlogPrijaveInGesla) {
 // kvs --shrani-geslo stores the password as the login reads it; a settings file with stored
 // passwords that others may read is warned about on every start.
 TEST_F(Paketno, ShraniGesloInOpozorilo) {
+    // a wrong password or an unknown alias is not stored
+    for (const auto& [alias, geslo, koda] :
+         {std::tuple{"demo", "napacno", 1}, std::tuple{"nimam", "Tajno1", 2}}) {
+        const Izid n = kvsBatch(
+            {QStringLiteral("--shrani-geslo"), QLatin1String(alias), QStringLiteral("homa")},
+            geslo, true);
+        EXPECT_EQ(n.koda, koda) << n.napake.toStdString();
+        EXPECT_TRUE(n.napake.contains(QStringLiteral("geslo ni shranjeno"))) << n.napake.toStdString();
+    }
+    EXPECT_EQ(TKript::vzemiGeslo(QStringLiteral("DEMO"), QStringLiteral("HOMA")), QString());
     Izid r =
         kvsBatch({QStringLiteral("--shrani-geslo"), QStringLiteral("demo"), QStringLiteral("homa")},
                  "Tajno1", true);
