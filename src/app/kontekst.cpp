@@ -13,6 +13,7 @@
 #include "prijava.h"
 #include "storitve.h"
 #include "verzija.h"
+#include "zaklep.h"
 
 #include <algorithm>
 #include <vector>
@@ -279,10 +280,16 @@ void TKVS::tiAutoStartTimer() {
     } else {
         izvediAvtomatiko();
     }
-    // An error above leaves the window open: it never gets here.
+    // An error above leaves the window open: it never gets here. Lines that failed are shown
+    // now, and the window stays open for them.
     currUser = u;
     currServer = s;
     currPassword = g;
+    if (!p_paketno && !p_napakeUkazov.isEmpty()) {
+        ui.sporociloOkno(p_napakeUkazov.join(QStringLiteral("\r\n")));
+        p_napakeUkazov.clear();
+        return;
+    }
     ui.zapriGlavnoOkno();
 }
 
@@ -452,8 +459,10 @@ void TKVS::izvediVrstico(const QString& vrstica) {
     } else if (u.ukaz == QLatin1String("REFRESH")) {
         QString seznam = u.beseda2;
         if (!seznam.endsWith(u',')) seznam += u',';
-        while (!seznam.isEmpty())
-            druzine::osvezi(*this, vzemiPostavko(seznam));
+        while (!seznam.isEmpty()) {
+            const QString postavka = vzemiPostavko(seznam);
+            postavkaUkaza([&] { druzine::osvezi(*this, postavka); });
+        }
     } else if (u.ukaz == QLatin1String("REPLIKACIJA")) {
         p_replikacija = true;
         currSaveDir = currReplSaveDir;
@@ -476,9 +485,9 @@ void TKVS::izvediVrstico(const QString& vrstica) {
             quTemporary.sqlNastavi(stavek);
             quTemporary.izvedi();
             quTemporary.zapri();
-        } catch (const EBazaNapaka&) {
-            ui.sporociloOkno(QStringLiteral("NAPAKA pri izvajanju: ") + stavek);
-            p_napakaTeka = true;
+        } catch (const EBazaNapaka& e) {
+            napakaUkaza(QStringLiteral("NAPAKA pri izvajanju: ") + stavek +
+                        QStringLiteral("\r\nRazlog: ") + e.sporocilo());
         }
     } else if (u.ukaz == QLatin1String("PREPARE")) {
         p_autoPrepare = true;
@@ -492,12 +501,43 @@ void TKVS::izvediVrstico(const QString& vrstica) {
             } else {
                 postavka = vzemiPostavko(seznam);
             }
-            druzine::pripravi(*this, postavka);
+            postavkaUkaza([&] { druzine::pripravi(*this, postavka); });
         }
-    } else if (!u.ukaz.isEmpty() && u.ukaz != QLatin1String("KOMENTAR")) {
-        // a line the run does not know did nothing: said, and the run is not a success
-        ui.sporociloOkno(QStringLiteral("Neznan ukaz: ") + zakritaVrstica(vrstica));
-        p_napakaTeka = true;
+    } else if (!u.ukaz.isEmpty() && u.ukaz != QLatin1String("KOMENTAR") &&
+               !u.ukaz.startsWith(u'/')) {
+        // a line the run does not know did nothing: said, and the run is not a success (a "/"
+        // line under ALL does nothing, as a comment)
+        napakaUkaza(QStringLiteral("Neznan ukaz: ") + zakritaVrstica(vrstica));
+    }
+}
+
+void TKVS::napakaUkaza(const QString& sporocilo) {
+    p_napakaTeka = true;
+    // unattended: on standard error; an automated run in the window never waits on a box — it
+    // shows what failed once it has run, and stays open
+    if (p_paketno)
+        ui.sporociloOkno(sporocilo);
+    else if (pAutomatika)
+        p_napakeUkazov << sporocilo;
+    else
+        ui.napakaOkno(sporocilo);
+    dodajVDnevnik(*this,
+                  {QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral("  ") +
+                   sporocilo},
+                  false);
+}
+
+void TKVS::postavkaUkaza(const std::function<void()>& f) {
+    // an item that fails (a misspelt table, a missing file) is said; the next one runs. A lock
+    // held by another run and a refused login end the run.
+    try {
+        f();
+    } catch (const EZaklenjeno&) {
+        throw;
+    } catch (const ENeuspelaPrijava&) {
+        throw;
+    } catch (const std::exception& e) {
+        napakaUkaza(sporociloNapake(e));
     }
 }
 

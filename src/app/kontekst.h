@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -107,6 +108,7 @@ public:
     bool p_tiho = false;                 // --tiho: no summary lines or progress on standard error
     QString p_datotekaGesla;             // --datoteka-gesla of the command line
     QString p_razlogPrijave;             // the database's reason for the last refused login
+    QStringList p_napakeUkazov;          // an automated window run's failed lines, shown at its end
     QString p_virGesla;                  // where the login's password came from (never the password)
     TPorociloTeka* p_porocilo = nullptr; // --porocilo: what the unattended run reports
     bool p_branjePoVrsticah = false;     // no reads in bulk: every row asks the database
@@ -172,6 +174,10 @@ public:
     bool zacniTimer = false;                       // step 3.7: start the auto-start timer
     void tiAutoStartTimer();                       // step 4
     void izvediAvtomatiko();                       // steps 5 to 8
+    // A failure of a command line: the run's error, said (standard error unattended, a box only
+    // when the operator runs it) and journaled; the run goes on.
+    void napakaUkaza(const QString& sporocilo);
+    void postavkaUkaza(const std::function<void()>& f);
     void izvediVrstico(const QString& vrstica);    // step 7
     void omogociMeni(bool povezano);
     void mmKonecClick() { ui.zapriGlavnoOkno(); }

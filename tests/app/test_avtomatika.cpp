@@ -81,7 +81,8 @@ protected:
 };
 
 TEST_F(Avtomatika, UkaznaDatotekaSPrijavoInUkazi) {
-    ASSERT_TRUE(zazeni(
+    // every line runs; the two that fail are shown at the end and keep the window open
+    EXPECT_FALSE(zazeni(
         QStringLiteral("CONNECT homa Tajno1 DEMO\n"
                        "# a comment\n"
                        "REFRESH SKS, OBR\n"
@@ -103,7 +104,9 @@ TEST_F(Avtomatika, UkaznaDatotekaSPrijavoInUkazi) {
     EXPECT_EQ(kvs->currUser, QStringLiteral("HOMA"));
     EXPECT_TRUE(kvs->caption.endsWith(QStringLiteral("       HOMA@DEMO"))) << kvs->caption;
     // the SQL line ran without a commit of its own; the failing one reported and the run went on
-    EXPECT_TRUE(ui.okna.contains(QStringLiteral("NAPAKA pri izvajanju: to ni stavek")));
+    EXPECT_TRUE(ui.okna.join(u'|').contains(QStringLiteral("NAPAKA pri izvajanju: to ni stavek")))
+        << ui.okna.join(u'|').toStdString();
+    EXPECT_TRUE(ui.okna.join(u'|').contains(QStringLiteral("Neznan ukaz: NEZNANO nekaj")));
     kvs->osOracle.commit();
     EXPECT_EQ(ena(QStringLiteral("select desc_031 from homa.kr031org where sifra031=1")),
               QStringLiteral("iz ukaza"));
@@ -202,15 +205,16 @@ TEST_F(Avtomatika, NeberljivaUkaznaDatotekaInNapakaVTeku) {
     EXPECT_EQ(ui.prijavnihDialogov, 0);
     EXPECT_FALSE(kvs->mmOsvezevanjeEnabled);
 
-    // an item no family claims, with no general transfer: the run stops, the window stays open
+    // an item no family claims, with no general transfer: said, the next one runs, and the
+    // window stays open with what failed
     druzine::registrirajSplosnoOsvezevanje({});
     ui.zaprto = false;
     kvs = std::make_unique<TKVS>(ui);
-    EXPECT_THROW(
-        zazeni(QStringLiteral("CONNECT HOMA TAJNO1 DEMO\nREFRESH KA011NHC\nREFRESH SKS\n")),
-        EKVSNapaka);
+    zazeni(QStringLiteral("CONNECT HOMA TAJNO1 DEMO\nREFRESH KA011NHC\nREFRESH SKS\n"));
     EXPECT_FALSE(ui.zaprto);
-    EXPECT_TRUE(klici.isEmpty());
+    EXPECT_EQ(klici, QStringList{QStringLiteral("REFRESH SKS@HOMA")});
+    EXPECT_TRUE(ui.okna.join(u'|').contains(QStringLiteral("KA011NHC")));
+    EXPECT_TRUE(kvs->p_napakaTeka);
 }
 
 TEST_F(Avtomatika, EnUkazBrezGeslaCakaNaOperaterja) {

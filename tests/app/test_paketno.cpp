@@ -42,22 +42,24 @@ TEST_F(Paketno, IzhodniStatusi) {
     datoteka(QStringLiteral("dobro.txt"),
              QStringLiteral("CONNECT HOMA Tajno1 DEMO\nSQL \"update homa.kr031org set "
                             "desc_031='paketno' where sifra031=2\"\n"
-                            "SQL \"commit\"\n# konec\n"));
+                            "SQL \"commit\"\n# konec\n/AB_REFRESH NI_TABELE\n"));
+    // under ALL a "/" line does nothing
     Izid r = kvsBatch({QStringLiteral("@dobro.txt"), QStringLiteral("NULL"), QStringLiteral("NULL"),
                        QStringLiteral("ALL")});
     EXPECT_EQ(r.koda, 0) << r.napake;
     EXPECT_EQ(ena(QStringLiteral("select desc_031 from homa.kr031org where sifra031=2")),
               QStringLiteral("paketno"));
 
-    // a command that stops the run (no general transfer yet for this table)
+    // an item that fails (no general transfer for this table): said, status 1, the run goes on
     datoteka(QStringLiteral("slabo.txt"),
-             QStringLiteral("CONNECT HOMA Tajno1 DEMO\nREFRESH KA011NHC\nSQL \"update "
-                            "homa.kr031org set desc_031='ne' where sifra031=2\"\n"));
+             QStringLiteral("CONNECT HOMA Tajno1 DEMO\nREFRESH KA011NHC, NI_TABELE\nSQL \"update "
+                            "homa.kr031org set desc_031='ne' where sifra031=2\"\nSQL \"commit\"\n"));
     r = kvsBatch({QStringLiteral("@slabo.txt")});
     EXPECT_EQ(r.koda, 1) << r.napake;
     EXPECT_TRUE(r.napake.contains(QStringLiteral("KA011NHC")));
+    EXPECT_TRUE(r.napake.contains(QStringLiteral("NI_TABELE"))) << r.napake;
     EXPECT_EQ(ena(QStringLiteral("select desc_031 from homa.kr031org where sifra031=2")),
-              QStringLiteral("paketno"));
+              QStringLiteral("ne"));
 
     // a login that fails, and one that would need the operator
     datoteka(QStringLiteral("geslo.txt"),
