@@ -218,3 +218,14 @@ TEST_F(Gesla, StavkiCezVecVrstic) {
 }
 
 } // namespace
+
+namespace {
+// The groups 023 preparation without its list of codes prepares nothing and says so (status 1).
+TEST_F(Gesla, Grupe023BrezSeznama) {
+    const Izid r = zazeni(program(KVS_PRIPRAVA_GRUP023_ORODJE),
+                          {fImenik, QStringLiteral("HOMA"), fMapa.path()}, fMapa.path(), {},
+                          "Tajno1");
+    EXPECT_EQ(r.koda, 1) << r.napake.toStdString();
+    EXPECT_TRUE(r.napake.contains(QStringLiteral("XG_023.STR"))) << r.napake.toStdString();
+}
+} // namespace

@@ -3,6 +3,7 @@
 #include "grupe023.h"
 #include "pot.h"
 #include "kontekst.h"
+#include "strani.h"
 #include "napaka.h"
 #include "paketno.h"
 #include "ukaznavrstica.h"
@@ -34,6 +35,12 @@ int main(int argc, char** argv) {
     kvs.p_autoPrepare = true;
     try {
         mmpriprGrupe0231Click(kvs);
+        // no list, no groups: a preparation of nothing is not a success
+        if (kvs.tabPripr023.meGrupInit023.join(QString()).trimmed().isEmpty()) {
+            err << "kvs-priprava-grup023: v " << a[2]
+                << " ni seznama kod XG_023.STR (ali je prazen); nič ni pripravljeno." << Qt::endl;
+            return 1;
+        }
         pripraviGrupe023(kvs);
     } catch (const std::exception& e) {
         err << "kvs-priprava-grup023: " << sporociloNapake(e) << Qt::endl;
