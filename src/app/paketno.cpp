@@ -16,6 +16,7 @@
 #include "storitve.h"
 #include "ukaznavrstica.h"
 
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <memory>
@@ -245,6 +246,19 @@ int zazeniPaketno(const TZagon& z) {
         return status;
     };
     ui.nastaviKontekst(&kvs);
+    // without the settings nothing of the run is known (its directories, its aliases)
+    if (!QFileInfo::exists(potIni())) {
+        izpisi(QStringLiteral("kvs --batch: nastavitev %1 ni (imenik nastavitev je KVS_INI_DIR, "
+                              "sicer imenik programa).")
+                   .arg(potIni()));
+        return koncaj(2);
+    }
+    // a command file is named with "@": a bare name would be taken for the source alias
+    if (!parametri.isEmpty() && !parametri[0].startsWith(u'@') &&
+        QFileInfo(parametri[0]).isFile()) {
+        izpisi(QStringLiteral("kvs --batch: ukazno datoteko navedite z @: @%1").arg(parametri[0]));
+        return koncaj(2);
+    }
     int status = 0;
     try {
         kvs.FormCreate(parametri);

@@ -65,9 +65,8 @@ void prijavaFormActivate(TKVS& kvs, TfmConnectOn& dlg) {
     dlg.edUser = kvs.currUser;
     dlg.edPassword = kvs.currPassword;
     dlg.cbDatabasesItems = seznamAliasov();
-    dlg.cbDatabases.clear();
-    for (const QString& a : dlg.cbDatabasesItems)
-        if (a == kvs.currServer) dlg.cbDatabases = a;
+    // an alias the list does not hold is kept: the login then says which one it could not find
+    dlg.cbDatabases = kvs.currServer;
     kvs.ui.obdelajSporocila();
     if (!dlg.edPassword.isEmpty() && kvs.p_autoConnect) dlg.tiAutoEnabled = true;
 }

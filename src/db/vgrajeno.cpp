@@ -748,7 +748,9 @@ void TVgrajenoZaledje::odpriShemo(const QString& uporabnikVhod, const QString* g
     const QString zavrnjeno = QStringLiteral("ORA-01017: invalid username/password; logon denied");
     if (imenik.isEmpty() || !QFileInfo(imenik).isDir())
         throw EBazaNapaka(
-            QStringLiteral("ORA-12154: TNS:could not resolve the connect identifier specified"));
+            QStringLiteral("ORA-12154: TNS:could not resolve the connect identifier specified "
+                           "(vgrajena namestitev: imenika %1 ni)")
+                .arg(imenik.isEmpty() ? QStringLiteral("''") : imenik));
     if (!datoteke.contains(uporabnik)) throw EBazaNapaka(zavrnjeno);
 
     // A session is used by one thread at a time: the engine need not lock around each call.

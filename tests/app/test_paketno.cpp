@@ -609,3 +609,25 @@ TEST_F(Paketno, ViriGesla) {
                   QStringLiteral("@MU_brez.txt")});
     EXPECT_EQ(r.koda, 0) << r.napake.toStdString();
 }
+
+// The door's messages name what they are about: the settings file looked for, the alias, the
+// embedded installation's directory, the "@" a command file needs.
+TEST_F(Paketno, VrataPovedoKaj) {
+    datoteka(QStringLiteral("u.txt"), QStringLiteral("CONNECT HOMA Tajno1 NIMAM\nSQL \"commit\"\n"));
+    Izid r = kvsBatch({QStringLiteral("@u.txt")});
+    EXPECT_EQ(r.koda, 2);
+    EXPECT_TRUE(r.napake.contains(QStringLiteral("HOMA@NIMAM"))) << r.napake.toStdString();
+    EXPECT_TRUE(r.napake.contains(QStringLiteral("(NIMAM)"))) << r.napake.toStdString();
+    r = kvsBatch({QStringLiteral("u.txt")});
+    EXPECT_EQ(r.koda, 2);
+    EXPECT_TRUE(r.napake.contains(QStringLiteral("@u.txt"))) << r.napake.toStdString();
+    ini(iniBesedilo().replace(QStringLiteral("DEMO=embedded:"),
+                              QStringLiteral("NIMAM=embedded:/ni/take/mape\nDEMO=embedded:")));
+    r = kvsBatch({QStringLiteral("@u.txt")});
+    EXPECT_TRUE(r.napake.contains(QStringLiteral("/ni/take/mape"))) << r.napake.toStdString();
+    QFile::remove(potIni());
+    r = kvsBatch({QStringLiteral("@u.txt")});
+    EXPECT_EQ(r.koda, 2);
+    EXPECT_TRUE(r.napake.contains(potIni())) << r.napake.toStdString();
+    EXPECT_TRUE(r.napake.contains(QStringLiteral("KVS_INI_DIR")));
+}
