@@ -110,12 +110,8 @@ void pripraviSplosno(TKVS& kvs) {
         if (pika >= 0) ime = ime.left(pika + 1);
     }
     kvs.taDBF.setFilename(ime);
-    // the manifest stops vouching for the table (and its memo file) until it is written whole
     const QFileInfo dbf(kvs.taDBF.Filename());
     const QStringList datoteke{dbf.fileName(), dbf.completeBaseName() + QStringLiteral(".DBT")};
-    manifestZacni(dbf.absolutePath(), datoteke);
-    kvs.taDBF.Open();
-    kvs.taDBF.DBFZap();
 
     // 3. incremental mode in replication: rows changed since the table's last refresh
     if (kvs.p_replikacija || kvs.currReplikacija) {
@@ -147,6 +143,15 @@ void pripraviSplosno(TKVS& kvs) {
     q.sqlDodaj(QStringLiteral("select * from ") + kvs.tabela + u' ');
     if (!s.edSplosnoFilter.isEmpty()) q.sqlDodaj(s.edSplosnoFilter);
     q.odpri();
+    // every column of the structure in the query before the prepared table is touched: a
+    // misspelt column leaves the last good set as it was (the database's error)
+    for (int i = 0; i < n; ++i)
+        if (q.indeksPolja(kvs.aKolone[static_cast<size_t>(i)].imePolja) < 0)
+            (void)q.polje(kvs.aKolone[static_cast<size_t>(i)].imePolja);
+    // the manifest stops vouching for the table (and its memo file) until it is written whole
+    manifestZacni(dbf.absolutePath(), datoteke);
+    kvs.taDBF.Open();
+    kvs.taDBF.DBFZap();
 
     // positions once: the query's column and the DBF field of every structure column
     struct TPolje {

@@ -1123,3 +1123,21 @@ TEST_F(Splosno, ManifestPrenosa) {
 }
 
 } // namespace
+
+namespace {
+// A structure naming a column the table lacks stops the preparation before the prepared table is
+// touched: the last good set stays whole.
+TEST_F(Splosno, NapacenStolpecPustiPripravljeno) {
+    prijavi(QStringLiteral("HOMA"));
+    kvs->pAutomatika = true;
+    pripravi("KR001PRA");
+    const QString dbf = pot(QStringLiteral("prenos/KR001PRA.DBF"));
+    const QByteArray prej = beriDatoteko(dbf);
+    ASSERT_FALSE(prej.isEmpty());
+    datoteka(QStringLiteral("prenos/KR001PRA.str"),
+             QString::fromUtf8(strukture[4].besedilo) + QStringLiteral("NIJE_001,U,VARCHAR2,10,,,,\r\n"));
+    naloziStrukturoPriprave(*kvs, pot(QStringLiteral("prenos/KR001PRA.str")));
+    EXPECT_ANY_THROW(btPrSplosnoClick(*kvs));
+    EXPECT_EQ(beriDatoteko(dbf), prej);
+}
+} // namespace
