@@ -110,3 +110,14 @@ TEST(KvsNamestitev, UstvariNamestitevZVzorcem) {
 }
 
 } // namespace
+
+// An older copy at a realistic size: the target's own ids moved clear of the source's at any size.
+TEST(KvsNamestitev, StarejsaVecja) {
+    QTemporaryDir d;
+    const Izid r = zazeni(KVS_NAMESTITEV_ORODJE,
+                          {d.path() + QStringLiteral("/st"), QStringLiteral("--vzorec"),
+                           QStringLiteral("1000"), QStringLiteral("--namestitev"),
+                           QStringLiteral("2"), QStringLiteral("--starejsa")},
+                          {}, "g");
+    EXPECT_EQ(r.koda, 0) << r.napake;
+}
