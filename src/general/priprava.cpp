@@ -1,4 +1,5 @@
 #include "priprava.h"
+#include "nacrt.h"
 #include "pot.h"
 
 #include "dolgobesedilo.h"
@@ -14,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <optional>
 #include <QStringEncoder>
 
 void mmPriprSplosnoClick(TKVS& kvs) {
@@ -148,9 +151,25 @@ void pripraviSplosno(TKVS& kvs) {
     for (int i = 0; i < n; ++i)
         if (q.indeksPolja(kvs.aKolone[static_cast<size_t>(i)].imePolja) < 0)
             (void)q.polje(kvs.aKolone[static_cast<size_t>(i)].imePolja);
+    kvs.taDBF.Open();
+    // the fields by the refresh's own rule: a table the target would refuse is not written
+    std::optional<TNacrt> nacrt;
+    try {
+        nacrt.emplace(nacrtOsvezevanja(
+            strukturaKonteksta(kvs), [](const QString&) { return false; }, [](const QString&) {}));
+    } catch (const EKVSNapaka&) {
+        // a structure the refresh cannot plan (no key …): its own message comes there
+    }
+    if (nacrt) {
+        try {
+            preveriPoljaDBF(*nacrt, kvs.taDBF);
+        } catch (...) {
+            kvs.taDBF.Close();
+            throw;
+        }
+    }
     // the manifest stops vouching for the table (and its memo file) until it is written whole
     manifestZacni(dbf.absolutePath(), datoteke);
-    kvs.taDBF.Open();
     kvs.taDBF.DBFZap();
 
     // positions once: the query's column and the DBF field of every structure column

@@ -10,6 +10,7 @@
 #include "splosno.h"
 #include "storitve.h"
 #include "struktura.h"
+#include "xbase.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -1138,6 +1139,29 @@ TEST_F(Splosno, NapacenStolpecPustiPripravljeno) {
              QString::fromUtf8(strukture[4].besedilo) + QStringLiteral("NIJE_001,U,VARCHAR2,10,,,,\r\n"));
     naloziStrukturoPriprave(*kvs, pot(QStringLiteral("prenos/KR001PRA.str")));
     EXPECT_ANY_THROW(btPrSplosnoClick(*kvs));
+    EXPECT_EQ(beriDatoteko(dbf), prej);
+}
+
+// A DBF the refresh would refuse (a dBASE date field for a DATE column drops the time) is refused
+// by the preparation already, by the same rule, and left as it was.
+TEST_F(Splosno, PripravaPreveriPoljaKotOsvezevanje) {
+    prijavi(QStringLiteral("HOMA"));
+    kvs->pAutomatika = true;
+    datoteka(QStringLiteral("prenos/KR001PRA.str"), QString::fromUtf8(strukture[4].besedilo));
+    const QString dbf = pot(QStringLiteral("prenos/KR001PRA.DBF"));
+    {
+        TXBase t;
+        ASSERT_TRUE(t.DBFCreate(dbf, {QStringLiteral("POPRAVI=C1"), QStringLiteral("DATUM=D8"),
+                                      QStringLiteral("OPIS=C60"), QStringLiteral("DELA_PROST=C1")}));
+    }
+    const QByteArray prej = beriDatoteko(dbf);
+    naloziStrukturoPriprave(*kvs, pot(QStringLiteral("prenos/KR001PRA.str")));
+    try {
+        btPrSplosnoClick(*kvs);
+        ADD_FAILURE() << "pripravljeno";
+    } catch (const EKVSNapaka& e) {
+        EXPECT_TRUE(e.sporocilo().contains(QStringLiteral("DATUM"))) << e.sporocilo().toStdString();
+    }
     EXPECT_EQ(beriDatoteko(dbf), prej);
 }
 } // namespace
