@@ -152,9 +152,10 @@ void pripraviSplosno(TKVS& kvs) {
         if (q.indeksPolja(kvs.aKolone[static_cast<size_t>(i)].imePolja) < 0)
             (void)q.polje(kvs.aKolone[static_cast<size_t>(i)].imePolja);
     kvs.taDBF.Open();
-    // the fields by the refresh's own rule: a table the target would refuse is not written
+    // the fields by the refresh's own rule: a table the target would refuse is not written (a
+    // master/detail table is no refresh's: its dates stay dBASE dates)
     std::optional<TNacrt> nacrt;
-    try {
+    if (!s.cbDetail) try {
         nacrt.emplace(nacrtOsvezevanja(
             strukturaKonteksta(kvs), [](const QString&) { return false; }, [](const QString&) {}));
     } catch (const EKVSNapaka&) {
