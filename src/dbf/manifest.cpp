@@ -238,3 +238,19 @@ std::vector<TVnosManifesta> manifestKoncaj(const QString& imenik, const QStringL
     m.zapisi(imenik);
     return zapisani;
 }
+
+bool manifestPopravek(const QString& potDBF, const QString& uporabnik) {
+    const QFileInfo f(potDBF);
+    const QString imenik = f.absolutePath();
+    TManifestPrenosa m;
+    if (!m.preberi(imenik)) return false;
+    const TVnosManifesta* v = m.najdi(f.fileName());
+    if (!v) return false;
+    const QString izvor = v->izvor;
+    const QString kdo = uporabnik + QStringLiteral(" (popravljeno v pregledu DBF)");
+    m.dodaj(imenik, f.fileName(), izvor, kdo);
+    const QString memo = QFileInfo(potMemoZa(potDBF)).fileName();
+    if (m.najdi(memo)) m.dodaj(imenik, memo, izvor, kdo);
+    m.zapisi(imenik);
+    return true;
+}

@@ -57,3 +57,8 @@ void manifestZacni(const QString& imenik, const QStringList& imena);
 // Returns the entries written (of the named files that exist).
 std::vector<TVnosManifesta> manifestKoncaj(const QString& imenik, const QStringList& imena,
                                            const QString& izvor, const QString& uporabnik);
+// A table edited on purpose (the program's DBF viewer): its entries (the DBF and its memo file)
+// as the files are now, the source kept, the edit recorded (who, "popravljeno v pregledu DBF",
+// when). Nothing when its directory has no manifest or the manifest no entry for it: an entry
+// is never made for a file no preparation vouched for. True when entries were renewed.
+bool manifestPopravek(const QString& potDBF, const QString& uporabnik);

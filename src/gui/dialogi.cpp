@@ -132,6 +132,7 @@ bool TModelDBF::setData(const QModelIndex& i, const QVariant& v, int vloga) {
     else
         fT.PutFieldByNumber(polje, v.toString());
     fT.Post();
+    fSpremenjeno = true;
     emit dataChanged(i, i);
     return true;
 }

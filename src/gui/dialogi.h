@@ -55,9 +55,11 @@ public:
     bool setData(const QModelIndex& i, const QVariant& v, int vloga) override;
     Qt::ItemFlags flags(const QModelIndex& i) const override;
     QVariant headerData(int s, Qt::Orientation o, int vloga) const override;
+    bool spremenjeno() const { return fSpremenjeno; } // an edit was posted
 
 private:
     TXBase& fT;
+    bool fSpremenjeno = false;
 };
 
 // The DBF viewer "Pregled in popravljanje DBF-tabel": grid, record navigator, "Izhod".

@@ -1,4 +1,5 @@
 #include "glavnookno.h"
+#include "manifest.h"
 
 #include "ana.h"
 #include "dialogi.h"
@@ -82,6 +83,17 @@ void TUIStoritveOkno::pregledDBF(const QString& datoteka) {
     TfmDBF d(t, &fOkno);
     d.exec();
     t.Close();
+    // an edit made here on purpose is vouched for in the set's manifest (who, when); one made
+    // behind the program's back still shows as a change
+    if (d.model->spremenjeno()) {
+        try {
+            manifestPopravek(datoteka, qEnvironmentVariable("USER"));
+        } catch (const std::exception& e) {
+            QMessageBox::warning(&fOkno, QStringLiteral("KVS"),
+                                 QStringLiteral("Manifesta prenosa ni mogoče posodobiti: ") +
+                                     QString::fromUtf8(e.what()));
+        }
+    }
 }
 
 QString TUIStoritveOkno::odpriDatoteko(const QString& naslov, const QString& filter,

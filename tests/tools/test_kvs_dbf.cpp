@@ -186,3 +186,45 @@ TEST_F(KvsDbfTest, PreveriPrenosProtiManifestu) {
 }
 
 } // namespace
+
+namespace {
+// An edit made on purpose in the program's viewer renews the table's entries (who and that it
+// was edited recorded); an edit behind the program's back still shows; a table the manifest
+// never vouched for gets no entry.
+TEST_F(KvsDbfTest, PopravekVPregleduVManifestu) {
+    const QString mapa = pot("");
+    TXBase t;
+    ustvari(t, "U.DBF", {"SIFRA=C5"});
+    t.AppendBlank();
+    t.PutFieldByName("SIFRA", "X");
+    t.Close();
+    manifestKoncaj(mapa, {"U.DBF"}, "DEMO", "HOMA");
+    const auto uredi = [&](const char* v) {
+        TXBase u;
+        u.setFilename(pot("U.DBF"));
+        u.Open();
+        u.GotoRecord(1);
+        u.PutFieldByName("SIFRA", v);
+        u.Post();
+        u.Close();
+    };
+    uredi("Y");
+    TManifestPrenosa m;
+    ASSERT_TRUE(m.preberi(mapa));
+    EXPECT_FALSE(m.razlike(mapa, {"U.DBF"}).isEmpty());
+    EXPECT_TRUE(manifestPopravek(pot("U.DBF"), "ana"));
+    ASSERT_TRUE(m.preberi(mapa));
+    EXPECT_TRUE(m.razlike(mapa, {"U.DBF"}).isEmpty());
+    EXPECT_EQ(m.najdi("U.DBF")->izvor, QStringLiteral("DEMO"));
+    EXPECT_EQ(m.najdi("U.DBF")->uporabnik, QStringLiteral("ana (popravljeno v pregledu DBF)"));
+    uredi("Z");
+    ASSERT_TRUE(m.preberi(mapa));
+    EXPECT_FALSE(m.razlike(mapa, {"U.DBF"}).isEmpty());
+
+    ustvari(t, "V.DBF", {"SIFRA=C5"});
+    t.Close();
+    EXPECT_FALSE(manifestPopravek(pot("V.DBF"), "ana"));
+    ASSERT_TRUE(m.preberi(mapa));
+    EXPECT_EQ(m.najdi("V.DBF"), nullptr);
+}
+} // namespace
