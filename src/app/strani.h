@@ -93,7 +93,7 @@ struct TabOsveziAnaMedHC {
 
 // Palettes: preparation page (the init text) and refresh page (rows of four counters).
 struct TabPrPalete {
-    QString naslov = QStringLiteral("NASTAVITVE so v datoteki : XP_.PALET.STR");
+    QString naslov = QStringLiteral("NASTAVITVE so v datoteki : xp_palet.str"); // the file it reads;
     QStringList mePalInit;
     bool btPrPalEnabled = true;
 };

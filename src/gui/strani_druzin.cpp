@@ -199,7 +199,8 @@ QWidget* zgradiPripravoParametrov(TVezi& v, TKVS& k) {
         v.kljukica(v.imenovan(new QCheckBox(QStringLiteral("Samo default podatki iz PR107PAR"), w),
                               "cbSamoDef"),
                    t.cbSamoDef));
-    f->addRow(QStringLiteral("Obrazcev:"), v.stevec(w, "ed007PrPar", t.ed007PrPar));
+    // the first counter is the definitions' (the form pages' label was copied here)
+    f->addRow(QStringLiteral("Definicij:"), v.stevec(w, "ed007PrPar", t.ed007PrPar));
     f->addRow(QString(), v.stevec(w, "ed107PrPar", t.ed107PrPar));
     f->addRow(QString(), v.stevec(w, "ed207PrPar", t.ed207PrPar));
     o->addLayout(f);
@@ -321,9 +322,10 @@ QWidget* zgradiOsvezevanjePalet(TVezi& v, TKVS& k) {
     TabOsvPal& t = k.tabOsvPal;
     auto* o = new QVBoxLayout(w);
     auto* mreza = new QGridLayout;
-    mreza->addWidget(
-        new QLabel(QStringLiteral("vseh              novih     popravljenih      napak"), w), 0, 1,
-        1, 4);
+    // one heading over each column of boxes (spaces in one label did not line up)
+    int stolpec = 1;
+    for (const char* naslov : {"vseh", "novih", "popravljenih", "napak"})
+        mreza->addWidget(new QLabel(QLatin1String(naslov), w), 0, stolpec++);
     const std::pair<const char*, std::array<std::pair<const char*, QString*>, 4>> vrste[] = {
         {"PALETE",
          {{{"edPalVseh", &t.edPalVseh},

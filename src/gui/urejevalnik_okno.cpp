@@ -42,6 +42,9 @@ QComboBox* polje(QWidget* p, const char* ime) {
 QPushButton* gumbOkna(QWidget* p, const QString& napis, const char* ime) {
     auto* b = new QPushButton(napis, p);
     b->setObjectName(QLatin1String(ime));
+    // Enter in the grid or a field is typing, not the first button's click (a file dialog)
+    b->setAutoDefault(false);
+    b->setDefault(false);
     return b;
 }
 

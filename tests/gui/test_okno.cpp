@@ -15,6 +15,7 @@
 #include "struktura.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -402,6 +403,17 @@ TEST_F(Okno, UrejevalnikaStruktur) {
             const QString prej = mreza->item(2, 0)->text();
             emit mreza->cellClicked(2, 0);
             videno << prej + u'>' + mreza->item(2, 0)->text();
+            // Enter in the grid opens no file dialog (no button takes it as its click)
+            bool dialog = false;
+            QTimer::singleShot(200, d, [&] {
+                if (auto* f = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                    dialog = true;
+                    f->reject();
+                }
+            });
+            QTest::keyClick(mreza, Qt::Key_Return);
+            QTest::qWait(300);
+            if (dialog) videno << QStringLiteral("datotečni dialog");
             d->findChild<QPushButton*>(QStringLiteral("btPripravi"))->click();
             videno << d->findChild<QPlainTextEdit*>(QStringLiteral("mePregled"))
                           ->toPlainText()
