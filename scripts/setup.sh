@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 paketi=(
   g++ cmake make pkg-config
-  qt6-base-dev libqt6sql6-sqlite libqt6sql6-odbc
+  qt6-base-dev libqt6sql6-sqlite libqt6sql6-odbc qt6-translations-l10n
   libsqlite3-dev libsimpleini-dev nettle-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libshp-dev gdal-bin python3-dbfread

@@ -9,6 +9,9 @@
 #include "splosno.h"
 
 #include <QApplication>
+#include <QLocale>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QCoreApplication>
 #include <QStringList>
 #include <QTextStream>
@@ -60,6 +63,11 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("KVS"));
     QApplication::setApplicationDisplayName(QStringLiteral("OSVEŽEVANJE TABEL"));
     QApplication::setApplicationVersion(QStringLiteral(KVS_VERZIJA));
+    // Qt's own dialogs (files, buttons) in Slovenian like the rest, where Debian ships them
+    QTranslator qt;
+    if (qt.load(QLocale(QLocale::Slovenian), QStringLiteral("qt"), QStringLiteral("_"),
+                QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qt);
     TfmKVS okno(z.parametri, z.commitVsakih, z.samoPreverjanje);
     okno.show();
     app.exec();
