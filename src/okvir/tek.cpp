@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <unistd.h>
@@ -24,8 +25,10 @@ TPrenosVTeku::TPrenosVTeku(TKVS& kvs, TVrstaPrenosa vrsta)
     bool& drzi = osvezevanje ? kvs.p_drziZaklepCilja : kvs.p_drziZaklepMape;
     if (!drzi) {
         // a refresh without a session fails by itself; nothing to guard
-        if (!osvezevanje)
-            fZaklep = TZaklep::mape(kvs, lokalnaPot(kvs.currSaveDir));
+        const QString mapa = lokalnaPot(kvs.currSaveDir);
+        // no directory (yet): the preparation says so itself; never a lock in the current one
+        if (!osvezevanje && !mapa.isEmpty() && QFileInfo(mapa).isDir())
+            fZaklep = TZaklep::mape(kvs, mapa);
         else if (kvs.osOracle.odprta())
             fZaklep = TZaklep::cilja(kvs);
         drzi = true;
