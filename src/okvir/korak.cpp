@@ -46,7 +46,9 @@ QDateTime casIzBesedila(const QString& besedilo) {
     const QDate d(leto, mesec, dan);
     const QTime c(ura, minuta, sekunda);
     if (!ok || !d.isValid() || !c.isValid()) return {};
-    return QDateTime(d, c);
+    // compared only with one another: as UTC, so that no comparison asks the time zone (each
+    // local time a conversion, and the C library's look at /etc/localtime)
+    return QDateTime(d, c, Qt::UTC);
 }
 
 bool novejsi(const QString& datotekaCas, const QString& ciljCas) {
