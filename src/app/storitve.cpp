@@ -1,4 +1,5 @@
 #include "storitve.h"
+#include "zaklep.h"
 #include "pot.h"
 
 #include "kontekst.h"
@@ -224,6 +225,9 @@ void zapisiIzklop(TKVS& kvs, const QString& lastnik, const QString& tabela, bool
 
 void obnoviProzilce(TKVS& kvs) {
     if (!kvs.osOracle.odprta()) return;
+    // a record belongs to a run: while that run still holds the installation, its triggers are
+    // its own business (only a killed run's are switched on)
+    if (zaklepDrziTek(kvs, kvs.currUser)) return;
     QStringList tabele;
     try {
         TPoizvedba q(&kvs.osOracle);

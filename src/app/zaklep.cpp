@@ -254,3 +254,22 @@ std::unique_ptr<TZaklep> TZaklep::mape(TKVS& kvs, const QString& mapa) {
           [&](TImetnikZaklepa& h) { return z->vzemi(h); });
     return z;
 }
+
+bool zaklepDrziTek(TKVS& kvs, const QString& cilj) {
+    try {
+        TPoizvedba q(&kvs.osOracle);
+        q.sqlNastavi(QStringLiteral("select gostitelj,proces from zevo_util.kvs_zaklepi where "
+                                    "cilj=:cilj"));
+        q.nastavi(QStringLiteral("cilj"), cilj.toUpper());
+        q.odpri();
+        if (q.eof()) return false;
+        TImetnikZaklepa h;
+        h.gostitelj = q.tekst(0);
+        h.proces = q.tekst(1).toLongLong();
+        q.zapri();
+        kvs.osOracle.commit(); // the read holds nothing the holder needs
+        return !zapuscen(h);
+    } catch (const EBazaNapaka&) {
+        return false; // no lock table: every record is a leftover, as before
+    }
+}

@@ -29,6 +29,10 @@ struct TImetnikZaklepa {
 TImetnikZaklepa taProces();
 bool zapuscen(const TImetnikZaklepa& h);
 
+// Whether a living run holds the installation's lock (a run on another host counts as living:
+// not ours to judge). A trigger record of such a run is no leftover.
+bool zaklepDrziTek(TKVS& kvs, const QString& cilj);
+
 class TZaklep {
 public:
     virtual ~TZaklep() = default;

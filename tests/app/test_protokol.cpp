@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QThread>
 
 #include <csignal>
 
@@ -317,4 +318,31 @@ TEST_F(Protokol, UstavitevGrup) {
               QStringLiteral("0"));
 }
 
+} // namespace
+
+namespace {
+// A login does not switch on the triggers of a run that still holds the installation (here one
+// on another host, which counts as living); once no run holds it, the killed run's record is
+// recovered.
+TEST_F(Protokol, PrijavaNeVklopiProzilcevZivegaTeka) {
+    izvedi(QStringLiteral("alter trigger homa.btka061grp disable"));
+    izvedi(QStringLiteral("insert into zevo_util.kvs_prozilci (lastnik,tabela,izklopljeno) values "
+                          "('HOMA','KA061GRP',sysdate)"));
+    izvedi(QStringLiteral("insert into zevo_util.kvs_zaklepi (cilj,uporabnik,gostitelj,proces,"
+                          "zacetek) values ('HOMA','nekdo','drug-streznik',4242,sysdate)"));
+    seja->commit();
+    const QString stanje = QStringLiteral(
+        "select status from dba_triggers where owner='HOMA' and trigger_name='BTKA061GRP'");
+    datoteka(QStringLiteral("prijava.txt"), QStringLiteral("CONNECT HOMA Tajno1 DEMO\nSQL \"commit\"\n"));
+    Izid r = kvsBatch({QStringLiteral("@prijava.txt")});
+    EXPECT_EQ(r.koda, 0) << r.napake;
+    EXPECT_EQ(ena(stanje), QStringLiteral("DISABLED"));
+    EXPECT_EQ(ena(QStringLiteral("select count(*) from zevo_util.kvs_prozilci")), QStringLiteral("1"));
+    izvedi(QStringLiteral("delete from zevo_util.kvs_zaklepi"));
+    seja->commit();
+    r = kvsBatch({QStringLiteral("@prijava.txt")});
+    EXPECT_EQ(r.koda, 0) << r.napake;
+    EXPECT_EQ(ena(stanje), QStringLiteral("ENABLED"));
+    EXPECT_EQ(ena(QStringLiteral("select count(*) from zevo_util.kvs_prozilci")), QStringLiteral("0"));
+}
 } // namespace
