@@ -329,7 +329,7 @@ TUkaz razcleniUkaz(const QString& vrsticaVhod) {
     const QString vrstica = vrsticaVhod + u' ';
     qsizetype p = vrstica.indexOf(u' ');
     u.ukaz = vrstica.left(p).trimmed().toUpper();
-    QString ostanek = vrstica.mid(p + 1, 500);
+    QString ostanek = vrstica.mid(p + 1);
     if (QStringLiteral("PREPARE,REFRESH,SQL").contains(u.ukaz) && !u.ukaz.isEmpty()) {
         u.beseda2 = ostanek.trimmed();
         return u;

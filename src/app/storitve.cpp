@@ -337,7 +337,7 @@ QString vzemiPostavko(QString& seznam) {
         return r;
     }
     const QString r = seznam.left(z).trimmed();
-    seznam = seznam.mid(z + 1, 100);
+    seznam = seznam.mid(z + 1); // a list of any length is read whole
     return r;
 }
 

@@ -631,3 +631,17 @@ TEST_F(Paketno, VrataPovedoKaj) {
     EXPECT_TRUE(r.napake.contains(potIni())) << r.napake.toStdString();
     EXPECT_TRUE(r.napake.contains(QStringLiteral("KVS_INI_DIR")));
 }
+
+// A REFRESH list of any length is read whole: every item runs (here each is a table without a
+// structure file, so each is said), none is cut or lost.
+TEST_F(Paketno, DolgSeznamCel) {
+    QStringList postavke;
+    for (int i = 0; i < 50; ++i)
+        postavke << QStringLiteral("NI_TABELE_%1").arg(i, 2, 10, QLatin1Char('0'));
+    datoteka(QStringLiteral("dolgo.txt"), QStringLiteral("CONNECT HOMA Tajno1 DEMO\nREFRESH ") +
+                                              postavke.join(QStringLiteral(", ")) + u'\n');
+    const Izid r = kvsBatch({QStringLiteral("@dolgo.txt")});
+    EXPECT_EQ(r.koda, 1);
+    for (const QString& p : postavke)
+        EXPECT_TRUE(r.napake.contains(p)) << p.toStdString();
+}
