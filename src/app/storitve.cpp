@@ -89,7 +89,8 @@ bool dodajVDnevnik(TKVS& kvs, const QStringList& vrstice, bool sporociNapako) {
 }
 
 void DajVLog(TKVS& kvs) {
-    dodajVDnevnik(kvs, kvs.meDyn);
+    // a run whose journal could not be written did not report as it must: not a success
+    if (!dodajVDnevnik(kvs, kvs.meDyn)) kvs.p_napakaTeka = true;
     if (kvs.p_paketno && !kvs.p_tiho) {
         QTextStream e(stderr);
         for (const QString& v : kvs.meDyn)

@@ -645,3 +645,13 @@ TEST_F(Paketno, DolgSeznamCel) {
     for (const QString& p : postavke)
         EXPECT_TRUE(r.napake.contains(p)) << p.toStdString();
 }
+
+// A journal that cannot be written is said and makes the run's status 1.
+TEST_F(Paketno, NezapisljivDnevnikJeStatus1) {
+    ASSERT_TRUE(QDir(fDelo.path()).mkpath(QStringLiteral("dnevnik/ZEVO_SYS.LOG")));
+    datoteka(QStringLiteral("priprava.txt"),
+             QStringLiteral("CONNECT HOMA Tajno1 DEMO\nPREPARE SKS\nREFRESH SKS\n"));
+    const Izid r = kvsBatch({QStringLiteral("@priprava.txt")});
+    EXPECT_EQ(r.koda, 1) << r.napake.toStdString();
+    EXPECT_TRUE(r.napake.contains(QStringLiteral("Napaka pri pisanju v:"))) << r.napake.toStdString();
+}
