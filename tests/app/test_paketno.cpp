@@ -655,3 +655,22 @@ TEST_F(Paketno, NezapisljivDnevnikJeStatus1) {
     EXPECT_EQ(r.koda, 1) << r.napake.toStdString();
     EXPECT_TRUE(r.napake.contains(QStringLiteral("Napaka pri pisanju v:"))) << r.napake.toStdString();
 }
+
+// A family's transfer file that is missing ends the run with status 1 (the table refused).
+TEST_F(Paketno, ManjkajocaDatotekaDruzineJeStatus1) {
+    const struct {
+        const char* kljuc;
+        const char* datoteka;
+    } primeri[] = {{"SKS", "KA000HED.DBF"}, {"OBR", "KA900REP.DBF"}, {"PARAM", "KA007PAR.DBF"}};
+    for (const auto& p : primeri) {
+        SCOPED_TRACE(p.kljuc);
+        datoteka(QStringLiteral("priprava.txt"), QStringLiteral("CONNECT HOMA Tajno1 DEMO\nPREPARE ") +
+                                                     QLatin1String(p.kljuc) + u'\n');
+        ASSERT_EQ(kvsBatch({QStringLiteral("@priprava.txt")}).koda, 0);
+        ASSERT_TRUE(QFile::remove(pot(QStringLiteral("prenos/") + QLatin1String(p.datoteka))));
+        datoteka(QStringLiteral("osvezi.txt"), QStringLiteral("CONNECT HOMA Tajno1 DEMO\nREFRESH ") +
+                                                   QLatin1String(p.kljuc) + u'\n');
+        const Izid r = kvsBatch({QStringLiteral("@osvezi.txt")});
+        EXPECT_EQ(r.koda, 1) << r.napake.toStdString();
+    }
+}
