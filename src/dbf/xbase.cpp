@@ -1048,7 +1048,13 @@ void TXBase::zgradiIndeks() {
     zavrziIndeks();
     fIndeksPolje = poljePoImenu(FSearchField, false);
     const std::uint32_t n = Header.NumRecords;
-    fIndeks.rezerviraj(n);
+    // room for the records the file can hold, not for what its header claims (a lying header
+    // would have the index ask for gigabytes)
+    const std::uint64_t prostor =
+        Header.RecordLen > 0 && DBFile.velikost() > Header.HeaderLen
+            ? (DBFile.velikost() - Header.HeaderLen) / Header.RecordLen
+            : 0;
+    fIndeks.rezerviraj(static_cast<std::size_t>(std::min<std::uint64_t>(n, prostor)));
     std::uint32_t r = 1;
     std::string kljuc; // a copy: the index reads other records, and a read view lasts one read
     for (; r <= n; ++r) {

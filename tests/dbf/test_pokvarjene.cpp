@@ -3,6 +3,10 @@
 
 #include <functional>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 class PokvarjeneTest : public DbfTest {
@@ -199,4 +203,36 @@ TEST_F(PokvarjeneTest, AppendToAShortFileIsRefused) {
     EXPECT_EQ(beriDatoteko(pot("X.DBF")), z);
 }
 
+} // namespace
+
+namespace {
+// A header that claims far more records than the file holds: the search index takes room for
+// what the file holds (under a 512 MB address-space limit it would fail to ask for gigabytes).
+TEST_F(PokvarjeneTest, LaznoSteviloZapisovNeZasedePomnilnika) {
+    QByteArray b = zdrava();
+    postavi32(b, 4, 200000000u);
+    zapisiDatoteko(pot("L.DBF"), b);
+    const pid_t otrok = fork();
+    if (otrok == 0) {
+        rlimit rl{512u << 20, 512u << 20};
+        setrlimit(RLIMIT_AS, &rl);
+        int izid = 0;
+        try {
+            TXBase t;
+            t.setFilename(pot("L.DBF"));
+            t.Open();
+            t.setSearchField("SIFRA");
+            izid = t.Seek("S2", true) == 2 ? 0 : 1;
+        } catch (const EXBaseException&) {
+            izid = 3; // the table's error is an answer too; running out of memory is not
+        } catch (const std::bad_alloc&) {
+            izid = 2;
+        }
+        _exit(izid);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(otrok, &status, 0), otrok);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
 } // namespace
