@@ -99,6 +99,61 @@ void btPrSplosnoShraniClick(TKVS& kvs) {
     kvs.ui.sporociloOkno(QStringLiteral("Priprava shranjena v datoteko :") + pot.toUpper());
 }
 
+namespace {
+
+// Replication's incremental mode: the rows changed since the table's last refresh, added to the
+// filter when the table has DATUMIPL.
+void filterReplikacije(TKVS& kvs) {
+    TabPrSplosne& s = kvs.tabPrSplosne;
+    const qsizetype pika = kvs.tabela.indexOf(u'.');
+    TPoizvedba q(&kvs.osOracle);
+    q.sqlNastavi(
+        QStringLiteral("select count(*) obstaja from dba_tab_columns where owner=:lastnik  and "
+                       "table_name=:tabela and column_name=:kolona"));
+    q.nastavi(QStringLiteral("lastnik"),
+              pika >= 0 ? kvs.tabela.left(pika).trimmed() : kvs.currUser);
+    q.nastavi(QStringLiteral("tabela"),
+              pika >= 0 ? kvs.tabela.mid(pika + 1, 30).trimmed() : kvs.tabela);
+    q.nastavi(QStringLiteral("kolona"), QStringLiteral("DATUMIPL"));
+    q.odpri();
+    const bool imaDatumipl = !q.eof() && q.polje(QStringLiteral("obstaja")).celo() == 1;
+    q.zapri();
+    if (imaDatumipl) {
+        const QString cas = najdizadnjiRefresh(kvs, kvs.tabela.toUpper());
+        s.edSplosnoFilter +=
+            s.edSplosnoFilter.isEmpty() ? QStringLiteral(" where ") : QStringLiteral(" and ");
+        s.edSplosnoFilter += QStringLiteral(" datumipl>= to_date('") + cas +
+                             QStringLiteral("','DD.MM.YYYY HH24:MI')");
+    }
+}
+
+// Before the prepared table is touched: every column of the structure in the query (a misspelt
+// column leaves the last good set as it was: the database's error), and the DBF's fields by the
+// refresh's own rule (a table the target would refuse is not written; a master/detail table is
+// no refresh's: its dates stay dBASE dates). Leaves the DBF open.
+void preveriPredPisanjem(TKVS& kvs, TPoizvedba& q, int n) {
+    for (int i = 0; i < n; ++i)
+        if (q.indeksPolja(kvs.aKolone[static_cast<size_t>(i)].imePolja) < 0)
+            (void)q.polje(kvs.aKolone[static_cast<size_t>(i)].imePolja);
+    kvs.taDBF.Open();
+    std::optional<TNacrt> nacrt;
+    if (!kvs.tabPrSplosne.cbDetail) try {
+        nacrt.emplace(nacrtOsvezevanja(
+            strukturaKonteksta(kvs), [](const QString&) { return false; }, [](const QString&) {}));
+    } catch (const EKVSNapaka&) {
+        // a structure the refresh cannot plan (no key …): its own message comes there
+    }
+    if (!nacrt) return;
+    try {
+        preveriPoljaDBF(*nacrt, kvs.taDBF);
+    } catch (...) {
+        kvs.taDBF.Close();
+        throw;
+    }
+}
+
+} // namespace
+
 void pripraviSplosno(TKVS& kvs) {
     TPrenosVTeku tece(kvs, TVrstaPrenosa::Priprava); // one preparation at a time into the directory
     TabPrSplosne& s = kvs.tabPrSplosne;
@@ -117,28 +172,7 @@ void pripraviSplosno(TKVS& kvs) {
     const QStringList datoteke{dbf.fileName(), dbf.completeBaseName() + QStringLiteral(".DBT")};
 
     // 3. incremental mode in replication: rows changed since the table's last refresh
-    if (kvs.p_replikacija || kvs.currReplikacija) {
-        const qsizetype pika = kvs.tabela.indexOf(u'.');
-        TPoizvedba q(&kvs.osOracle);
-        q.sqlNastavi(
-            QStringLiteral("select count(*) obstaja from dba_tab_columns where owner=:lastnik  and "
-                           "table_name=:tabela and column_name=:kolona"));
-        q.nastavi(QStringLiteral("lastnik"),
-                  pika >= 0 ? kvs.tabela.left(pika).trimmed() : kvs.currUser);
-        q.nastavi(QStringLiteral("tabela"),
-                  pika >= 0 ? kvs.tabela.mid(pika + 1, 30).trimmed() : kvs.tabela);
-        q.nastavi(QStringLiteral("kolona"), QStringLiteral("DATUMIPL"));
-        q.odpri();
-        const bool imaDatumipl = !q.eof() && q.polje(QStringLiteral("obstaja")).celo() == 1;
-        q.zapri();
-        if (imaDatumipl) {
-            const QString cas = najdizadnjiRefresh(kvs, kvs.tabela.toUpper());
-            s.edSplosnoFilter +=
-                s.edSplosnoFilter.isEmpty() ? QStringLiteral(" where ") : QStringLiteral(" and ");
-            s.edSplosnoFilter += QStringLiteral(" datumipl>= to_date('") + cas +
-                                 QStringLiteral("','DD.MM.YYYY HH24:MI')");
-        }
-    }
+    if (kvs.p_replikacija || kvs.currReplikacija) filterReplikacije(kvs);
 
     // 4. the query: the filter box runs as the operator wrote it
     TPoizvedba quDyn(&kvs.osOracle);
@@ -146,29 +180,7 @@ void pripraviSplosno(TKVS& kvs) {
     q.sqlDodaj(QStringLiteral("select * from ") + kvs.tabela + u' ');
     if (!s.edSplosnoFilter.isEmpty()) q.sqlDodaj(s.edSplosnoFilter);
     q.odpri();
-    // every column of the structure in the query before the prepared table is touched: a
-    // misspelt column leaves the last good set as it was (the database's error)
-    for (int i = 0; i < n; ++i)
-        if (q.indeksPolja(kvs.aKolone[static_cast<size_t>(i)].imePolja) < 0)
-            (void)q.polje(kvs.aKolone[static_cast<size_t>(i)].imePolja);
-    kvs.taDBF.Open();
-    // the fields by the refresh's own rule: a table the target would refuse is not written (a
-    // master/detail table is no refresh's: its dates stay dBASE dates)
-    std::optional<TNacrt> nacrt;
-    if (!s.cbDetail) try {
-        nacrt.emplace(nacrtOsvezevanja(
-            strukturaKonteksta(kvs), [](const QString&) { return false; }, [](const QString&) {}));
-    } catch (const EKVSNapaka&) {
-        // a structure the refresh cannot plan (no key …): its own message comes there
-    }
-    if (nacrt) {
-        try {
-            preveriPoljaDBF(*nacrt, kvs.taDBF);
-        } catch (...) {
-            kvs.taDBF.Close();
-            throw;
-        }
-    }
+    preveriPredPisanjem(kvs, q, n);
     // the manifest stops vouching for the table (and its memo file) until it is written whole
     manifestZacni(dbf.absolutePath(), datoteke);
     kvs.taDBF.DBFZap();
